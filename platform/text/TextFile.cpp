@@ -1,0 +1,36 @@
+#include "platform/text/TextFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include "platform/text/Exceptions.h"
+
+UnicodeString ReadUtf8TextFile(const UnicodeString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EFOpenError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+    return QString::fromUtf8(bytes);
+}
+
+void WriteFileReplacing(const UnicodeString &path, const QByteArray &bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw EFCreateError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, reason));
+    }
+    if (!file.commit())
+        throw EFCreateError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.errorString()));
+}
+
+void WriteUtf8TextFile(const UnicodeString &path, const UnicodeString &text) {
+    QByteArray bytes("\xEF\xBB\xBF");
+    bytes += text.toUtf8();
+    WriteFileReplacing(path, bytes);
+}

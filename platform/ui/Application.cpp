@@ -1,0 +1,57 @@
+#include "platform/ui/Application.h"
+
+#include <clocale>
+
+#include "platform/text/Exceptions.h"
+#include "platform/ui/Dialogs.h"
+
+namespace {
+TApplication *g_application = nullptr;
+}
+
+TApplication *Application() { return g_application; }
+
+TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {
+    g_application = this;
+    // The playback engine needs the C numeric locale; the programs' own number texts go
+    // through the locale-aware conversions of platform/text, never the C library's.
+    std::setlocale(LC_NUMERIC, "C");
+    setQuitOnLastWindowClosed(true);
+}
+
+bool TApplication::notify(QObject *receiver, QEvent *event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &e) {
+        ShowException(&e);
+    } catch (...) {
+        ShowException(nullptr);
+    }
+    return false;
+}
+
+void TApplication::ShowException(const std::exception *e) {
+    UnicodeString text;
+    if (const auto *ex = dynamic_cast<const Exception *>(e))
+        text = ex->Message;
+    else if (e)
+        text = QString::fromUtf8(e->what());
+    ShowErrorMessage(text);
+}
+
+void TApplication::SetTitle(const UnicodeString &title) { setApplicationDisplayName(title); }
+
+int TApplication::Run() {
+    try {
+        return exec();
+    } catch (const std::exception &e) {
+        ShowException(&e);
+    } catch (...) {
+        ShowException(nullptr);
+    }
+    return 0;
+}
+
+void TApplication::Terminate() { quit(); }
+
+UnicodeString TApplication::ProgramDirectory() { return QCoreApplication::applicationDirPath(); }

@@ -1,0 +1,29 @@
+#pragma once
+// The application object: message loop, and the display of exceptions that reach it from a
+// handler or a timer tick (the loop goes on after the message box).
+#include <QApplication>
+#include <exception>
+
+#include "platform/text/UnicodeString.h"
+
+class TApplication : public QApplication {
+public:
+    TApplication(int &argc, char **argv);
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    // Shows the exception's message in a message box (a non-standard throw shows an empty one).
+    void ShowException(const std::exception *e);
+
+    void SetTitle(const UnicodeString &title);
+    UnicodeString Title() const { return applicationDisplayName(); }
+
+    // Runs the message loop until the main window closes or Terminate is called.
+    int Run();
+    void Terminate();
+
+    // The directory of the running program, without a trailing separator.
+    static UnicodeString ProgramDirectory();
+};
+
+TApplication *Application();

@@ -1,0 +1,20 @@
+#include "platform/ui/TProgressBar.h"
+
+#include <QMouseEvent>
+
+TProgressBar::TProgressBar(QWidget *parent) : QProgressBar(parent) {
+    setTextVisible(false);
+    setMouseTracking(true);  // moves are reported without a button held, for the hint
+    setRange(0, 100);
+    setValue(0);
+}
+
+void TProgressBar::mousePressEvent(QMouseEvent *event) {
+    const QPoint p = event->position().toPoint();
+    emit MouseDown(event->button(), p.x(), p.y());
+}
+
+void TProgressBar::mouseMoveEvent(QMouseEvent *event) {
+    const QPoint p = event->position().toPoint();
+    emit MouseMove(p.x(), p.y());
+}

@@ -1,0 +1,119 @@
+#include "tests/support/test_videos.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <stdexcept>
+
+#include "platform/ui/Dialogs.h"
+
+namespace test {
+namespace {
+QString scratchRoot() {
+    QString root = qEnvironmentVariable("BUNDLE_TEST_TMP");
+    if (root.isEmpty()) root = QDir::tempPath() + "/bundle-tests";
+    QDir().mkpath(root);
+    return root;
+}
+QStringList &messages() {
+    static QStringList list;
+    return list;
+}
+int &beeps() {
+    static int n = 0;
+    return n;
+}
+bool &confirmAnswer() {
+    static bool yes = true;
+    return yes;
+}
+}  // namespace
+
+QString Video(const VideoSpec &s) {
+    const QString key = QStringLiteral("%1x%2-%3fps-%4s-g%5-%6-%7-%8-%9")
+                            .arg(s.width).arg(s.height).arg(s.fps).arg(s.seconds).arg(s.keyframeInterval)
+                            .arg(s.videoCodec, s.audioCodec.isEmpty() ? QStringLiteral("noaudio") : s.audioCodec)
+                            .arg(s.withVideo ? "v" : "novideo");
+    const QString dir = scratchRoot() + "/videos";
+    QDir().mkpath(dir);
+    const QString path = dir + "/" + key + "." + s.container;
+    if (QFile::exists(path)) return path;
+    // Made under a private name and renamed, so parallel tests never see half a file.
+    const QString part = path + QStringLiteral(".%1.part.").arg(QCoreApplication::applicationPid()) + s.container;
+    QStringList args{"-v", "error", "-y"};
+    const QString dur = QString::number(s.seconds);
+    if (s.withVideo)
+        args << "-f" << "lavfi" << "-i"
+             << QStringLiteral("testsrc=size=%1x%2:rate=%3:duration=%4").arg(s.width).arg(s.height).arg(s.fps).arg(dur);
+    if (!s.audioCodec.isEmpty())
+        args << "-f" << "lavfi" << "-i" << QStringLiteral("sine=frequency=440:duration=%1").arg(dur);
+    if (s.withVideo) {
+        args << "-c:v" << s.videoCodec << "-g" << QString::number(s.keyframeInterval);
+        if (s.videoCodec == "libx264") args << "-pix_fmt" << "yuv420p" << "-preset" << "veryfast";
+        if (s.videoCodec == "mpeg4") args << "-q:v" << "5";
+    }
+    if (!s.audioCodec.isEmpty()) args << "-c:a" << s.audioCodec;
+    args << part;
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", args);
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0)
+        throw std::runtime_error("ffmpeg failed: " + ffmpeg.readAllStandardError().toStdString());
+    QFile::rename(part, path);
+    return path;
+}
+
+QString ScratchDir(const QString &name) {
+    const QString dir = scratchRoot() + "/" + name + QStringLiteral("-%1").arg(QCoreApplication::applicationPid());
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    return dir;
+}
+
+void InstallMessageRecorder() {
+    SetMessageHook([](MessageKind kind, const QString &text) {
+        messages().append(text);
+        if (kind == MessageKind::Confirmation) return confirmAnswer() ? MessageAnswer::Yes : MessageAnswer::No;
+        return MessageAnswer::Ok;
+    });
+    SetBeepHook([] { ++beeps(); });
+}
+
+QStringList TakeMessages() {
+    QStringList out = messages();
+    messages().clear();
+    return out;
+}
+
+int TakeBeeps() {
+    const int n = beeps();
+    beeps() = 0;
+    return n;
+}
+
+void AnswerConfirmations(bool yes) { confirmAnswer() = yes; }
+
+bool WaitFor(const std::function<bool()> &condition, std::chrono::milliseconds timeout) {
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > timeout.count()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+void Pump(std::chrono::milliseconds time) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < time.count()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+}
+
+}  // namespace test

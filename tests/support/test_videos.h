@@ -1,0 +1,45 @@
+#pragma once
+// Test fixtures shared by every test: generated videos, a scratch folder, recorded messages.
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <functional>
+
+namespace test {
+
+struct VideoSpec {
+    int width = 320;
+    int height = 240;
+    int fps = 25;
+    double seconds = 10;
+    int keyframeInterval = 25;       // frames
+    QString container = "mp4";       // mp4, avi, mkv
+    QString videoCodec = "libx264";  // libx264, mpeg4
+    QString audioCodec = "aac";      // aac, mp3, pcm_s16le; "" for none
+    bool withVideo = true;
+};
+
+// The path of a video made by ffmpeg for the spec (made once, cached in the scratch folder).
+QString Video(const VideoSpec &spec = {});
+
+// A fresh empty folder for one test.
+QString ScratchDir(const QString &name);
+
+// Messages shown since the last call (message boxes are recorded, never shown).
+QStringList TakeMessages();
+// Number of beeps since the last call.
+int TakeBeeps();
+void InstallMessageRecorder();
+// The next confirmation boxes answer with this (true = Yes/OK).
+void AnswerConfirmations(bool yes);
+
+// Runs the event loop until the condition holds or the time runs out; returns the condition.
+bool WaitFor(const std::function<bool()> &condition, std::chrono::milliseconds timeout);
+// Runs the event loop for the given time.
+void Pump(std::chrono::milliseconds time);
+
+}  // namespace test
+
+// Readable QString values in test failures.
+#include <ostream>
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }

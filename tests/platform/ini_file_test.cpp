@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QFile>
-
 #include "platform/text/Exceptions.h"
 #include "platform/text/FloatText.h"
 #include "platform/text/IniFile.h"
@@ -9,17 +7,8 @@
 
 namespace {
 
-QByteArray readBytes(const QString &path) {
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    return f.readAll();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using test::ReadBytes;
+using test::WriteBytes;
 
 class LocaleGuard {
 public:
@@ -38,7 +27,7 @@ TEST(TIniFile, NewFileHasSectionsKeysAndLocaleFloats) {
         ini.WriteFloat("EFFECT", "NORMAL", 2.5);
         ini.WriteString("PATH", "FFMPEG", "/opt/ff mpeg/ffmpeg");
     }
-    EXPECT_EQ(readBytes(path), QByteArray("[EFFECT]\r\nNORMAL=2,5\r\n\r\n[PATH]\r\nFFMPEG=/opt/ff mpeg/ffmpeg\r\n"));
+    EXPECT_EQ(ReadBytes(path), QByteArray("[EFFECT]\r\nNORMAL=2,5\r\n\r\n[PATH]\r\nFFMPEG=/opt/ff mpeg/ffmpeg\r\n"));
     TIniFile back(path);
     EXPECT_DOUBLE_EQ(back.ReadFloat("EFFECT", "NORMAL", 2.0), 2.5);
     EXPECT_EQ(back.ReadString("path", "ffmpeg", ""), "/opt/ff mpeg/ffmpeg");  // names ignore case
@@ -51,7 +40,7 @@ TEST(TIniFile, NewFileHasSectionsKeysAndLocaleFloats) {
 TEST(TIniFile, ReadsWhatOtherEditorsWrote) {
     LocaleGuard c(QLocale::c());
     const QString path = test::ScratchDir("ini-read") + "/x.ini";
-    writeBytes(path, "\xEF\xBB\xBF; comment\n[Other]\nNORMAL=9\n[ Effect ]\n  Normal = 1.5 \nbad=abc\n"
+    WriteBytes(path, "\xEF\xBB\xBF; comment\n[Other]\nNORMAL=9\n[ Effect ]\n  Normal = 1.5 \nbad=abc\n"
                      "empty=\nodd = a=b ; c\n");
     TIniFile ini(path);
     const struct { const char *section, *key, *text; } strings[] = {
@@ -70,12 +59,12 @@ TEST(TIniFile, ReadsWhatOtherEditorsWrote) {
 
 TEST(TIniFile, WritesInPlaceAndKeepsEverythingElse) {
     const QString path = test::ScratchDir("ini-edit") + "/x.ini";
-    writeBytes(path, "; keep me\r\n[EFFECT]\r\nNORMAL=2\r\nother=1\r\n\r\n[PATH]\r\nX=y\r\n");
+    WriteBytes(path, "; keep me\r\n[EFFECT]\r\nNORMAL=2\r\nother=1\r\n\r\n[PATH]\r\nX=y\r\n");
     TIniFile ini(path);
     ini.WriteString("effect", "normal", "3");
     ini.WriteString("EFFECT", "added", "v");
     ini.WriteString("PATH", "FFMPEG", "");
-    EXPECT_EQ(readBytes(path), QByteArray("; keep me\r\n[EFFECT]\r\nNORMAL=3\r\nother=1\r\nadded=v\r\n\r\n"
+    EXPECT_EQ(ReadBytes(path), QByteArray("; keep me\r\n[EFFECT]\r\nNORMAL=3\r\nother=1\r\nadded=v\r\n\r\n"
                                           "[PATH]\r\nX=y\r\nFFMPEG=\r\n"));
 }
 

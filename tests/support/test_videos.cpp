@@ -73,6 +73,17 @@ QString ScratchDir(const QString &name) {
     return dir;
 }
 
+QByteArray ReadBytes(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write " + path.toStdString());
+}
+
 void InstallMessageRecorder() {
     SetMessageHook([](MessageKind kind, const QString &text) {
         messages().append(text);

@@ -1,5 +1,6 @@
 #pragma once
 // Test fixtures shared by every test: generated videos, a scratch folder, recorded messages.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -24,6 +25,10 @@ QString Video(const VideoSpec &spec = {});
 
 // A fresh empty folder for one test.
 QString ScratchDir(const QString &name);
+
+// A file's bytes (empty when it cannot be read), and a file made of the given bytes.
+QByteArray ReadBytes(const QString &path);
+void WriteBytes(const QString &path, const QByteArray &bytes);
 
 // Messages shown since the last call (message boxes are recorded, never shown).
 QStringList TakeMessages();

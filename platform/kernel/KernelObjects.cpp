@@ -1,0 +1,286 @@
+#include "platform/kernel/KernelObjects.h"
+
+#include <QByteArray>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/kernel/ObjectNames.h"
+
+struct KernelObject {
+    enum Kind { Mutex, Mapping };
+    KernelObject(Kind k, int f) : kind(k), fd(f) {}
+    Kind kind;
+    int fd = -1;
+    bool owned = false;      // mutex: this handle holds the lock
+    QByteArray createdName;  // mapping: the shared-memory name this handle created
+    std::size_t size = 0;    // mapping: its size in bytes
+};
+
+namespace {
+thread_local DWORD g_lastError = ERROR_SUCCESS;
+
+DWORD setError(DWORD e) { return g_lastError = e; }
+
+DWORD errorOf(int err) {
+    switch (err) {
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case EACCES:
+    case EPERM: return ERROR_ACCESS_DENIED;
+    case ENOMEM:
+    case ENOSPC: return ERROR_NOT_ENOUGH_MEMORY;
+    default: return ERROR_INVALID_PARAMETER;
+    }
+}
+
+// Only the user's own objects, closed to everyone else, are used.
+bool isPrivateObject(int fd) {
+    struct stat st {};
+    return fstat(fd, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
+int openPrivate(const QByteArray &path, int flags) {
+    const int fd = ::open(path.constData(), flags | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return -1;
+    if (!isPrivateObject(fd)) {
+        ::close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    return fd;
+}
+
+// Mapped views and their lengths, for UnmapViewOfFile.
+struct Views {
+    std::mutex lock;
+    std::map<const void *, std::size_t> lengths;
+};
+Views &views() {
+    static Views v;
+    return v;
+}
+
+// Block names this process created and still holds: removed at a normal end of the process,
+// so a finished program leaves nothing behind.
+struct CreatedBlocks {
+    std::mutex lock;
+    std::set<QByteArray> names;
+    ~CreatedBlocks() {
+        for (const QByteArray &n : names) shm_unlink(n.constData());
+    }
+};
+CreatedBlocks &createdBlocks() {
+    static CreatedBlocks c;
+    return c;
+}
+
+// Takes the lock without waiting; a short retry rides over another start's brief probe.
+bool takeExclusive(int fd) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK) return false;
+        // Someone holds it for good (exclusive) if even a shared lock is refused.
+        if (flock(fd, LOCK_SH | LOCK_NB) != 0) return false;
+        flock(fd, LOCK_UN);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+}  // namespace
+
+DWORD GetLastError() { return g_lastError; }
+
+HANDLE CreateMutex(const void *, BOOL initialOwner, const UnicodeString &name) {
+    const QString path = kernel::MutexLockPath(name);
+    if (path.isEmpty()) {
+        setError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    const int fd = openPrivate(path.toLocal8Bit(), O_RDWR | O_CREAT);
+    if (fd < 0) {
+        setError(errorOf(errno));
+        return nullptr;
+    }
+    auto *h = new KernelObject(KernelObject::Mutex, fd);
+    const bool heldElsewhere = flock(fd, LOCK_SH | LOCK_NB) != 0;
+    if (!heldElsewhere) flock(fd, LOCK_UN);
+    if (heldElsewhere) {
+        setError(ERROR_ALREADY_EXISTS);
+    } else {
+        setError(ERROR_SUCCESS);
+        if (initialOwner) h->owned = takeExclusive(fd);
+        if (initialOwner && !h->owned) setError(ERROR_ALREADY_EXISTS);
+    }
+    return h;
+}
+
+HANDLE OpenMutex(DWORD, BOOL, const UnicodeString &name) {
+    const QString path = kernel::MutexLockPath(name);
+    if (path.isEmpty()) {
+        setError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    const int fd = openPrivate(path.toLocal8Bit(), O_RDWR);
+    if (fd < 0) {
+        setError(errorOf(errno));
+        return nullptr;
+    }
+    // The mutex exists while its holder keeps the file locked; a free lock file is only a
+    // leftover of an ended process.
+    if (flock(fd, LOCK_SH | LOCK_NB) == 0) {
+        flock(fd, LOCK_UN);
+        ::close(fd);
+        setError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    setError(ERROR_SUCCESS);
+    return new KernelObject(KernelObject::Mutex, fd);
+}
+
+BOOL ReleaseMutex(HANDLE mutex) {
+    if (!mutex || mutex->kind != KernelObject::Mutex) {
+        setError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    if (!mutex->owned) {
+        setError(ERROR_NOT_OWNER);
+        return false;
+    }
+    flock(mutex->fd, LOCK_UN);
+    mutex->owned = false;
+    setError(ERROR_SUCCESS);
+    return true;
+}
+
+HANDLE CreateFileMapping(HANDLE file, const void *, DWORD protect, DWORD sizeHigh, DWORD sizeLow,
+                         const UnicodeString &name) {
+    const std::uint64_t size = (static_cast<std::uint64_t>(sizeHigh) << 32) | sizeLow;
+    if (file != INVALID_HANDLE_VALUE || protect != PAGE_READWRITE || size == 0) {
+        setError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const QByteArray shmName = kernel::SharedMemoryName(name);
+    bool existed = false;
+    int fd = shm_open(shmName.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) {
+        existed = true;
+        fd = shm_open(shmName.constData(), O_RDWR | O_CLOEXEC, 0600);
+        if (fd >= 0 && !isPrivateObject(fd)) {
+            ::close(fd);
+            fd = -1;
+            errno = EACCES;
+        }
+    }
+    if (fd < 0) {
+        setError(errorOf(errno));
+        return nullptr;
+    }
+    struct stat st {};
+    fstat(fd, &st);
+    if (static_cast<std::uint64_t>(st.st_size) < size && ftruncate(fd, static_cast<off_t>(size)) != 0) {
+        const int err = errno;
+        ::close(fd);
+        if (!existed) shm_unlink(shmName.constData());
+        setError(errorOf(err));
+        return nullptr;
+    }
+    auto *h = new KernelObject(KernelObject::Mapping, fd);
+    h->size = existed ? std::max<std::size_t>(size, static_cast<std::size_t>(st.st_size)) : size;
+    if (!existed) {
+        h->createdName = shmName;
+        std::lock_guard<std::mutex> guard(createdBlocks().lock);
+        createdBlocks().names.insert(shmName);
+    }
+    setError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return h;
+}
+
+HANDLE OpenFileMapping(DWORD access, BOOL, const UnicodeString &name) {
+    const QByteArray shmName = kernel::SharedMemoryName(name);
+    const int flags = (access & FILE_MAP_WRITE) ? O_RDWR : O_RDONLY;
+    const int fd = shm_open(shmName.constData(), flags | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        setError(errorOf(errno));
+        return nullptr;
+    }
+    struct stat st {};
+    if (!isPrivateObject(fd) || fstat(fd, &st) != 0) {
+        ::close(fd);
+        setError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    auto *h = new KernelObject(KernelObject::Mapping, fd);
+    h->size = static_cast<std::size_t>(st.st_size);
+    setError(ERROR_SUCCESS);
+    return h;
+}
+
+void *MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow, std::size_t bytes) {
+    if (!mapping || mapping->kind != KernelObject::Mapping) {
+        setError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    const std::uint64_t offset = (static_cast<std::uint64_t>(offsetHigh) << 32) | offsetLow;
+    if (offset % static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)) != 0 || offset >= mapping->size) {
+        setError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const std::size_t length = bytes ? bytes : mapping->size - offset;
+    if (offset + length > mapping->size) {
+        setError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    const int prot = (access & FILE_MAP_WRITE) ? PROT_READ | PROT_WRITE : PROT_READ;
+    void *view = mmap(nullptr, length, prot, MAP_SHARED, mapping->fd, static_cast<off_t>(offset));
+    if (view == MAP_FAILED) {
+        setError(errorOf(errno));
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> guard(views().lock);
+    views().lengths[view] = length;
+    setError(ERROR_SUCCESS);
+    return view;
+}
+
+BOOL UnmapViewOfFile(const void *view) {
+    std::size_t length = 0;
+    {
+        std::lock_guard<std::mutex> guard(views().lock);
+        auto it = views().lengths.find(view);
+        if (it == views().lengths.end()) {
+            setError(ERROR_INVALID_PARAMETER);
+            return false;
+        }
+        length = it->second;
+        views().lengths.erase(it);
+    }
+    munmap(const_cast<void *>(view), length);
+    setError(ERROR_SUCCESS);
+    return true;
+}
+
+BOOL CloseHandle(HANDLE handle) {
+    if (!handle) {
+        setError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    if (handle->kind == KernelObject::Mapping && !handle->createdName.isEmpty()) {
+        shm_unlink(handle->createdName.constData());
+        std::lock_guard<std::mutex> guard(createdBlocks().lock);
+        createdBlocks().names.erase(handle->createdName);
+    }
+    ::close(handle->fd);  // closing the file gives up a held lock
+    delete handle;
+    setError(ERROR_SUCCESS);
+    return true;
+}
+
+void Sleep(DWORD milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }

@@ -1,0 +1,286 @@
+// The main window's playback: building the graph for the chosen video, tearing it down,
+// play and pause, the seeks, speed and volume, the status timer and the aspect fit.
+#include <QGroupBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <QToolTip>
+#include <cmath>
+
+#include "platform/media/DirectShow.h"
+#include "platform/media/WaveVolume.h"
+#include "platform/text/FloatText.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TProgressBar.h"
+#include "platform/ui/TStatusBar.h"
+#include "scenes/Globals.h"
+#include "scenes/Unit1.h"
+#include "toolkit/text/TextFunctions.h"
+
+namespace episodra {
+namespace {
+constexpr LONGLONG kUnitsPerSecond = 10000000;
+// Used when the video's frame time cannot be read or is not positive.
+constexpr double kFallbackFps = 25.0;
+
+UnicodeString timeText(LONGLONG seconds) {
+    return GetTimeForMovie(static_cast<std::int32_t>(seconds), TimeTextForm::Sec);
+}
+
+void setAbsolute(LONGLONG target) {
+    g_pSeek->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+}
+}  // namespace
+
+void TForm1::releaseGraph() {
+    SafeRelease(pEvent);
+    SafeRelease(pControl);
+    SafeRelease(pGraph);
+    SafeRelease(g_pSeek);
+    SafeRelease(pVidWin);
+    SafeRelease(pBasVid);
+    CoUninitialize();
+    OPENED = false;
+}
+
+void TForm1::Open1Click(QObject *) {
+    const UnicodeString file = OpenDialog1FileName();
+    if (OPENED) Stop1Click(nullptr);
+
+    if (FAILED(CoInitialize(nullptr))) {
+        ShowMessage(QStringLiteral("hdshow: CoInitialize() failure\n"));
+        return;
+    }
+    hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                          reinterpret_cast<void **>(&pGraph));
+    if (FAILED(hr)) {
+        ShowMessage(QStringLiteral("hdshow: CoCreateInstance() failure\n"));
+        pGraph = nullptr;
+        CoUninitialize();
+        return;
+    }
+    const auto fail = [this](const char *message) {
+        ShowMessage(QString::fromUtf8(message));
+        releaseGraph();
+    };
+    hr = pGraph->QueryInterface(IID_IMediaControl, reinterpret_cast<void **>(&pControl));
+    if (FAILED(hr)) return fail("hdshow: unable to obtain IMediaControl interface\n");
+    hr = pGraph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void **>(&pEvent));
+    if (FAILED(hr)) return fail("hdshow: unable to obtain IMediaEvent interface\n");
+    hr = pGraph->QueryInterface(IID_IBasicVideo, reinterpret_cast<void **>(&pBasVid));
+    if (FAILED(hr)) return fail("hdshow: unable to obtain IBasicVideo interface\n");
+    hr = pGraph->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void **>(&g_pSeek));
+    if (FAILED(hr)) return fail("Failed query interface");
+    hr = pGraph->RenderFile(file, nullptr);
+    if (FAILED(hr)) return fail("Failed open file");
+    hr = pGraph->QueryInterface(IID_IVideoWindow, reinterpret_cast<void **>(&pVidWin));
+    if (FAILED(hr)) return fail("Failed query interface 2");
+    hr = pVidWin->put_Owner(Panel3);
+    if (hr != S_OK) ShowMessage(QStringLiteral("!=S_OK"));
+    if (FAILED(hr)) return fail("Failed pin owner");
+    hr = pVidWin->put_WindowStyle(WS_CHILD | WS_CLIPSIBLINGS);
+    if (FAILED(hr)) return fail("Failed WindowStyle");
+    hr = pVidWin->SetWindowPosition(0, 0, Panel3->width(), Panel3->height());
+    if (hr != S_OK) ShowMessage(QStringLiteral("!=S_OK"));
+
+    long width = 0, height = 0;
+    REFTIME frameTime = 0;
+    pBasVid->get_SourceWidth(&width);
+    pBasVid->get_SourceHeight(&height);
+    srcWidth = static_cast<std::int32_t>(width);
+    srcHeight = static_cast<std::int32_t>(height);
+    if (FAILED(pBasVid->get_AvgTimePerFrame(&frameTime)) || !(frameTime > 0) || !std::isfinite(1 / frameTime))
+        fps = kFallbackFps;
+    else
+        fps = 1 / frameTime;
+
+    speed = 1.0;
+    g_pSeek->SetRate(1.0);
+    TrackBar1->setValue(0);
+
+    hr = pControl->Run();
+    PAUSED = false;
+    OPENED = true;
+    if (FAILED(hr)) {
+        ShowMessage(QStringLiteral("hdshow: unable to run ") + file);
+        return;
+    }
+
+    Duration = 0;
+    g_pSeek->GetDuration(&Duration);
+    const LONGLONG seconds = Duration / kUnitsPerSecond;
+    setPositionMax(static_cast<int>(seconds));
+    StatusBar1->SetPanelText(0, QStringLiteral("Продолжительность: ") + timeText(seconds));
+    StatusBar1->SetPanelText(2, QString::number(srcWidth) + QStringLiteral("x") + QString::number(srcHeight) +
+                                    QStringLiteral("@") + FloatToStr(fps).left(7));
+
+    setVolumeFromBar();
+    BitBtn5->setText(QStringLiteral("[]"));
+    N22->setText(QStringLiteral("Пауза"));
+    setWindowTitle(QStringLiteral("Episodra - ") + file);
+    restartTimer2();
+}
+
+void TForm1::Stop1Click(QObject *) {
+    if (!OPENED) return;
+    pControl->Stop();
+    releaseGraph();
+}
+
+void TForm1::Play1Click(QObject *) {
+    if (!OPENED || !PAUSED) return;
+    pControl->Run();
+    PAUSED = false;
+    BitBtn5->setText(QStringLiteral("[]"));
+    N22->setText(QStringLiteral("Пауза"));
+    restartTimer2();
+}
+
+void TForm1::Pause1Click(QObject *) {
+    if (!OPENED || PAUSED) return;
+    pControl->Pause();
+    PAUSED = true;
+    BitBtn5->setText(QStringLiteral(">"));
+    N22->setText(QStringLiteral("Воспроизведение"));
+}
+
+void TForm1::BitBtn5Click(QObject *) {
+    if (!OPENED) return;
+    if (PAUSED)
+        Play1Click(nullptr);
+    else
+        Pause1Click(nullptr);
+}
+
+LONGLONG TForm1::currentPosition() const {
+    LONGLONG current = 0;
+    g_pSeek->GetCurrentPosition(&current);
+    return current;
+}
+
+// A forward seek never goes past the last instant of the video.
+LONGLONG TForm1::clampForward(LONGLONG target) const {
+    return target >= Duration ? std::max<LONGLONG>(Duration - 1, 0) : target;
+}
+
+void TForm1::seekTo(LONGLONG target) { setAbsolute(target); }
+
+void TForm1::BitBtn1Click(QObject *) {
+    if (OPENED) seekTo(0);
+}
+
+void TForm1::BitBtn2Click(QObject *) {
+    if (OPENED) seekTo(std::max<LONGLONG>(currentPosition() - 60 * kUnitsPerSecond, 0));
+}
+
+void TForm1::BitBtn3Click(QObject *) {
+    if (OPENED) seekTo(std::max<LONGLONG>(currentPosition() - kUnitsPerSecond, 0));
+}
+
+void TForm1::BitBtn4Click(QObject *) {
+    if (!OPENED) return;
+    const auto target = static_cast<LONGLONG>(currentPosition() - kUnitsPerSecond / fps);
+    seekTo(std::max<LONGLONG>(target, 0));
+}
+
+void TForm1::BitBtn6Click(QObject *) {
+    if (!OPENED) return;
+    seekTo(clampForward(static_cast<LONGLONG>(currentPosition() + kUnitsPerSecond / fps)));
+}
+
+void TForm1::BitBtn7Click(QObject *) {
+    if (OPENED) seekTo(clampForward(currentPosition() + kUnitsPerSecond));
+}
+
+void TForm1::BitBtn8Click(QObject *) {
+    if (OPENED) seekTo(clampForward(currentPosition() + 60 * kUnitsPerSecond));
+}
+
+void TForm1::setPositionMax(int seconds) {
+    positionMax_ = seconds;
+    // A bar whose range is empty would show a busy animation.
+    ProgressBar1->setRange(0, std::max(seconds, 1));
+}
+
+void TForm1::ProgressBar1MouseDown(Qt::MouseButton, int x, int) {
+    const int width = ProgressBar1->width();
+    if (!OPENED || width < 2) return;
+    const LONGLONG seconds = static_cast<LONGLONG>(positionMax_) * x / (width - 1);
+    seekTo(seconds * kUnitsPerSecond);
+}
+
+void TForm1::ProgressBar1MouseMove(int x, int) {
+    const int width = ProgressBar1->width();
+    if (width < 2) return;
+    const UnicodeString hint = timeText(static_cast<LONGLONG>(positionMax_) * x / (width - 1));
+    ProgressBar1->setToolTip(hint);
+    if (QToolTip::isVisible()) QToolTip::showText(QCursor::pos(), hint, ProgressBar1);
+}
+
+void TForm1::TrackBar1Change(QObject *) {
+    const int p = TrackBar1->value();
+    speed = p > 0 ? 1 + 0.5 * p : p < 0 ? 1 + 0.1 * p : 1.0;
+    if (OPENED) {
+        if (PAUSED) {
+            g_pSeek->SetRate(speed);
+        } else {
+            pControl->Pause();
+            if (g_pSeek->SetRate(speed) != S_OK) {
+                ShowMessage(QStringLiteral("Error set rate"));
+                TrackBar1->setValue(0);
+            }
+            pControl->Run();
+        }
+    }
+    GroupBox1->setTitle(QStringLiteral("Скорость: ") + FloatToStr(speed));
+}
+
+void TForm1::setVolumeFromBar() {
+    const auto v = static_cast<std::uint32_t>(TrackBar3->value() * 0.0100001 * 65535.0);
+    waveOutSetVolume(0, v * 0x10001u);
+}
+
+void TForm1::TrackBar3Change(QObject *) { setVolumeFromBar(); }
+
+void TForm1::readVolume() {
+    std::uint32_t volume = 0;
+    if (waveOutGetVolume(0, &volume) != MMSYSERR_NOERROR) return;
+    const auto percent = static_cast<long>(std::lround((volume & 0xFFFFu) * 100.0 / 65535.0));
+    GroupBox3->setTitle(QStringLiteral("Громкость: %1%").arg(percent));
+}
+
+void TForm1::placeVideoWindow() { pVidWin->SetWindowPosition(0, 0, Panel3->width(), Panel3->height()); }
+
+void TForm1::Timer1Timer(QObject *) {
+    if (!OPENED) return;
+    // The global position, which the window's own pos() would hide.
+    LONGLONG &position = episodra::pos;
+    g_pSeek->GetCurrentPosition(&position);
+    const LONGLONG seconds = position / kUnitsPerSecond;
+    CurFrame = static_cast<std::int64_t>(position * fps / 10000000.0);
+    CurTime = timeText(seconds);
+    StatusBar1->SetPanelText(1, QStringLiteral("Положение: ") + CurTime);
+    StatusBar1->SetPanelText(3, QStringLiteral("Кадр: ") + NiceNumberView(static_cast<std::int64_t>(CurFrame)));
+    ProgressBar1->setValue(static_cast<int>(seconds));
+    readVolume();
+    double rate = 1.0;
+    if (SUCCEEDED(g_pSeek->GetRate(&rate))) GroupBox1->setTitle(QStringLiteral("Скорость: ") + FloatToStr(rate));
+    placeVideoWindow();
+}
+
+void TForm1::restartTimer2() {
+    if (!Timer2) return;  // a resize while the window is being built
+    Timer2->stop();
+    Timer2->start();
+}
+
+void TForm1::Timer2Timer(QObject *) {
+    // Without a source size there is no aspect to fit.
+    if (OPENED && srcWidth > 0 && srcHeight > 0) {
+        const int grow = srcHeight * Panel3->width() / srcWidth - Panel3->height();
+        if (grow != 0) resize(width(), height() + grow);
+    }
+    Timer2->stop();
+}
+
+}  // namespace episodra

@@ -1,0 +1,26 @@
+#include "tabs/CommandLine.h"
+
+namespace flipdeck {
+
+const UnicodeString kUngroupedName = QStringLiteral("Без разделения");
+
+StartRequest ParseCommandLine(const QStringList &arguments) {
+    StartRequest r;
+    const auto arg = [&](int i) { return arguments.at(i - 1); };
+    const int n = static_cast<int>(arguments.size());
+    r.instance = (n == 0 || arg(1) == u"-") ? QStringLiteral("default") : arg(1);
+    if (n >= 2) {
+        r.hasGroup = true;
+        r.group = arg(2) == u"-" ? kUngroupedName : arg(2);
+    }
+    if (n >= 3) {
+        r.hasMovie = true;
+        r.movie = arg(3);
+        if (n >= 4) r.speed = arg(4);
+        if (n >= 5) r.volume = arg(5);
+        if (n >= 6) r.position = arg(6);
+    }
+    return r;
+}
+
+}  // namespace flipdeck

@@ -1,0 +1,25 @@
+#pragma once
+// What a start of the program asks for on its command line.
+#include <QStringList>
+
+#include "platform/text/UnicodeString.h"
+
+namespace flipdeck {
+
+extern const UnicodeString kUngroupedName;  // "Без разделения", group tab 0
+
+struct StartRequest {
+    UnicodeString instance;  // "default" when absent or "-"
+    bool hasGroup = false;   // a second argument was given
+    UnicodeString group;     // "-" already turned into the ungrouped name
+    bool hasMovie = false;   // a third argument was given
+    UnicodeString movie;
+    UnicodeString speed = QStringLiteral("10");  // speed x 10, as given
+    UnicodeString volume = QStringLiteral("50");
+    UnicodeString position = QStringLiteral("0");
+};
+
+// The arguments after the program's own name.
+StartRequest ParseCommandLine(const QStringList &arguments);
+
+}  // namespace flipdeck

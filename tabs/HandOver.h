@@ -1,0 +1,47 @@
+#pragma once
+// The request a later start of an instance hands to its running copy through the instance's
+// 2000-byte shared block: UTF-16 little-endian units, at most 999 of them, then a NUL unit;
+// whatever follows is a leftover of earlier requests and is never read. A block whose first
+// unit is NUL holds no request.
+#include <QStringList>
+#include <cstddef>
+
+#include "platform/kernel/KernelObjects.h"
+#include "platform/text/UnicodeString.h"
+
+namespace flipdeck {
+
+constexpr std::size_t kHandOverBytes = 2000;
+constexpr int kMaxRequestUnits = 999;
+
+// The later start's arguments from the second on, joined by TAB, cut to 999 units.
+UnicodeString BuildRequestText(const QStringList &arguments);
+// Writes the text and its NUL unit at the start of the view (2 x (length + 1) bytes).
+void WriteRequest(unsigned char *view, const UnicodeString &text);
+// The text before the first NUL unit (all 1000 units when there is none); the block is left
+// empty (NUL over its first unit).
+UnicodeString TakeRequest(unsigned char *view);
+
+struct HandOverRequest {
+    UnicodeString group = QStringLiteral("Без разделения");
+    UnicodeString path;
+    UnicodeString speed = QStringLiteral("10");
+    UnicodeString volume = QStringLiteral("50");
+    UnicodeString position = QStringLiteral("0");
+};
+// Fields 0 to 4 of the TAB-separated text; an empty or missing field keeps its default, and a
+// group "-" is the ungrouped group.
+HandOverRequest ParseRequest(const UnicodeString &text);
+
+// The instance's object names, through the one rule for unsafe names (SafeObjectName).
+UnicodeString MutexName(const UnicodeString &instance);
+UnicodeString BlockName(const UnicodeString &instance);
+
+// A later start: opens the instance's block and writes its request; false when the block
+// cannot be opened or mapped (the request is lost).
+bool HandOverToRunningCopy(const UnicodeString &instance, const QStringList &arguments);
+// The running copy: takes the request out of its block; empty when there is none or the block
+// cannot be opened.
+UnicodeString TakeHandedOverRequest(const UnicodeString &instance);
+
+}  // namespace flipdeck

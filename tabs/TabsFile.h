@@ -1,0 +1,42 @@
+#pragma once
+// The tabs file of an instance: the group tabs with the selected movie of each, the selected
+// group and every movie record with its position, speed and volume.
+//
+//   line 0        N, the number of group lines
+//   line 1        index of the selected group tab
+//   lines 2..N+1  group name TAB selected-movie index, one per group tab in tab order
+//   the rest      group TAB path TAB position TAB speed x 10 TAB volume, one per record
+//
+// Reading sorts the groups by the user's locale without regard to case (comparing whole lines),
+// with the ungrouped group always first.
+#include <QList>
+#include <QStringList>
+
+#include "platform/text/UnicodeString.h"
+#include "tabs/MovieTable.h"
+
+namespace flipdeck {
+
+constexpr int kMaxGroupTabs = 1000;
+
+struct TabsData {
+    QStringList groups;  // tab order; group 0 is the ungrouped group
+    QList<int> currents; // selected-movie index of each group
+    int selected = 0;    // selected group tab
+    QList<MovieRecord> records;
+};
+
+// "Flipdeck." + instance + ".tabs" in the folder, the instance made safe by SafeObjectName.
+UnicodeString TabsFileName(const UnicodeString &folder, const UnicodeString &instance);
+
+QStringList WriteTabsLines(const TabsData &data);
+
+// Never fails. Malformed files are read by these rules:
+// - a line 0 that is not a non-negative number: the group lines are the lines from line 2 on
+//   that look like one (two fields, the second a number), up to the first that does not;
+// - a line 0 announcing more group lines than the file holds: all remaining lines are groups;
+// - more groups than tabs can hold (1000 with the ungrouped one): the groups that sort last
+//   are left out (their movies stay in the table, unseen, and are written back).
+TabsData ReadTabsLines(const QStringList &lines);
+
+}  // namespace flipdeck

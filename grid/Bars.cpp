@@ -1,0 +1,55 @@
+// The volume bars (two views of the one system volume) and the speed bars (one for the grid,
+// one for the single view), with their preset menus.
+#include <QGroupBox>
+#include <QSlider>
+
+#include "grid/BarScales.h"
+#include "grid/GridCells.h"
+#include "grid/Globals.h"
+#include "grid/MainForm.h"
+#include "platform/media/WaveVolume.h"
+#include "platform/text/FloatText.h"
+
+namespace tessaly {
+
+namespace {
+// One volume bar moved: the device follows, and the other bar mirrors it (its own change
+// then finds this bar already in place, which ends the chain).
+void volumeBarChanged(QSlider *moved, QGroupBox *movedBox, QSlider *other, QGroupBox *otherBox) {
+    const int pos = moved->value();
+    waveOutSetVolume(0, BothChannels(VolumeLevelForPosition(pos)));
+    movedBox->setTitle(QStringLiteral("Громкость: %1").arg(pos));
+    other->setValue(pos);
+    otherBox->setTitle(QStringLiteral("Громкость: %1").arg(other->value()));
+}
+
+QString speedCaption(double speed) { return QStringLiteral("Скорость: ") + FloatToStr(speed); }
+}  // namespace
+
+void TForm1::TrackBar1Change() { volumeBarChanged(TrackBar1, GroupBox1, TrackBar3, GroupBox3); }
+
+void TForm1::TrackBar3Change() { volumeBarChanged(TrackBar3, GroupBox3, TrackBar1, GroupBox1); }
+
+void TForm1::TrackBar2Change() {
+    Speed = SpeedForPosition(TrackBar2->value());
+    if (OPENED) SetCellRates(Speed);
+    GroupBox2->setTitle(speedCaption(Speed));
+}
+
+void TForm1::TrackBar4Change() {
+    Speed1 = SpeedForPosition(TrackBar4->value());
+    if (OPENED1 && g_pSeek1) g_pSeek1->SetRate(Speed1);
+    GroupBox4->setTitle(speedCaption(Speed1));
+}
+
+void TForm1::Mute1Click() { TrackBar1->setValue(0); }
+void TForm1::Middle1Click() { TrackBar1->setValue(50); }
+void TForm1::Maximum1Click() { TrackBar1->setValue(100); }
+void TForm1::Minimum1Click() { TrackBar2->setValue(-9); }
+void TForm1::Normal1Click() { TrackBar2->setValue(0); }
+void TForm1::Maximum2Click() { TrackBar2->setValue(6); }
+void TForm1::Minimum2Click() { TrackBar4->setValue(-9); }
+void TForm1::Normal2Click() { TrackBar4->setValue(0); }
+void TForm1::Maximum3Click() { TrackBar4->setValue(6); }
+
+}  // namespace tessaly

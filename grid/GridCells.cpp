@@ -1,0 +1,44 @@
+#include "grid/GridCells.h"
+
+#include "grid/CellPlayback.h"
+#include "grid/Globals.h"
+#include "grid/MainForm.h"
+
+namespace tessaly {
+
+int PlayVideo(int i) {
+    const int code = BuildPlayback(CellSlot(i), Form1->Panel1, _Left[i], _Top[i], _Width[i], _Height[i]);
+    if (code != 0) return code;
+    DurationSec = WholeSecondsOf(g_pSeek[i]);
+    if (g_pSeek[i]) g_pSeek[i]->SetRate(Speed);
+    SeekTo(g_pSeek[i], POSITION[i]);
+    return 0;
+}
+
+void CloseVideo(int i) { ReleasePlayback(CellSlot(i)); }
+
+void RunCells() {
+    for (int i = 0; i < ITEMS; ++i)
+        if (pControl[i]) pControl[i]->Run();
+}
+
+void PauseCells() {
+    for (int i = 0; i < ITEMS; ++i)
+        if (pControl[i]) pControl[i]->Pause();
+}
+
+void SeekCells(double offsetSec) {
+    for (int i = 0; i < ITEMS; ++i) SeekTo(g_pSeek[i], POSITION[i] + offsetSec);
+}
+
+void SetCellRates(double rate) {
+    for (int i = 0; i < ITEMS; ++i)
+        if (g_pSeek[i]) g_pSeek[i]->SetRate(rate);
+}
+
+void PlaceCellWindows() {
+    for (int i = 0; i < ITEMS; ++i)
+        if (pVidWin[i]) pVidWin[i]->SetWindowPosition(_Left[i], _Top[i], _Width[i], _Height[i]);
+}
+
+}  // namespace tessaly

@@ -1,0 +1,20 @@
+#pragma once
+// The grid's cells: building one, releasing one, and acting on all open cells in index order.
+namespace tessaly {
+
+// Builds cell i's playback of PlayFile in its rectangle of Panel1, at the grid's speed, and
+// starts it at its segment's start. 0 on success, else one of the PLAY_ codes; reads the
+// film's whole seconds into DurationSec.
+int PlayVideo(int i);
+// Releases cell i's playback.
+void CloseVideo(int i);
+
+void RunCells();
+void PauseCells();
+// Every cell to the same offset (seconds) into its own segment.
+void SeekCells(double offsetSec = 0.0);
+void SetCellRates(double rate);
+// Moves every cell's picture to its rectangle.
+void PlaceCellWindows();
+
+}  // namespace tessaly

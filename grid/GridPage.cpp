@@ -1,0 +1,166 @@
+// The grid page: opening and closing the grid, run, pause, rewind, seeking, layout, grid
+// sizes, and the help and exit menu items.
+#include <QAction>
+#include <QCoreApplication>
+
+#include "grid/CellLayout.h"
+#include "grid/CellPlayback.h"
+#include "grid/GridCells.h"
+#include "grid/Globals.h"
+#include "grid/MainForm.h"
+#include "platform/shell/Shell.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TProgressBar.h"
+#include "platform/ui/TStatusBar.h"
+#include "toolkit/text/TextFunctions.h"
+
+namespace tessaly {
+
+namespace {
+// Size and frame rate of the open film, read from cell 0; zeros when the file has no video.
+void readVideoFormat(TForm1 *form) {
+    long width = 0, height = 0;
+    REFTIME frameTime = 0;
+    if (pGraph[0] && SUCCEEDED(pGraph[0]->QueryInterface(IID_IBasicVideo, reinterpret_cast<void **>(&bVideo)))) {
+        if (FAILED(bVideo->get_VideoWidth(&width))) width = 0;
+        if (FAILED(bVideo->get_VideoHeight(&height))) height = 0;
+        if (FAILED(bVideo->get_AvgTimePerFrame(&frameTime))) frameTime = 0;
+        SafeRelease(bVideo);
+    } else {
+        bVideo = nullptr;
+    }
+    const double frameRate = frameTime > 0 ? 1.0 / frameTime : 0.0;
+    form->StatusBar1->SetPanelText(2, QString::asprintf("Видео: %ldx%ld@%.3f", width, height, frameRate));
+    VIDEO_WIDTH = static_cast<int>(width);
+    VIDEO_HEIGHT = static_cast<int>(height);
+}
+}  // namespace
+
+void TForm1::Open2Click() {
+    if (OPENED) Stop1Click();
+    if (FAILED(CoInitialize(nullptr))) {
+        ShowMessage(QStringLiteral("hdshow: CoInitialize() failure\n"));
+        return;
+    }
+    Getcoords1Click();
+    POSITION[0] = 0;
+    for (int i = 0; i < ITEMS; ++i) {
+        if (PlayVideo(i) != 0) {
+            for (int j = 0; j < i; ++j) CloseVideo(j);
+            CoUninitialize();
+            return;
+        }
+        if (i == 0) {
+            for (int j = 1; j < ITEMS; ++j) POSITION[j] = j * DurationSec / ITEMS;
+            StatusBar1->SetPanelText(2, {});
+            StatusBar1->SetPanelText(3, QStringLiteral("Продолжительность: ") +
+                                            GetTimeForMovie(static_cast<std::int32_t>(DurationSec), TimeTextForm::Sek));
+            readVideoFormat(this);
+            Getcoords1Click();
+            if (pVidWin[0]) pVidWin[0]->SetWindowPosition(_Left[0], _Top[0], _Width[0], _Height[0]);
+        }
+    }
+    OPENED = true;
+    PAUSED = false;
+}
+
+void TForm1::Stop1Click() {
+    if (OPENED) {
+        for (int i = ITEMS - 1; i >= 0; --i) CloseVideo(i);
+        CoUninitialize();
+        OPENED = false;
+    }
+    StatusBar1->SetPanelText(1, {});
+    StatusBar1->SetPanelText(3, {});
+    Closeone1Click();
+}
+
+void TForm1::Play1Click() {
+    if (!OPENED || !PAUSED) return;
+    RunCells();
+    PAUSED = false;
+}
+
+void TForm1::Pause1Click() {
+    if (!OPENED || PAUSED) return;
+    PauseCells();
+    PAUSED = true;
+}
+
+void TForm1::Rewind1Click() {
+    if (OPENED) SeekCells(0.0);
+}
+
+void TForm1::Getcoords1Click() {
+    const std::vector<CellRect> cells =
+        ComputeCellLayout(Panel1->width(), Panel1->height(), COLS, ROWS, ITEMS, VIDEO_WIDTH, VIDEO_HEIGHT);
+    for (int i = 0; i < static_cast<int>(cells.size()); ++i) {
+        _Left[i] = cells[i].left;
+        _Top[i] = cells[i].top;
+        _Width[i] = cells[i].width;
+        _Height[i] = cells[i].height;
+    }
+}
+
+void TForm1::Setcoords1Click() {
+    if (OPENED) PlaceCellWindows();
+}
+
+void TForm1::FormResize() {
+    Getcoords1Click();
+    if (OPENED) PlaceCellWindows();
+    if (OPENED1) {
+        const FitMargins m = FitVideoIntoPanel(Panel6->width(), Panel6->height(), VIDEO_WIDTH, VIDEO_HEIGHT);
+        Panel3->setGeometry(m.horizontal, m.vertical, Panel6->width() - 2 * m.horizontal,
+                            Panel6->height() - 2 * m.vertical);
+        if (pVidWin1) pVidWin1->SetWindowPosition(0, 0, Panel3->width(), Panel3->height());
+    }
+}
+
+void TForm1::ProgressBar1MouseDown(int x) {
+    if (!OPENED) return;
+    const int width = ProgressBar1->width();
+    if (width <= 0) return;
+    const double off = static_cast<double>(x) / width * DurationSec / ITEMS;
+    ProgressBar1->setValue(ProgressBar1->maximum() * x / width);
+    SeekCells(off);
+}
+
+void TForm1::PageControl1Changing(int leavingPage) {
+    if (leavingPage == 1) Pause1Click();
+    if (leavingPage == 2) Pauseone1Click();
+}
+
+void TForm1::SetGridSize(int n, QAction *item) {
+    const bool wasOpen = OPENED;
+    Stop1Click();
+    item->setChecked(true);
+    COLS = ROWS = n;
+    ITEMS = n * n;
+    if (wasOpen) {
+        SetActivePage(1);
+        Open2Click();
+    }
+}
+
+void TForm1::N2x21Click() { SetGridSize(2, N2x21); }
+void TForm1::N3x31Click() { SetGridSize(3, N3x31); }
+void TForm1::N4x41Click() { SetGridSize(4, N4x41); }
+void TForm1::N5x51Click() { SetGridSize(5, N5x51); }
+void TForm1::N6x61Click() { SetGridSize(6, N6x61); }
+
+void TForm1::Manual1Click() { ShellOpen(CurPath + QStringLiteral("/Tessaly.chm")); }
+
+void TForm1::N11Click() { ShellOpen(CurPath + QStringLiteral("/Tessaly-help.html")); }
+
+void TForm1::About1Click() {}
+
+void TForm1::Exit1Click() {
+    if (TApplication *app = Application())
+        app->Terminate();
+    else
+        QCoreApplication::quit();
+}
+
+}  // namespace tessaly

@@ -1,0 +1,354 @@
+#include "grid/MainForm.h"
+
+#include <QActionGroup>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QSlider>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "grid/Globals.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/TProgressBar.h"
+#include "platform/ui/TStatusBar.h"
+
+namespace tessaly {
+
+TForm1 *Form1 = nullptr;
+
+namespace {
+constexpr int BarHeight = 41;
+
+QPushButton *makeButton(const QString &caption, int width, QWidget *parent) {
+    auto *b = new QPushButton(caption, parent);
+    b->setFixedSize(width, 35);
+    return b;
+}
+
+QSlider *makeBar(int minimum, int maximum, int tick) {
+    auto *s = new QSlider(Qt::Horizontal);
+    s->setRange(minimum, maximum);
+    s->setTickInterval(tick);
+    s->setTickPosition(QSlider::TicksBelow);
+    s->setPageStep(1);
+    return s;
+}
+
+QGroupBox *makeBarGroup(const QString &caption, QSlider *bar) {
+    auto *g = new QGroupBox(caption);
+    g->setFixedWidth(100);
+    auto *l = new QVBoxLayout(g);
+    l->setContentsMargins(4, 0, 4, 0);
+    l->addWidget(bar);
+    return g;
+}
+
+// A bar row of the grid and video pages: volume, speed, position, play, pause.
+QWidget *makeControlBar(QGroupBox *volume, QGroupBox *speed, TProgressBar *position, QPushButton *play,
+                        QPushButton *pause) {
+    auto *bar = new QWidget;
+    bar->setFixedHeight(BarHeight);
+    auto *l = new QHBoxLayout(bar);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(3);
+    l->addWidget(volume);
+    l->addWidget(speed);
+    auto *positionBox = new QWidget;
+    auto *pl = new QVBoxLayout(positionBox);
+    pl->setContentsMargins(3, 9, 3, 9);
+    pl->addWidget(position);
+    position->setRange(0, 1000);
+    l->addWidget(positionBox, 1);
+    l->addWidget(play);
+    l->addWidget(pause);
+    return bar;
+}
+
+// Resizes of the picture panels lay the pictures out again.
+class ResizeWatcher : public QObject {
+public:
+    ResizeWatcher(QObject *parent, std::function<void()> onResize) : QObject(parent), onResize_(std::move(onResize)) {}
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Resize) onResize_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> onResize_;
+};
+
+QWidget *makePicturePanel(const char *name) {
+    auto *p = new QWidget;
+    p->setObjectName(QLatin1String(name));
+    p->setAttribute(Qt::WA_StyledBackground);
+    p->setStyleSheet(QStringLiteral("QWidget#%1 { background: #000000; }").arg(QLatin1String(name)));
+    return p;
+}
+}  // namespace
+
+TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
+    Form1 = this;
+    COLS = 3;
+    ROWS = 3;
+    ITEMS = 9;
+    CurPath = TApplication::ProgramDirectory();
+
+    setWindowTitle(QStringLiteral("Tessaly"));
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPointSize(8);
+    setFont(f);
+
+    auto *central = new QWidget(this);
+    auto *cl = new QVBoxLayout(central);
+    cl->setContentsMargins(0, 0, 0, 0);
+    cl->setSpacing(0);
+    PageControl1 = new QTabWidget(central);
+    cl->addWidget(PageControl1, 1);
+    StatusBar1 = new TStatusBar(central);
+    for (int w : {90, 250, 180, 250, 200}) StatusBar1->AddPanel(w, Qt::AlignCenter);
+    cl->addWidget(StatusBar1);
+    setCentralWidget(central);
+
+    buildFilesPage();
+    buildGridPage();
+    buildVideoPage();
+    buildMenus();
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(200);
+
+    OpenDialog1 = [this](QStringList &files) {
+        QFileDialog dialog(this);
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        files = dialog.selectedFiles();
+        return true;
+    };
+
+    connectControls();
+    PageControl1->setCurrentIndex(0);
+    activePage_ = 0;
+
+    resize(800, 481 + menuBar()->sizeHint().height());
+    if (QScreen *screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - rect().center());
+    }
+    Timer1->start();
+}
+
+TForm1::~TForm1() {
+    // The engine's threads must not outlive the windows they draw into.
+    Timer1->stop();
+    Stop1Click();
+    if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::buildFilesPage() {
+    TabSheet1 = new QWidget;
+    auto *l = new QVBoxLayout(TabSheet1);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    auto *listHolder = new QVBoxLayout;
+    listHolder->setContentsMargins(3, 3, 3, 3);
+    ListBox1 = new QListWidget;
+    ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    listHolder->addWidget(ListBox1);
+    l->addLayout(listHolder, 1);
+    Panel5 = new QWidget;
+    Panel5->setFixedHeight(BarHeight);
+    auto *bl = new QHBoxLayout(Panel5);
+    bl->setContentsMargins(3, 3, 3, 3);
+    bl->addStretch(1);
+    BitBtn5 = makeButton(QStringLiteral("Открыть"), 100, Panel5);
+    BitBtn6 = makeButton(QStringLiteral("Удалить"), 100, Panel5);
+    BitBtn7 = makeButton(QStringLiteral("Очистить список"), 120, Panel5);
+    bl->addWidget(BitBtn5);
+    bl->addWidget(BitBtn6);
+    bl->addWidget(BitBtn7);
+    l->addWidget(Panel5);
+    PageControl1->addTab(TabSheet1, QStringLiteral("Файлы"));
+}
+
+void TForm1::buildGridPage() {
+    TabSheet2 = new QWidget;
+    auto *l = new QVBoxLayout(TabSheet2);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    Panel1 = makePicturePanel("Panel1");
+    l->addWidget(Panel1, 1);
+    TrackBar1 = makeBar(0, 100, 10);
+    TrackBar2 = makeBar(-9, 6, 1);
+    GroupBox1 = makeBarGroup(QStringLiteral("Громкость:"), TrackBar1);
+    GroupBox2 = makeBarGroup(QStringLiteral("Скорость: 1"), TrackBar2);
+    ProgressBar1 = new TProgressBar;
+    BitBtn1 = makeButton(QStringLiteral("Играть"), 100, nullptr);
+    BitBtn2 = makeButton(QStringLiteral("Пауза"), 100, nullptr);
+    Panel2 = makeControlBar(GroupBox1, GroupBox2, ProgressBar1, BitBtn1, BitBtn2);
+    l->addWidget(Panel2);
+    PageControl1->addTab(TabSheet2, QStringLiteral("Таблица"));
+}
+
+void TForm1::buildVideoPage() {
+    TabSheet3 = new QWidget;
+    auto *l = new QVBoxLayout(TabSheet3);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    // Panel3 is placed by hand inside Panel6: its margins keep the video's aspect.
+    Panel6 = makePicturePanel("Panel6");
+    Panel3 = new QWidget(Panel6);
+    l->addWidget(Panel6, 1);
+    TrackBar3 = makeBar(0, 100, 10);
+    TrackBar4 = makeBar(-9, 6, 1);
+    GroupBox3 = makeBarGroup(QStringLiteral("Громкость:"), TrackBar3);
+    GroupBox4 = makeBarGroup(QStringLiteral("Скорость: 1"), TrackBar4);
+    ProgressBar2 = new TProgressBar;
+    BitBtn3 = makeButton(QStringLiteral("Играть"), 100, nullptr);
+    BitBtn4 = makeButton(QStringLiteral("Пауза"), 100, nullptr);
+    Panel4 = makeControlBar(GroupBox3, GroupBox4, ProgressBar2, BitBtn3, BitBtn4);
+    l->addWidget(Panel4);
+    PageControl1->addTab(TabSheet3, QStringLiteral("Видео"));
+}
+
+void TForm1::buildMenus() {
+    QStyle *s = style();
+    // The program's glyphs, in the order of its image list.
+    const QIcon glyph[9] = {s->standardIcon(QStyle::SP_DialogOpenButton), s->standardIcon(QStyle::SP_TrashIcon),
+                            s->standardIcon(QStyle::SP_DialogHelpButton), s->standardIcon(QStyle::SP_DriveNetIcon),
+                            s->standardIcon(QStyle::SP_DialogResetButton), s->standardIcon(QStyle::SP_DialogCloseButton),
+                            s->standardIcon(QStyle::SP_MessageBoxInformation), s->standardIcon(QStyle::SP_MediaPause),
+                            s->standardIcon(QStyle::SP_MediaPlay)};
+    BitBtn5->setIcon(glyph[0]);
+    BitBtn6->setIcon(glyph[1]);
+    BitBtn7->setIcon(glyph[4]);
+    BitBtn2->setIcon(glyph[7]);
+    BitBtn4->setIcon(glyph[7]);
+    BitBtn1->setIcon(glyph[8]);
+    BitBtn3->setIcon(glyph[8]);
+
+    QMenu *file = menuBar()->addMenu(QStringLiteral("Файл"));
+    OpenItem = file->addAction(glyph[0], QStringLiteral("Открыть"), this, &TForm1::BitBtn5Click);
+    file->addSeparator();
+    ClearItem = file->addAction(glyph[4], QStringLiteral("Очистить список"), this, &TForm1::BitBtn7Click);
+    file->addSeparator();
+    Exit1 = file->addAction(glyph[5], QStringLiteral("Выход"), this, &TForm1::Exit1Click);
+
+    QMenu *grid = menuBar()->addMenu(QStringLiteral("Таблица"));
+    GridSizeGroup = new QActionGroup(this);
+    GridSizeGroup->setExclusive(true);
+    QAction **items[] = {&N2x21, &N3x31, &N4x41, &N5x51, &N6x61};
+    void (TForm1::*handlers[])() = {&TForm1::N2x21Click, &TForm1::N3x31Click, &TForm1::N4x41Click,
+                                    &TForm1::N5x51Click, &TForm1::N6x61Click};
+    for (int n = 2; n <= 6; ++n) {
+        QAction *a = grid->addAction(QStringLiteral("%1x%1").arg(n), this, handlers[n - 2]);
+        a->setCheckable(true);
+        GridSizeGroup->addAction(a);
+        *items[n - 2] = a;
+    }
+    N3x31->setChecked(true);
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("Помощь"));
+    Manual1 = help->addAction(glyph[2], QStringLiteral("Справка"), this, &TForm1::Manual1Click);
+    help->addSeparator();
+    N11 = help->addAction(glyph[3], QStringLiteral("Сетевая справка"), this, &TForm1::N11Click);
+    help->addSeparator();
+    About1 = help->addAction(glyph[6], QStringLiteral("О программе"), this, &TForm1::About1Click);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->addAction(QStringLiteral("Play"), this, &TForm1::Play1Click);
+    PopupMenu1->addAction(QStringLiteral("Pause"), this, &TForm1::Pause1Click);
+    PopupMenu1->addAction(QStringLiteral("Stop"), this, &TForm1::Stop1Click);
+    PopupMenu1->addAction(QStringLiteral("MoveTo"));
+    PopupMenu1->addAction(QStringLiteral("Open"), this, &TForm1::Open2Click);
+    PopupMenu1->addAction(QStringLiteral("Rewind"), this, &TForm1::Rewind1Click);
+    PopupMenu1->addAction(QStringLiteral("Get coords"), this, &TForm1::Getcoords1Click);
+    PopupMenu1->addAction(QStringLiteral("Set coords"), this, &TForm1::Setcoords1Click);
+    PopupMenu1->addAction(QStringLiteral("Files info"), this, &TForm1::Filesinfo1Click);
+    PopupMenu1->addSeparator();
+    PopupMenu1->addAction(QStringLiteral("Play one"), this, &TForm1::Playone1Click);
+    PopupMenu1->addAction(QStringLiteral("Pause one"), this, &TForm1::Pauseone1Click);
+    PopupMenu1->addAction(QStringLiteral("Open one"), this, &TForm1::Openone1Click);
+    PopupMenu1->addAction(QStringLiteral("Close one"), this, &TForm1::Closeone1Click);
+    PopupMenu1->addAction(QStringLiteral("Move one"));
+    PopupMenu1->addAction(QStringLiteral("Rewind one"), this, &TForm1::Rewindone1Click);
+
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->addAction(QStringLiteral("Выключить"), this, &TForm1::Mute1Click);
+    PopupMenu2->addSeparator();
+    PopupMenu2->addAction(QStringLiteral("Средняя"), this, &TForm1::Middle1Click);
+    PopupMenu2->addSeparator();
+    PopupMenu2->addAction(QStringLiteral("Максимальная"), this, &TForm1::Maximum1Click);
+    PopupMenu3 = new QMenu(this);
+    PopupMenu3->addAction(QStringLiteral("Минимальная"), this, &TForm1::Minimum1Click);
+    PopupMenu3->addSeparator();
+    PopupMenu3->addAction(QStringLiteral("Обычная"), this, &TForm1::Normal1Click);
+    PopupMenu3->addSeparator();
+    PopupMenu3->addAction(QStringLiteral("Максимальная"), this, &TForm1::Maximum2Click);
+    PopupMenu4 = new QMenu(this);
+    PopupMenu4->addAction(QStringLiteral("Минимальная"), this, &TForm1::Minimum2Click);
+    PopupMenu4->addSeparator();
+    PopupMenu4->addAction(QStringLiteral("Обычная"), this, &TForm1::Normal2Click);
+    PopupMenu4->addSeparator();
+    PopupMenu4->addAction(QStringLiteral("Максимальная"), this, &TForm1::Maximum3Click);
+}
+
+void TForm1::connectControls() {
+    connect(BitBtn5, &QPushButton::clicked, this, &TForm1::BitBtn5Click);
+    connect(BitBtn6, &QPushButton::clicked, this, &TForm1::BitBtn6Click);
+    connect(BitBtn7, &QPushButton::clicked, this, &TForm1::BitBtn7Click);
+    connect(ListBox1, &QListWidget::itemClicked, this, &TForm1::ListBox1Click);
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this, &TForm1::ListBox1DblClick);
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm1::Play1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TForm1::Pause1Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &TForm1::Playone1Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &TForm1::Pauseone1Click);
+    connect(ProgressBar1, &TProgressBar::MouseDown, this, [this](Qt::MouseButton, int x, int) { ProgressBar1MouseDown(x); });
+    connect(ProgressBar2, &TProgressBar::MouseDown, this, [this](Qt::MouseButton, int x, int) { ProgressBar2MouseDown(x); });
+    connect(TrackBar1, &QSlider::valueChanged, this, &TForm1::TrackBar1Change);
+    connect(TrackBar2, &QSlider::valueChanged, this, &TForm1::TrackBar2Change);
+    connect(TrackBar3, &QSlider::valueChanged, this, &TForm1::TrackBar3Change);
+    connect(TrackBar4, &QSlider::valueChanged, this, &TForm1::TrackBar4Change);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+
+    const std::pair<QWidget *, QMenu *> presets[] = {{GroupBox1, PopupMenu2}, {TrackBar1, PopupMenu2},
+                                                     {GroupBox2, PopupMenu3}, {TrackBar2, PopupMenu3},
+                                                     {GroupBox3, PopupMenu2}, {TrackBar3, PopupMenu2},
+                                                     {GroupBox4, PopupMenu4}, {TrackBar4, PopupMenu4}};
+    for (const auto &[widget, menu] : presets) {
+        widget->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(widget, &QWidget::customContextMenuRequested, menu,
+                [widget = widget, menu = menu](const QPoint &p) { menu->popup(widget->mapToGlobal(p)); });
+    }
+
+    // Only a change the user makes counts as leaving a page; the program's own do not.
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+        const int left = activePage_;
+        activePage_ = index;
+        if (!pageChangeByCode_ && left != index) PageControl1Changing(left);
+    });
+
+    auto *watcher = new ResizeWatcher(this, [this] { FormResize(); });
+    Panel1->installEventFilter(watcher);
+    Panel6->installEventFilter(watcher);
+}
+
+void TForm1::SetActivePage(int index) {
+    pageChangeByCode_ = true;
+    PageControl1->setCurrentIndex(index);
+    pageChangeByCode_ = false;
+}
+
+void TForm1::resizeEvent(QResizeEvent *event) {
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+}  // namespace tessaly

@@ -1,0 +1,50 @@
+// The single view on the video page: one more playback of the grid's file, from the moment
+// picked in the grid, looping over the whole film.
+#include "grid/CellPlayback.h"
+#include "grid/Globals.h"
+#include "grid/MainForm.h"
+#include "platform/ui/TProgressBar.h"
+
+namespace tessaly {
+
+void TForm1::Openone1Click() {
+    if (OPENED1) Closeone1Click();
+    if (BuildPlayback(SingleViewSlot(), Panel3, 0, 0, Panel3->width(), Panel3->height()) != 0) return;
+    DurationSec = WholeSecondsOf(g_pSeek1);
+    if (g_pSeek1) g_pSeek1->SetRate(Speed1);
+    SeekTo(g_pSeek1, CurrentSec);
+    OPENED1 = true;
+    PAUSED1 = false;
+}
+
+void TForm1::Closeone1Click() {
+    if (!OPENED1) return;
+    ReleasePlayback(SingleViewSlot());
+    OPENED1 = false;
+}
+
+void TForm1::Playone1Click() {
+    if (!OPENED1 || !PAUSED1) return;
+    pControl1->Run();
+    PAUSED1 = false;
+}
+
+void TForm1::Pauseone1Click() {
+    if (!OPENED1 || PAUSED1) return;
+    pControl1->Pause();
+    PAUSED1 = true;
+}
+
+void TForm1::Rewindone1Click() {
+    if (OPENED1) SeekTo(g_pSeek1, 0.0);
+}
+
+void TForm1::ProgressBar2MouseDown(int x) {
+    if (!OPENED1) return;
+    const int width = ProgressBar2->width();
+    if (width <= 0) return;
+    SeekTo(g_pSeek1, static_cast<double>(x) / width * DurationSec);
+    ProgressBar2->setValue(ProgressBar2->maximum() * x / width);
+}
+
+}  // namespace tessaly

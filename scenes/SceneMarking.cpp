@@ -1,14 +1,49 @@
 // The main window's two scene-marking commands, "Начало" and "Конец".
-#if __has_include("scenes/Unit1.h")
-#include "scenes/Unit1.h"
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 
+#include "platform/ui/Dialogs.h"
+#include "scenes/DecimalSeconds.h"
 #include "scenes/Globals.h"
+#include "scenes/Unit1.h"
 #include "scenes/Unit2.h"
 
 namespace episodra {
 
-void TForm1::BitBtn10Click(QObject *) {}
-void TForm1::BitBtn11Click(QObject *) {}
+namespace {
+
+std::int32_t currentHundredths() {
+    g_pSeek->GetCurrentPosition(&pos);
+    return HundredthsOfMediaTime(pos);
+}
+
+}  // namespace
+
+void TForm1::BitBtn10Click(QObject *) {
+    if (!OPENED) return;
+    Form2->Edit1->setText(DecimalSecondsText(currentHundredths()));
+    for (QLineEdit *edit : {Form2->Edit2, Form2->Edit8, Form2->Edit9, Form2->Edit3, Form2->Edit4,
+                            Form2->Edit5, Form2->Edit6, Form2->Edit7})
+        edit->clear();
+    Form2->ListBox2->clear();
+    Form2->ListBox1->clearSelection();
+    Form2->BitBtn1->setText(QString::fromUtf16(kAddSceneCaption));
+    Form2->ShowDialog();
+}
+
+void TForm1::BitBtn11Click(QObject *) {
+    if (!OPENED) return;
+    Pause1Click(this);
+    const std::int32_t end = currentHundredths();
+    const double start = DecimalSecondsValue(Form2->Edit1->text());
+    const std::int32_t length = TruncToInt32(end + start * (-100.0));
+    if (length < 0) {
+        MessageBeep();
+        return;
+    }
+    Form2->Edit2->setText(DecimalSecondsText(length));
+    Form2->ShowDialog();
+}
 
 }  // namespace episodra
-#endif

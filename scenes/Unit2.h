@@ -1,7 +1,7 @@
 #pragma once
 // The scene dialog: start and length of a marked scene, its three-level type chosen from the
 // scene-type list, five description fields and a map position. It writes the scene as one row
-// of the scene table.
+// of the scene table. Shown modeless; playback goes on while it is open.
 #include <QDialog>
 
 #include "platform/text/TStringList.h"
@@ -14,10 +14,15 @@ class QPushButton;
 
 namespace episodra {
 
+// The caption of BitBtn1 in add mode; any other caption is edit mode.
+inline const char16_t *const kAddSceneCaption = u"Добавить сцену";
+inline const char16_t *const kSaveChangesCaption = u"Сохранить изменения";
+
 class TForm2 : public QDialog {
     Q_OBJECT
 public:
-    // Loads the scene-type list from CurPath + "/Episodra.txt" (throws EFOpenError).
+    // Loads the scene-type list from the program directory (CurPath) and fills ListBox1.
+    // Throws EFOpenError when the list cannot be read.
     explicit TForm2(QWidget *parent = nullptr);
     ~TForm2() override;
 
@@ -39,16 +44,28 @@ public:
     QPushButton *BitBtn3 = nullptr;   // "Очистить"
     QPushButton *BitBtn4 = nullptr;   // "Закрыть"
     QPushButton *BitBtn5 = nullptr;   // "Вставить"
-    // The lines of the scene-type list, loaded once.
+    // The lines of the scene-type list, loaded once and only read afterwards.
     TStringList Memo1;
 
-    void ListBox1Click(QObject *Sender);
-    void ListBox2Click(QObject *Sender);
-    void BitBtn1Click(QObject *Sender);
-    void BitBtn2Click(QObject *Sender);
-    void BitBtn3Click(QObject *Sender);
-    void BitBtn4Click(QObject *Sender);
-    void BitBtn5Click(QObject *Sender);
+    void ListBox1Click(QObject *Sender);  // subtypes of the selected type
+    void ListBox2Click(QObject *Sender);  // third-level types of the selected subtype
+    void BitBtn1Click(QObject *Sender);   // write the scene into the table
+    void BitBtn2Click(QObject *Sender);   // open the map service
+    void BitBtn3Click(QObject *Sender);   // clear description, map and types
+    void BitBtn4Click(QObject *Sender);   // close
+    void BitBtn5Click(QObject *Sender);   // coordinates from the clipboard's map link
+
+    // Shows the dialog modeless, centred on the main window the first time, and brings it to
+    // the front.
+    void ShowDialog();
+    // Selects the first item equal to the text; false (and no selection) when there is none.
+    static bool SelectItem(QListWidget *list, const UnicodeString &text);
+    // The selected item's text, or "" when none is selected.
+    static UnicodeString SelectedItem(const QListWidget *list);
+
+private:
+    void buildControls();
+    bool placed_ = false;
 };
 
 }  // namespace episodra

@@ -1,0 +1,329 @@
+#include "platform/media/FilterGraph.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+
+#include "platform/media/EngineReaper.h"
+#include "platform/media/MpvEngine.h"
+#include "platform/media/VideoWindowWidget.h"
+#include "platform/media/VolumeFollowers.h"
+
+namespace media {
+namespace {
+std::atomic<int> g_liveGraphs{0};
+
+// A file that loads in no time on a sound machine may take long on a slow disk or network
+// share, but a file that never finishes loading must not hang the program.
+constexpr int kLoadTimeoutMs = 15000;
+
+// The frame rate used where the file does not tell one (the callers divide by it).
+constexpr double kFallbackFps = 25.0;
+}  // namespace
+
+FilterGraph *FilterGraph::Create() {
+    // One graph decodes with all the threads it likes; many graphs at once (a grid of them)
+    // go faster and use far less memory with one decoder thread each.
+    const int threads = g_liveGraphs.load() == 0 ? 0 : 1;
+    auto engine = std::make_unique<MpvEngine>(threads, EngineVolumeFor(CurrentWaveVolume()));
+    if (!engine->Ok()) {
+        DisposeEngine(std::move(engine));
+        return nullptr;
+    }
+    return new FilterGraph(std::move(engine));
+}
+
+int FilterGraph::LiveCount() { return g_liveGraphs.load(); }
+
+FilterGraph::FilterGraph(std::unique_ptr<MpvEngine> engine) : engine_(std::move(engine)) {
+    ++g_liveGraphs;
+    widget_ = new VideoWindowWidget(engine_->Exchange());
+    MpvEngine *e = engine_.get();
+    volumeFollower_ = AddVolumeFollower([e](std::uint32_t volume) { e->SetVolume(EngineVolumeFor(volume)); });
+}
+
+FilterGraph::~FilterGraph() {
+    RemoveVolumeFollower(volumeFollower_);
+    delete widget_.data();
+    engine_->SetPause(true);
+    DisposeEngine(std::move(engine_));
+    --g_liveGraphs;
+}
+
+HRESULT FilterGraph::QueryInterface(REFIID iid, void **out) {
+    if (!out) return E_POINTER;
+    switch (iid) {
+    case IID_IUnknown:
+    case IID_IGraphBuilder: *out = static_cast<IGraphBuilder *>(this); break;
+    case IID_IMediaControl: *out = static_cast<IMediaControl *>(this); break;
+    case IID_IMediaEvent: *out = static_cast<IMediaEvent *>(this); break;
+    case IID_IMediaSeeking: *out = static_cast<IMediaSeeking *>(this); break;
+    case IID_IVideoWindow: *out = static_cast<IVideoWindow *>(this); break;
+    case IID_IBasicVideo: *out = static_cast<IBasicVideo *>(this); break;
+    default: *out = nullptr; return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+}
+
+ULONG FilterGraph::AddRef() { return ++refs_; }
+
+ULONG FilterGraph::Release() {
+    const ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+}
+
+// --- graph builder ---
+
+HRESULT FilterGraph::RenderFile(const UnicodeString &file, const wchar_t *) {
+    QFile probe(file);
+    if (file.isEmpty() || !QFileInfo(file).isFile() || !probe.open(QIODevice::ReadOnly)) return VFW_E_NOT_FOUND;
+    probe.close();
+    rendered_ = false;
+    const HRESULT hr = engine_->Load(QFileInfo(file).absoluteFilePath(), kLoadTimeoutMs);
+    if (FAILED(hr)) return hr;
+    rendered_ = true;
+    state_ = State_Stopped;
+    stop_ = engine_->Info().duration;
+    engine_->SetSpeed(rate_);
+    return S_OK;
+}
+
+// --- media control ---
+
+HRESULT FilterGraph::Run() {
+    if (!Rendered()) return VFW_E_NOT_CONNECTED;
+    engine_->SetPause(false);
+    state_ = State_Running;
+    return S_OK;
+}
+
+HRESULT FilterGraph::Pause() {
+    if (!Rendered()) return VFW_E_NOT_CONNECTED;
+    engine_->SetPause(true);
+    state_ = State_Paused;
+    return S_OK;
+}
+
+HRESULT FilterGraph::Stop() {
+    if (Rendered()) engine_->SetPause(true);
+    state_ = State_Stopped;
+    return S_OK;
+}
+
+HRESULT FilterGraph::GetState(long, OAFilterState *state) {
+    if (!state) return E_POINTER;
+    *state = state_;
+    return S_OK;
+}
+
+// --- media event ---
+
+HRESULT FilterGraph::GetEvent(long *code, std::intptr_t *param1, std::intptr_t *param2, long msTimeout) {
+    if (!code || !param1 || !param2) return E_POINTER;
+    const bool complete = msTimeout > 0 ? engine_->WaitForCompletion(int(msTimeout)) : engine_->TakeCompletion();
+    if (!complete) return E_ABORT;
+    *code = EC_COMPLETE;
+    *param1 = S_OK;
+    *param2 = 0;
+    return S_OK;
+}
+
+HRESULT FilterGraph::FreeEventParams(long, std::intptr_t, std::intptr_t) { return S_OK; }
+
+// --- media seeking ---
+
+LONGLONG FilterGraph::Clamp(LONGLONG t) const { return std::clamp<LONGLONG>(t, 0, engine_->Info().duration); }
+
+LONGLONG FilterGraph::FrameDuration() const {
+    const double fps = engine_->Info().fps;
+    return fps > 0 ? std::llround(1e7 / fps) : 0;
+}
+
+HRESULT FilterGraph::GetCurrentPosition(LONGLONG *current) {
+    if (!current) return E_POINTER;
+    *current = Rendered() ? Clamp(engine_->Position()) : 0;
+    return Rendered() ? S_OK : VFW_E_NOT_CONNECTED;
+}
+
+HRESULT FilterGraph::GetDuration(LONGLONG *duration) {
+    if (!duration) return E_POINTER;
+    *duration = Rendered() ? engine_->Info().duration : 0;
+    return Rendered() ? S_OK : VFW_E_NOT_CONNECTED;
+}
+
+HRESULT FilterGraph::GetStopPosition(LONGLONG *stop) {
+    if (!stop) return E_POINTER;
+    *stop = Rendered() ? stop_ : 0;
+    return Rendered() ? S_OK : VFW_E_NOT_CONNECTED;
+}
+
+HRESULT FilterGraph::GetPositions(LONGLONG *current, LONGLONG *stop) {
+    if (!current && !stop) return E_POINTER;
+    HRESULT hr = S_OK;
+    if (current) hr = GetCurrentPosition(current);
+    if (stop) hr = GetStopPosition(stop);
+    return hr;
+}
+
+LONGLONG FilterGraph::FrameStart(LONGLONG t) const {
+    // The engine shows the first frame at or after the time it is given; the picture at time
+    // t is the frame that began at or before t. Two units of slack absorb the rounding of
+    // frame times that are no whole number of units (29.97 frames per second).
+    const double fps = engine_->Info().fps;
+    if (!(fps > 0) || !engine_->Info().hasVideo) return t;
+    const double frame = std::floor(double(t + 2) * fps / 1e7);
+    const LONGLONG start = std::llround(frame * 1e7 / fps);
+    return start < engine_->Info().duration ? std::min(start, t) : t;
+}
+
+void FilterGraph::SeekTo(LONGLONG target) {
+    const LONGLONG now = Clamp(engine_->Position());
+    const LONGLONG frame = FrameDuration();
+    const LONGLONG start = FrameStart(target);
+    // The frame after a paused picture: decoding on is far cheaper than seeking from the last
+    // keyframe, which may lie hundreds of frames back.
+    const bool nextFrame = state_ != State_Running && frame > 0 && engine_->Info().hasVideo &&
+                           std::llabs(start - (FrameStart(now) + frame)) <= 2 && !engine_->Busy();
+    if (nextFrame) {
+        engine_->StepForward(target);
+    } else {
+        engine_->Seek(target, start);
+    }
+    // At the end the engine holds the last picture paused; a running graph plays on after a seek.
+    if (state_ == State_Running) engine_->SetPause(false);
+}
+
+HRESULT FilterGraph::SetPositions(LONGLONG *current, DWORD currentFlags, LONGLONG *stop, DWORD stopFlags) {
+    if (!Rendered()) return VFW_E_NOT_CONNECTED;
+    const DWORD how = currentFlags & AM_SEEKING_PositioningBitsMask;
+    const DWORD stopHow = stopFlags & AM_SEEKING_PositioningBitsMask;
+    if ((how != AM_SEEKING_NoPositioning && !current) || (stopHow != AM_SEEKING_NoPositioning && !stop))
+        return E_POINTER;
+    LONGLONG target = Clamp(engine_->Position());
+    if (how == AM_SEEKING_AbsolutePositioning) target = *current;
+    if (how == AM_SEEKING_RelativePositioning || how == AM_SEEKING_IncrementalPositioning) target += *current;
+    target = Clamp(target);
+    if (how != AM_SEEKING_NoPositioning) SeekTo(target);
+    if (stopHow != AM_SEEKING_NoPositioning) {
+        if (stopHow == AM_SEEKING_AbsolutePositioning) stop_ = *stop;
+        if (stopHow == AM_SEEKING_RelativePositioning) stop_ += *stop;
+        if (stopHow == AM_SEEKING_IncrementalPositioning) stop_ = target + *stop;
+        stop_ = Clamp(stop_);
+        engine_->SetEnd(stop_ >= engine_->Info().duration ? -1 : stop_);
+    }
+    return S_OK;
+}
+
+HRESULT FilterGraph::SetRate(double rate) {
+    if (!(rate >= 0.01 && rate <= 100)) return E_INVALIDARG;
+    rate_ = rate;
+    engine_->SetSpeed(rate);
+    return S_OK;
+}
+
+HRESULT FilterGraph::GetRate(double *rate) {
+    if (!rate) return E_POINTER;
+    *rate = rate_;
+    return S_OK;
+}
+
+// --- video window ---
+
+void FilterGraph::PlaceWidget() {
+    if (!widget_) return;
+    widget_->setGeometry(rect_);
+}
+
+HRESULT FilterGraph::put_Owner(OAHWND owner) {
+    if (!widget_) return E_UNEXPECTED;
+    owner_ = owner;
+    widget_->setParent(owner);
+    if (owner) {
+        PlaceWidget();
+        widget_->setVisible(visible_);
+    }
+    return S_OK;
+}
+
+HRESULT FilterGraph::get_Owner(OAHWND *owner) {
+    if (!owner) return E_POINTER;
+    *owner = owner_.data();
+    return S_OK;
+}
+
+HRESULT FilterGraph::put_WindowStyle(long style) {
+    style_ = style;
+    return S_OK;
+}
+
+HRESULT FilterGraph::SetWindowPosition(long left, long top, long width, long height) {
+    if (width < 0 || height < 0) return E_INVALIDARG;
+    rect_ = QRect(int(left), int(top), int(width), int(height));
+    PlaceWidget();
+    return widget_ ? S_OK : E_UNEXPECTED;
+}
+
+HRESULT FilterGraph::GetWindowPosition(long *left, long *top, long *width, long *height) {
+    if (!left || !top || !width || !height) return E_POINTER;
+    *left = rect_.left();
+    *top = rect_.top();
+    *width = rect_.width();
+    *height = rect_.height();
+    return S_OK;
+}
+
+HRESULT FilterGraph::put_MessageDrain(OAHWND drain) {
+    if (!widget_) return E_UNEXPECTED;
+    widget_->SetDrain(drain);
+    return S_OK;
+}
+
+HRESULT FilterGraph::put_Visible(long visible) {
+    visible_ = visible != OAFALSE;
+    if (widget_ && owner_) widget_->setVisible(visible_);
+    return widget_ ? S_OK : E_UNEXPECTED;
+}
+
+QWidget *FilterGraph::Widget() { return widget_.data(); }
+
+// --- basic video ---
+
+HRESULT FilterGraph::get_SourceWidth(long *width) {
+    if (!width) return E_POINTER;
+    *width = engine_->Info().width;
+    return Rendered() && engine_->Info().hasVideo ? S_OK : VFW_E_NOT_CONNECTED;
+}
+
+HRESULT FilterGraph::get_SourceHeight(long *height) {
+    if (!height) return E_POINTER;
+    *height = engine_->Info().height;
+    return Rendered() && engine_->Info().hasVideo ? S_OK : VFW_E_NOT_CONNECTED;
+}
+
+HRESULT FilterGraph::get_VideoWidth(long *width) { return get_SourceWidth(width); }
+HRESULT FilterGraph::get_VideoHeight(long *height) { return get_SourceHeight(height); }
+
+HRESULT FilterGraph::get_AvgTimePerFrame(REFTIME *seconds) {
+    if (!seconds) return E_POINTER;
+    const double fps = engine_->Info().fps;
+    *seconds = 1.0 / (fps > 0 ? fps : kFallbackFps);
+    if (!Rendered() || !engine_->Info().hasVideo) return VFW_E_NOT_CONNECTED;
+    return fps > 0 ? S_OK : S_FALSE;
+}
+
+}  // namespace media
+
+HRESULT CoCreateInstance(REFCLSID clsid, IUnknown *outer, DWORD, REFIID iid, void **out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (CoInitializeCount() == 0) return CO_E_NOTINITIALIZED;
+    if (clsid != CLSID_FilterGraph) return REGDB_E_CLASSNOTREG;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    media::FilterGraph *graph = media::FilterGraph::Create();
+    if (!graph) return E_FAIL;
+    const HRESULT hr = graph->QueryInterface(iid, out);
+    graph->Release();
+    return hr;
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The playback graph object: one reference-counted object that is every interface of the
+// graph, over one engine. All calls come from the GUI thread.
+#include <QPointer>
+#include <QRect>
+#include <atomic>
+#include <memory>
+
+#include "platform/media/DirectShow.h"
+
+namespace media {
+
+class MpvEngine;
+class VideoWindowWidget;
+
+class FilterGraph final : public IGraphBuilder,
+                          public IMediaControl,
+                          public IMediaEvent,
+                          public IMediaSeeking,
+                          public IVideoWindow,
+                          public IBasicVideo {
+public:
+    // Null when the engine cannot be started.
+    static FilterGraph *Create();
+    // Graphs not yet released by their users.
+    static int LiveCount();
+
+    HRESULT QueryInterface(REFIID iid, void **out) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+
+    HRESULT RenderFile(const UnicodeString &file, const wchar_t *playList) override;
+
+    HRESULT Run() override;
+    HRESULT Pause() override;
+    HRESULT Stop() override;
+    HRESULT GetState(long msTimeout, OAFilterState *state) override;
+
+    HRESULT GetEvent(long *code, std::intptr_t *param1, std::intptr_t *param2, long msTimeout) override;
+    HRESULT FreeEventParams(long code, std::intptr_t param1, std::intptr_t param2) override;
+
+    HRESULT GetCurrentPosition(LONGLONG *current) override;
+    HRESULT GetDuration(LONGLONG *duration) override;
+    HRESULT GetStopPosition(LONGLONG *stop) override;
+    HRESULT GetPositions(LONGLONG *current, LONGLONG *stop) override;
+    HRESULT SetPositions(LONGLONG *current, DWORD currentFlags, LONGLONG *stop, DWORD stopFlags) override;
+    HRESULT SetRate(double rate) override;
+    HRESULT GetRate(double *rate) override;
+
+    HRESULT put_Owner(OAHWND owner) override;
+    HRESULT get_Owner(OAHWND *owner) override;
+    HRESULT put_WindowStyle(long style) override;
+    HRESULT SetWindowPosition(long left, long top, long width, long height) override;
+    HRESULT GetWindowPosition(long *left, long *top, long *width, long *height) override;
+    HRESULT put_MessageDrain(OAHWND drain) override;
+    HRESULT put_Visible(long visible) override;
+    QWidget *Widget() override;
+
+    HRESULT get_SourceWidth(long *width) override;
+    HRESULT get_SourceHeight(long *height) override;
+    HRESULT get_VideoWidth(long *width) override;
+    HRESULT get_VideoHeight(long *height) override;
+    HRESULT get_AvgTimePerFrame(REFTIME *seconds) override;
+
+private:
+    explicit FilterGraph(std::unique_ptr<MpvEngine> engine);
+    ~FilterGraph() override;
+
+    bool Rendered() const { return rendered_; }
+    LONGLONG Clamp(LONGLONG t) const;
+    LONGLONG FrameDuration() const;
+    LONGLONG FrameStart(LONGLONG t) const;
+    void SeekTo(LONGLONG target);
+    void PlaceWidget();
+
+    std::atomic<ULONG> refs_{1};
+    std::unique_ptr<MpvEngine> engine_;
+    int volumeFollower_ = 0;
+    bool rendered_ = false;
+    OAFilterState state_ = State_Stopped;
+    double rate_ = 1.0;
+    LONGLONG stop_ = 0;
+
+    QPointer<VideoWindowWidget> widget_;
+    QPointer<QWidget> owner_;
+    QRect rect_{0, 0, 0, 0};
+    bool visible_ = true;
+    long style_ = WS_CHILD | WS_CLIPSIBLINGS;
+};
+
+}  // namespace media

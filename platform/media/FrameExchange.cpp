@@ -1,0 +1,74 @@
+#include "platform/media/FrameExchange.h"
+
+#include <QMetaObject>
+#include <QWidget>
+#include <utility>
+
+namespace media {
+
+bool FrameExchange::WaitForWork(bool *engineUpdate, bool *resized) {
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [this] { return stopped_ || engineUpdate_ || resized_; });
+    if (stopped_) return false;
+    *engineUpdate = std::exchange(engineUpdate_, false);
+    *resized = std::exchange(resized_, false);
+    return true;
+}
+
+QSize FrameExchange::WantedSize() {
+    std::lock_guard lock(mutex_);
+    return wanted_;
+}
+
+QImage FrameExchange::Publish(QImage image) {
+    std::lock_guard lock(mutex_);
+    std::swap(latest_, image);
+    if (target_ && !repaintPosted_) {
+        repaintPosted_ = true;
+        // Queued to the window's thread; Qt drops the call if the window is deleted first.
+        QWidget *target = target_;
+        QMetaObject::invokeMethod(target, [target] { target->update(); }, Qt::QueuedConnection);
+    }
+    return image;
+}
+
+void FrameExchange::EngineUpdated() {
+    {
+        std::lock_guard lock(mutex_);
+        engineUpdate_ = true;
+    }
+    wake_.notify_one();
+}
+
+void FrameExchange::Stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+    }
+    wake_.notify_one();
+}
+
+void FrameExchange::SetTarget(QWidget *target) {
+    std::lock_guard lock(mutex_);
+    target_ = target;
+    repaintPosted_ = false;
+}
+
+void FrameExchange::SetWantedSize(QSize size) {
+    if (size.width() < 1 || size.height() < 1) size = kIdleSize;
+    {
+        std::lock_guard lock(mutex_);
+        if (size == wanted_) return;
+        wanted_ = size;
+        resized_ = true;
+    }
+    wake_.notify_one();
+}
+
+QImage FrameExchange::Latest() {
+    std::lock_guard lock(mutex_);
+    repaintPosted_ = false;
+    return latest_;
+}
+
+}  // namespace media

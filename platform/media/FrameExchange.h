@@ -1,0 +1,49 @@
+#pragma once
+// Hands rendered pictures from a graph's render thread to its video window on the GUI thread,
+// and tells the render thread when there is work: a new frame from the engine, a new window
+// size, or the end.
+#include <QImage>
+#include <QSize>
+#include <condition_variable>
+#include <mutex>
+
+class QWidget;
+
+namespace media {
+
+class FrameExchange {
+public:
+    // The size pictures are rendered at while no window shows them: the engine's video output
+    // waits for each frame to be rendered, so rendering never stops, it only gets cheap.
+    static constexpr QSize kIdleSize{16, 16};
+
+    // Render thread: waits for work; false once the exchange is stopped. `engineUpdate` tells
+    // whether the engine asked for a render, `resized` whether the wanted size changed.
+    bool WaitForWork(bool *engineUpdate, bool *resized);
+    QSize WantedSize();
+    // Keeps `image` as the latest picture and gives back the one it replaces (for reuse).
+    QImage Publish(QImage image);
+
+    // Engine threads: a new frame (or a redraw) is wanted.
+    void EngineUpdated();
+    void Stop();
+
+    // GUI thread: the window that paints the pictures (nullptr when it is gone).
+    void SetTarget(QWidget *target);
+    void SetWantedSize(QSize size);
+    // The latest picture, for painting; also re-arms the repaint request.
+    QImage Latest();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool engineUpdate_ = false;
+    bool resized_ = false;
+    bool stopped_ = false;
+    bool repaintPosted_ = false;
+    QSize wanted_ = kIdleSize;
+    QImage latest_;
+    QWidget *target_ = nullptr;
+};
+
+}  // namespace media

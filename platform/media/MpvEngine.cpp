@@ -1,0 +1,274 @@
+#include "platform/media/MpvEngine.h"
+
+#include <mpv/client.h>
+
+#include <QByteArray>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/media/FrameExchange.h"
+#include "platform/media/SoftwareRenderer.h"
+
+namespace media {
+namespace {
+enum Observed : std::uint64_t { kTimePos = 1, kEofReached = 2 };
+
+QByteArray Seconds(LONGLONG mediaTime) { return QByteArray::number(double(mediaTime) / 1e7, 'f', 7); }
+
+double DoubleProperty(mpv_handle *h, const char *name, double fallback) {
+    double value = 0;
+    return mpv_get_property(h, name, MPV_FORMAT_DOUBLE, &value) >= 0 ? value : fallback;
+}
+
+std::int64_t IntProperty(mpv_handle *h, const char *name) {
+    std::int64_t value = 0;
+    return mpv_get_property(h, name, MPV_FORMAT_INT64, &value) >= 0 ? value : 0;
+}
+
+bool TrackSelected(mpv_handle *h, const char *name) {
+    char *value = mpv_get_property_string(h, name);
+    const bool selected = value && QByteArray(value) != "no";
+    mpv_free(value);
+    return selected;
+}
+}  // namespace
+
+MpvEngine::MpvEngine(int decoderThreads, double volume) {
+    handle_ = mpv_create();
+    if (!handle_) return;
+    const QByteArray threads = QByteArray::number(decoderThreads);
+    const QByteArray volumeText = QByteArray::number(volume, 'f', 3);
+    const std::pair<const char *, const char *> options[] = {
+        {"config", "no"},
+        {"terminal", "no"},
+        {"input-default-bindings", "no"},
+        {"input-vo-keyboard", "no"},
+        {"osc", "no"},
+        {"osd-level", "0"},
+        {"load-scripts", "no"},
+        {"ytdl", "no"},
+        {"sub-auto", "no"},
+        {"audio-file-auto", "no"},
+        {"audio-display", "no"},
+        {"hwdec", "no"},
+        {"vo", "libmpv"},
+        {"idle", "yes"},
+        {"pause", "yes"},
+        {"keep-open", "yes"},
+        {"hr-seek", "yes"},
+        {"audio-fallback-to-null", "yes"},
+        {"vd-lavc-threads", threads.constData()},
+        {"volume", volumeText.constData()},
+    };
+    for (const auto &[name, value] : options) mpv_set_option_string(handle_, name, value);
+    if (qEnvironmentVariable("BUNDLE_AUDIO") == "null") mpv_set_option_string(handle_, "ao", "null");
+    if (mpv_initialize(handle_) < 0) {
+        mpv_terminate_destroy(handle_);
+        handle_ = nullptr;
+        return;
+    }
+    exchange_ = std::make_shared<FrameExchange>();
+    renderer_ = std::make_unique<SoftwareRenderer>(handle_, exchange_);
+    if (!renderer_->Ok()) {
+        renderer_.reset();
+        mpv_terminate_destroy(handle_);
+        handle_ = nullptr;
+        return;
+    }
+    mpv_observe_property(handle_, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(handle_, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
+    events_ = std::thread([this] { EventLoop(); });
+}
+
+MpvEngine::~MpvEngine() {
+    if (!handle_) return;
+    stopping_ = true;
+    mpv_wakeup(handle_);
+    if (events_.joinable()) events_.join();
+    renderer_.reset();  // the render context goes before the core
+    mpv_terminate_destroy(handle_);
+}
+
+HRESULT MpvEngine::Load(const QString &path, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    {
+        std::lock_guard lock(mutex_);
+        load_ = LoadState::Loading;
+        entryId_ = -1;
+        firstFrameShown_ = false;
+        position_ = 0;
+        atEnd_ = completionPending_ = stepPending_ = false;
+    }
+    const QByteArray file = path.toUtf8();
+    const char *command[] = {"loadfile", file.constData(), "replace", nullptr};
+    if (mpv_command_async(handle_, 0, command) < 0) return VFW_E_UNSUPPORTED_STREAM;
+    bool loaded = false;
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait_until(lock, deadline, [this] { return load_ != LoadState::Loading; });
+        loaded = load_ == LoadState::Loaded;
+        if (!loaded) load_ = LoadState::Failed;
+    }
+    auto forget = [this] {
+        const char *stop[] = {"stop", nullptr};
+        mpv_command_async(handle_, 0, stop);
+        const char *clear[] = {"playlist-clear", nullptr};
+        mpv_command_async(handle_, 0, clear);
+        return VFW_E_UNSUPPORTED_STREAM;
+    };
+    if (!loaded) return forget();
+    info_ = {};
+    info_.hasVideo = TrackSelected(handle_, "vid");
+    info_.hasAudio = TrackSelected(handle_, "aid");
+    if (!info_.hasVideo && !info_.hasAudio) return forget();
+    {
+        // The first picture (and the size decoded from it) is ready once playback has started.
+        std::unique_lock lock(mutex_);
+        changed_.wait_until(lock, deadline, [this] { return firstFrameShown_; });
+    }
+    info_.duration = std::llround(DoubleProperty(handle_, "duration", 0) * 1e7);
+    info_.width = int(IntProperty(handle_, "width"));
+    info_.height = int(IntProperty(handle_, "height"));
+    info_.fps = DoubleProperty(handle_, "container-fps", 0);
+    if (!(info_.fps > 0)) info_.fps = DoubleProperty(handle_, "estimated-vf-fps", 0);
+    std::lock_guard lock(mutex_);
+    position_ = 0;
+    return S_OK;
+}
+
+void MpvEngine::SetPause(bool pause) {
+    int flag = pause ? 1 : 0;
+    mpv_set_property_async(handle_, 0, "pause", MPV_FORMAT_FLAG, &flag);
+}
+
+void MpvEngine::Seek(LONGLONG target, LONGLONG frameStart) {
+    std::uint64_t number;
+    {
+        std::lock_guard lock(mutex_);
+        number = ++seeksSent_;
+        position_ = target;
+        stepPending_ = false;
+    }
+    const QByteArray seconds = Seconds(frameStart);
+    const char *command[] = {"seek", seconds.constData(), "absolute+exact", nullptr};
+    mpv_command_async(handle_, number, command);
+}
+
+void MpvEngine::StepForward(LONGLONG target) {
+    {
+        std::lock_guard lock(mutex_);
+        position_ = target;
+        stepPending_ = true;
+    }
+    const char *command[] = {"frame-step", nullptr};
+    mpv_command_async(handle_, 0, command);
+}
+
+bool MpvEngine::Busy() {
+    std::lock_guard lock(mutex_);
+    return stepPending_ || seeksDone_ != seeksSent_;
+}
+
+void MpvEngine::SetDouble(const char *name, double value) {
+    mpv_set_property_async(handle_, 0, name, MPV_FORMAT_DOUBLE, &value);
+}
+
+void MpvEngine::SetSpeed(double rate) { SetDouble("speed", rate); }
+
+void MpvEngine::SetVolume(double engineVolume) { SetDouble("volume", engineVolume); }
+
+void MpvEngine::SetEnd(LONGLONG end) {
+    const QByteArray text = end < 0 ? QByteArray("none") : Seconds(end);
+    const char *value = text.constData();
+    mpv_set_property_async(handle_, 0, "end", MPV_FORMAT_STRING, &value);
+}
+
+LONGLONG MpvEngine::Position() {
+    std::lock_guard lock(mutex_);
+    return position_;
+}
+
+bool MpvEngine::TakeCompletion() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(completionPending_, false);
+}
+
+bool MpvEngine::WaitForCompletion(int timeoutMs) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return completionPending_; });
+    return std::exchange(completionPending_, false);
+}
+
+void MpvEngine::StorePosition(double seconds) {
+    position_ = std::max<LONGLONG>(0, std::llround(seconds * 1e7));
+}
+
+void MpvEngine::EventLoop() {
+    while (!stopping_) {
+        const mpv_event *event = mpv_wait_event(handle_, -1);
+        if (event->event_id == MPV_EVENT_SHUTDOWN) break;
+        if (event->event_id != MPV_EVENT_NONE) HandleEvent(*event);
+    }
+}
+
+void MpvEngine::HandleEvent(const mpv_event &event) {
+    switch (event.event_id) {
+    case MPV_EVENT_START_FILE: {
+        std::lock_guard lock(mutex_);
+        entryId_ = static_cast<const mpv_event_start_file *>(event.data)->playlist_entry_id;
+        break;
+    }
+    case MPV_EVENT_FILE_LOADED: {
+        std::lock_guard lock(mutex_);
+        if (load_ == LoadState::Loading) load_ = LoadState::Loaded;
+        changed_.notify_all();
+        break;
+    }
+    case MPV_EVENT_END_FILE: {
+        // Ends before the load is done are failures (also a playlist that would go on to
+        // other files); the loaded file itself never ends, it stays open at its end.
+        std::lock_guard lock(mutex_);
+        if (load_ == LoadState::Loading) load_ = LoadState::Failed;
+        changed_.notify_all();
+        break;
+    }
+    case MPV_EVENT_COMMAND_REPLY: {
+        if (event.reply_userdata == 0) break;
+        std::lock_guard lock(mutex_);
+        seeksQueued_ = std::max(seeksQueued_, event.reply_userdata);
+        // A refused seek is never carried out: its target stands as the position.
+        if (event.error < 0 && event.reply_userdata == seeksSent_) seeksDone_ = seeksSent_;
+        break;
+    }
+    case MPV_EVENT_PLAYBACK_RESTART: {
+        const double now = DoubleProperty(handle_, "time-pos", -1);
+        std::lock_guard lock(mutex_);
+        firstFrameShown_ = true;
+        if (seeksQueued_ == seeksSent_) {
+            seeksDone_ = seeksSent_;
+            if (now >= 0) StorePosition(now);
+        }
+        changed_.notify_all();
+        break;
+    }
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto *property = static_cast<const mpv_event_property *>(event.data);
+        std::lock_guard lock(mutex_);
+        if (event.reply_userdata == kTimePos && property->format == MPV_FORMAT_DOUBLE) {
+            if (seeksDone_ == seeksSent_) StorePosition(*static_cast<double *>(property->data));
+            stepPending_ = false;
+        } else if (event.reply_userdata == kEofReached) {
+            const bool atEnd = property->format == MPV_FORMAT_FLAG && *static_cast<int *>(property->data);
+            if (atEnd && !atEnd_) completionPending_ = true;
+            atEnd_ = atEnd;
+            changed_.notify_all();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+}  // namespace media

@@ -1,0 +1,95 @@
+#pragma once
+// One libmpv handle with its event thread and its renderer. What the engine reports (position,
+// duration, end of file) is kept in a cache that the GUI thread reads without ever waiting for
+// the engine; commands are sent without waiting for their replies.
+#include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/media/DirectShow.h"
+
+struct mpv_handle;
+struct mpv_event;
+
+namespace media {
+
+class FrameExchange;
+class SoftwareRenderer;
+
+struct StreamInfo {
+    bool hasVideo = false;
+    bool hasAudio = false;
+    int width = 0;
+    int height = 0;
+    double fps = 0;       // 0 when the file does not tell
+    LONGLONG duration = 0;  // 100 ns units
+};
+
+class MpvEngine {
+public:
+    // decoderThreads: 0 lets the decoder choose.
+    explicit MpvEngine(int decoderThreads, double volume);
+    // Blocks until the engine's threads are gone: not for the GUI thread.
+    ~MpvEngine();
+    MpvEngine(const MpvEngine &) = delete;
+    MpvEngine &operator=(const MpvEngine &) = delete;
+
+    bool Ok() const { return handle_ != nullptr; }
+    const std::shared_ptr<FrameExchange> &Exchange() const { return exchange_; }
+
+    // Loads the file paused at its start; returns when it is loaded, failed or timed out.
+    HRESULT Load(const QString &path, int timeoutMs);
+    const StreamInfo &Info() const { return info_; }
+
+    void SetPause(bool pause);
+    // An exact seek to the frame at `frameStart`; the cached position holds `target` at once.
+    void Seek(LONGLONG target, LONGLONG frameStart);
+    // Shows the next frame while paused, without seeking.
+    void StepForward(LONGLONG target);
+    // True while a forward step or a seek has not yet been seen done by the engine.
+    bool Busy();
+    void SetSpeed(double rate);
+    void SetVolume(double engineVolume);
+    // Playback ends at this position (< 0: at the end of the file).
+    void SetEnd(LONGLONG end);
+
+    LONGLONG Position();
+    // True once for each time playback reaches the end.
+    bool TakeCompletion();
+    bool WaitForCompletion(int timeoutMs);
+
+private:
+    enum class LoadState { Idle, Loading, Loaded, Failed };
+    void EventLoop();
+    void HandleEvent(const mpv_event &event);
+    void StorePosition(double seconds);
+    void SetDouble(const char *name, double value);
+
+    mpv_handle *handle_ = nullptr;
+    std::shared_ptr<FrameExchange> exchange_;
+    std::unique_ptr<SoftwareRenderer> renderer_;
+    std::thread events_;
+    std::atomic<bool> stopping_{false};
+    StreamInfo info_;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    LoadState load_ = LoadState::Idle;
+    bool firstFrameShown_ = false;
+    std::int64_t entryId_ = -1;
+    LONGLONG position_ = 0;
+    // Seeks are numbered; positions the engine reports are taken only once the last seek sent
+    // has been carried out, so a stale report never overwrites a seek's target.
+    std::uint64_t seeksSent_ = 0;
+    std::uint64_t seeksQueued_ = 0;
+    std::uint64_t seeksDone_ = 0;
+    bool stepPending_ = false;
+    bool atEnd_ = false;
+    bool completionPending_ = false;
+};
+
+}  // namespace media

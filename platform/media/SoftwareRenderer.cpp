@@ -1,0 +1,70 @@
+#include "platform/media/SoftwareRenderer.h"
+
+#include <mpv/render.h>
+
+#include <QImage>
+#include <cstdlib>
+
+#include "platform/media/FrameExchange.h"
+
+namespace media {
+namespace {
+// The renderer's fast paths want rows and buffers on 64-byte boundaries.
+constexpr int kAlignment = 64;
+
+QImage AlignedImage(QSize size) {
+    const qsizetype stride = (qsizetype(size.width()) * 4 + kAlignment - 1) / kAlignment * kAlignment;
+    void *buffer = std::aligned_alloc(kAlignment, std::size_t(stride * size.height()));
+    if (!buffer) return {};
+    // RGB32 is 0xffRRGGBB in a 32-bit word: bytes B, G, R, X in memory ("bgr0").
+    return QImage(static_cast<uchar *>(buffer), size.width(), size.height(), stride, QImage::Format_RGB32,
+                  [](void *p) { std::free(p); }, buffer);
+}
+}  // namespace
+
+SoftwareRenderer::SoftwareRenderer(mpv_handle *engine, std::shared_ptr<FrameExchange> exchange)
+    : exchange_(std::move(exchange)) {
+    char apiType[] = MPV_RENDER_API_TYPE_SW;
+    mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, apiType}, {MPV_RENDER_PARAM_INVALID, nullptr}};
+    if (mpv_render_context_create(&context_, engine, params) < 0) {
+        context_ = nullptr;
+        return;
+    }
+    mpv_render_context_set_update_callback(
+        context_, [](void *exchange) { static_cast<FrameExchange *>(exchange)->EngineUpdated(); }, exchange_.get());
+    thread_ = std::thread([this] { Loop(); });
+}
+
+SoftwareRenderer::~SoftwareRenderer() {
+    exchange_->Stop();
+    if (thread_.joinable()) thread_.join();
+    if (context_) {
+        mpv_render_context_set_update_callback(context_, nullptr, nullptr);
+        mpv_render_context_free(context_);
+    }
+}
+
+void SoftwareRenderer::Loop() {
+    QImage work;
+    bool engineUpdate = false, resized = false;
+    while (exchange_->WaitForWork(&engineUpdate, &resized)) {
+        bool frameDue = resized;
+        if (engineUpdate) frameDue |= (mpv_render_context_update(context_) & MPV_RENDER_UPDATE_FRAME) != 0;
+        if (!frameDue) continue;
+        const QSize size = exchange_->WantedSize();
+        if (work.size() != size || !work.isDetached()) work = AlignedImage(size);
+        if (work.isNull()) continue;
+        int sizeParam[2] = {size.width(), size.height()};
+        char format[] = "bgr0";
+        std::size_t stride = std::size_t(work.bytesPerLine());
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, sizeParam},
+                                     {MPV_RENDER_PARAM_SW_FORMAT, format},
+                                     {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+                                     {MPV_RENDER_PARAM_SW_POINTER, work.bits()},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
+        if (mpv_render_context_render(context_, params) < 0) continue;
+        work = exchange_->Publish(std::move(work));
+    }
+}
+
+}  // namespace media

@@ -1,0 +1,81 @@
+#include "platform/media/VideoWindowWidget.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include "platform/media/FrameExchange.h"
+
+namespace media {
+
+VideoWindowWidget::VideoWindowWidget(std::shared_ptr<FrameExchange> exchange) : exchange_(std::move(exchange)) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    exchange_->SetTarget(this);
+}
+
+VideoWindowWidget::~VideoWindowWidget() {
+    exchange_->SetTarget(nullptr);
+    exchange_->SetWantedSize(FrameExchange::kIdleSize);
+}
+
+void VideoWindowWidget::SetDrain(QWidget *drain) {
+    drain_ = drain;
+    setMouseTracking(drain != nullptr);
+}
+
+void VideoWindowWidget::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    const QImage picture = exchange_->Latest();
+    if (picture.isNull()) {
+        painter.fillRect(rect(), Qt::black);
+    } else if (picture.size() == size()) {
+        painter.drawImage(0, 0, picture);
+    } else {
+        // Until the render thread has caught up with a new size.
+        painter.drawImage(rect(), picture);
+    }
+}
+
+void VideoWindowWidget::UpdateWantedSize() {
+    // A window that nobody can see gets the cheap idle size.
+    const bool shown = parentWidget() && isVisibleTo(window()) && !isHidden();
+    exchange_->SetWantedSize(shown ? size() : FrameExchange::kIdleSize);
+}
+
+void VideoWindowWidget::resizeEvent(QResizeEvent *) { UpdateWantedSize(); }
+void VideoWindowWidget::showEvent(QShowEvent *) { UpdateWantedSize(); }
+void VideoWindowWidget::hideEvent(QHideEvent *) { UpdateWantedSize(); }
+
+QPointF VideoWindowWidget::ToDrain(QPointF local) const {
+    if (drain_->isAncestorOf(this)) return mapTo(drain_.data(), local);
+    return drain_->mapFromGlobal(mapToGlobal(local));
+}
+
+void VideoWindowWidget::Forward(QMouseEvent *event) {
+    if (!drain_) {
+        event->ignore();  // the owner handles it as if the video were not there
+        return;
+    }
+    QMouseEvent copy(event->type(), ToDrain(event->position()), event->globalPosition(), event->button(),
+                     event->buttons(), event->modifiers(), event->pointingDevice());
+    QCoreApplication::sendEvent(drain_.data(), &copy);
+}
+
+void VideoWindowWidget::mousePressEvent(QMouseEvent *event) { Forward(event); }
+void VideoWindowWidget::mouseReleaseEvent(QMouseEvent *event) { Forward(event); }
+void VideoWindowWidget::mouseDoubleClickEvent(QMouseEvent *event) { Forward(event); }
+void VideoWindowWidget::mouseMoveEvent(QMouseEvent *event) { Forward(event); }
+
+void VideoWindowWidget::wheelEvent(QWheelEvent *event) {
+    if (!drain_) {
+        event->ignore();
+        return;
+    }
+    QWheelEvent copy(ToDrain(event->position()), event->globalPosition(), event->pixelDelta(), event->angleDelta(),
+                     event->buttons(), event->modifiers(), event->phase(), event->inverted(), event->source(),
+                     event->pointingDevice());
+    QCoreApplication::sendEvent(drain_.data(), &copy);
+}
+
+}  // namespace media

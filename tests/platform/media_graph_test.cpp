@@ -1,0 +1,279 @@
+// The playback graph on the real engine: building, failing, positions, seeks, steps and rates.
+#include <QDir>
+#include <QFile>
+#include <QElapsedTimer>
+#include <unistd.h>
+
+#include "platform/media/FilterGraph.h"
+#include "tests/platform/media_support.h"
+
+using namespace mediatest;
+using namespace std::chrono_literals;
+
+namespace {
+constexpr LONGLONG kSecond = 10'000'000;
+constexpr LONGLONG kFrame = kSecond / 25;
+
+int ThreadCount() { return int(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
+
+QString Mp4() { return test::Video({}); }
+}  // namespace
+
+TEST(MediaGraph, CreationNeedsCoInitializeAndAnswersForEveryInterface) {
+    ASSERT_EQ(CoInitializeCount(), 0);
+    IGraphBuilder *builder = nullptr;
+    EXPECT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                               reinterpret_cast<void **>(&builder)),
+              CO_E_NOTINITIALIZED);
+    EXPECT_EQ(builder, nullptr);
+
+    EXPECT_EQ(CoInitialize(), S_OK);
+    EXPECT_EQ(CoInitialize(), S_FALSE);
+    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                               reinterpret_cast<void **>(&builder)),
+              S_OK);
+    IUnknown *identity = nullptr;
+    ASSERT_EQ(builder->QueryInterface(IID_IUnknown, reinterpret_cast<void **>(&identity)), S_OK);
+    for (REFIID iid : {IID_IMediaControl, IID_IMediaEvent, IID_IMediaSeeking, IID_IVideoWindow, IID_IBasicVideo}) {
+        IUnknown *part = nullptr;
+        ASSERT_EQ(builder->QueryInterface(iid, reinterpret_cast<void **>(&part)), S_OK);
+        IUnknown *back = nullptr;
+        part->QueryInterface(IID_IUnknown, reinterpret_cast<void **>(&back));
+        EXPECT_EQ(back, identity) << "interface " << iid << " belongs to another object";
+        back->Release();
+        part->Release();
+    }
+    EXPECT_EQ(identity->Release(), 1u);
+    EXPECT_EQ(media::FilterGraph::LiveCount(), 1);
+    EXPECT_EQ(builder->Release(), 0u);
+    EXPECT_EQ(media::FilterGraph::LiveCount(), 0);
+    CoUninitialize();
+    CoUninitialize();
+    CoUninitialize();  // one too many changes nothing
+    EXPECT_EQ(CoInitializeCount(), 0);
+}
+
+TEST(MediaGraph, OpensEachContainerStoppedAtTheStart) {
+    struct Case {
+        const char *container, *videoCodec, *audioCodec;
+    };
+    for (const Case c : {Case{"mp4", "libx264", "aac"}, Case{"avi", "mpeg4", "mp3"}, Case{"mkv", "libx264", "aac"}}) {
+        SCOPED_TRACE(c.container);
+        test::VideoSpec spec;
+        spec.width = 352;
+        spec.height = 288;
+        spec.container = c.container;
+        spec.videoCodec = c.videoCodec;
+        spec.audioCodec = c.audioCodec;
+        Graph g;
+        ASSERT_EQ(g.builder->RenderFile(test::Video(spec)), S_OK);
+        long w = 0, h = 0;
+        REFTIME perFrame = 0;
+        EXPECT_EQ(g.video->get_SourceWidth(&w), S_OK);
+        EXPECT_EQ(g.video->get_SourceHeight(&h), S_OK);
+        EXPECT_EQ(g.video->get_AvgTimePerFrame(&perFrame), S_OK);
+        EXPECT_EQ(w, 352);
+        EXPECT_EQ(h, 288);
+        EXPECT_DOUBLE_EQ(perFrame, 0.04);
+        EXPECT_NEAR(double(g.Duration()) / kSecond, 10.0, 0.1);
+        EXPECT_EQ(g.Position(), 0);
+        OAFilterState state = State_Running;
+        g.control->GetState(0, &state);
+        EXPECT_EQ(state, State_Stopped);
+        test::Pump(300ms);
+        EXPECT_EQ(g.Position(), 0) << "a stopped graph does not play";
+    }
+}
+
+TEST(MediaGraph, RendersFilesWithOnlyOneKindOfStream) {
+    test::VideoSpec audioOnly;
+    audioOnly.withVideo = false;
+    audioOnly.container = "mkv";
+    test::VideoSpec videoOnly;
+    videoOnly.audioCodec = "";
+    {
+        Graph g;
+        ASSERT_EQ(g.builder->RenderFile(test::Video(audioOnly)), S_OK);
+        long w = -1;
+        EXPECT_TRUE(FAILED(g.video->get_SourceWidth(&w)));
+        EXPECT_EQ(w, 0);
+        EXPECT_NEAR(double(g.Duration()) / kSecond, 10.0, 0.1);
+        g.control->Run();
+        EXPECT_TRUE(test::WaitFor([&] { return g.Position() > kSecond / 2; }, 3s));
+    }
+    {
+        Graph g;
+        ASSERT_EQ(g.builder->RenderFile(test::Video(videoOnly)), S_OK);
+        g.control->Run();
+        EXPECT_TRUE(test::WaitFor([&] { return g.Position() > kSecond / 2; }, 3s));
+    }
+}
+
+TEST(MediaGraph, FailedRendersReportTheCauseAndLeaveNothingBehind) {
+    const QString dir = test::ScratchDir("media-bad");
+    QFile text(dir + "/notes.mp4");
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("These are notes, not a video.\nSecond line\n");
+    text.close();
+    const QString locked = dir + "/locked.mp4";
+    QFile::copy(Mp4(), locked);
+    QFile::setPermissions(locked, {});
+    struct Case {
+        QString path;
+        HRESULT expected;
+    };
+    std::vector<Case> cases{{dir + "/missing.mp4", VFW_E_NOT_FOUND},
+                            {"", VFW_E_NOT_FOUND},
+                            {dir, VFW_E_NOT_FOUND},
+                            {text.fileName(), VFW_E_UNSUPPORTED_STREAM}};
+    if (geteuid() != 0) cases.push_back({locked, VFW_E_NOT_FOUND});  // the superuser reads any file
+
+    test::Pump(500ms);  // engines of earlier tests finish going away
+    const int threadsBefore = ThreadCount();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        Graph g;
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(g.builder->RenderFile(c.path), c.expected);
+        EXPECT_LT(t.elapsed(), 3000);
+        EXPECT_EQ(g.control->Run(), VFW_E_NOT_CONNECTED);
+        LONGLONG p = 5;
+        EXPECT_EQ(g.seek->SetPositions(&p, AM_SEEKING_AbsolutePositioning, nullptr, 0), VFW_E_NOT_CONNECTED);
+    }
+    // A good file still renders in the same graph after a bad one.
+    {
+        Graph g;
+        EXPECT_EQ(g.builder->RenderFile(text.fileName()), VFW_E_UNSUPPORTED_STREAM);
+        EXPECT_EQ(g.builder->RenderFile(Mp4()), S_OK);
+    }
+    EXPECT_EQ(media::FilterGraph::LiveCount(), 0);
+    EXPECT_EQ(CoInitializeCount(), 0);
+    EXPECT_TRUE(test::WaitFor([&] { return ThreadCount() <= threadsBefore; }, 5s))
+        << ThreadCount() << " threads, " << threadsBefore << " before";
+}
+
+TEST(MediaGraph, PositionRunsWhilePlayingAndStandsWhilePausedOrStopped) {
+    Graph g;
+    ASSERT_EQ(g.builder->RenderFile(Mp4()), S_OK);
+    QElapsedTimer t;
+    t.start();
+    ASSERT_EQ(g.control->Run(), S_OK);
+    test::Pump(1000ms);
+    const LONGLONG played = g.Position();
+    EXPECT_NEAR(double(played) / kSecond, t.elapsed() / 1000.0, 0.3);
+
+    g.control->Pause();
+    test::Pump(200ms);
+    const LONGLONG paused = g.Position();
+    test::Pump(400ms);
+    EXPECT_EQ(g.Position(), paused);
+
+    g.control->Run();
+    test::Pump(300ms);
+    g.control->Stop();
+    test::Pump(200ms);
+    const LONGLONG stopped = g.Position();
+    EXPECT_GT(stopped, paused) << "the graph played on after Run";
+    test::Pump(300ms);
+    EXPECT_EQ(g.Position(), stopped) << "Stop keeps the position";
+    OAFilterState state = State_Running;
+    g.control->GetState(0, &state);
+    EXPECT_EQ(state, State_Stopped);
+}
+
+TEST(MediaGraph, SeeksLandOnTheFrameShownAtTheTarget) {
+    Graph g;
+    ASSERT_EQ(g.builder->RenderFile(Mp4()), S_OK);
+    g.control->Pause();
+    struct Case {
+        LONGLONG target, frame;
+    };
+    const LONGLONG end = g.Duration();
+    for (const Case c : {Case{4 * kSecond, 4 * kSecond}, Case{4 * kSecond + kFrame - 10, 4 * kSecond},
+                         Case{4 * kSecond + kFrame + 1, 4 * kSecond + kFrame}, Case{7 * kSecond + 3 * kFrame, 7 * kSecond + 3 * kFrame},
+                         Case{kFrame / 2, 0}, Case{-kSecond, 0}}) {
+        SCOPED_TRACE(c.target);
+        g.SeekTo(c.target);
+        EXPECT_EQ(g.Position(), std::clamp<LONGLONG>(c.target, 0, end)) << "a read right after a seek gives its target";
+        EXPECT_TRUE(SettlesAt(g, c.frame)) << "at " << g.Position();
+    }
+    // Past the end the last picture stays, with the position at the end.
+    g.SeekTo(end + kSecond);
+    EXPECT_EQ(g.Position(), end);
+    test::Pump(500ms);
+    EXPECT_GE(g.Position(), end - kFrame);
+    EXPECT_LE(g.Position(), end);
+    // Seeks while running land too and play on from there.
+    g.control->Run();
+    g.SeekTo(2 * kSecond);
+    EXPECT_TRUE(test::WaitFor([&] { return g.Position() > 2 * kSecond + 4 * kFrame; }, 2s));
+    EXPECT_LT(g.Position(), 3 * kSecond);
+}
+
+TEST(MediaGraph, FrameStepsWhilePausedMoveOneFrameEachWay) {
+    test::VideoSpec spec;
+    spec.keyframeInterval = 250;  // no keyframe to seek to near the steps
+    Graph g;
+    ASSERT_EQ(g.builder->RenderFile(test::Video(spec)), S_OK);
+    g.control->Pause();
+    g.SeekTo(3 * kSecond);
+    ASSERT_TRUE(SettlesAt(g, 3 * kSecond));
+    for (int i = 1; i <= 5; ++i) {
+        g.SeekTo(g.Position() + kFrame);
+        ASSERT_TRUE(SettlesAt(g, 3 * kSecond + i * kFrame)) << "step " << i << " at " << g.Position();
+    }
+    for (int i = 4; i >= 2; --i) {
+        g.SeekTo(g.Position() - kFrame);
+        ASSERT_TRUE(SettlesAt(g, 3 * kSecond + i * kFrame)) << "back step to " << i << " at " << g.Position();
+    }
+    // Steps sent faster than the engine shows them still add up.
+    for (int i = 0; i < 3; ++i) g.SeekTo(g.Position() + kFrame);
+    EXPECT_TRUE(SettlesAt(g, 3 * kSecond + 5 * kFrame)) << "at " << g.Position();
+}
+
+TEST(MediaGraph, RateChangesWhileRunningAndWhilePaused) {
+    Graph g;
+    ASSERT_EQ(g.builder->RenderFile(Mp4()), S_OK);
+    double rate = 0;
+    EXPECT_EQ(g.seek->SetRate(0), E_INVALIDARG);
+    EXPECT_EQ(g.seek->SetRate(101), E_INVALIDARG);
+    g.control->Pause();
+    EXPECT_EQ(g.seek->SetRate(0.5), S_OK);
+    g.seek->GetRate(&rate);
+    EXPECT_EQ(rate, 0.5);
+    g.control->Run();
+    test::Pump(200ms);
+    LONGLONG from = g.Position();
+    test::Pump(1000ms);
+    EXPECT_NEAR(double(g.Position() - from) / kSecond, 0.5, 0.15);
+
+    EXPECT_EQ(g.seek->SetRate(4), S_OK);
+    test::Pump(200ms);
+    from = g.Position();
+    test::Pump(1000ms);
+    EXPECT_NEAR(double(g.Position() - from) / kSecond, 4.0, 0.6);
+    g.seek->GetRate(&rate);
+    EXPECT_EQ(rate, 4);
+}
+
+TEST(MediaGraph, ReachingTheEndGivesOneCompletionAndKeepsRunning) {
+    test::VideoSpec spec;
+    spec.seconds = 1;
+    Graph g;
+    ASSERT_EQ(g.builder->RenderFile(test::Video(spec)), S_OK);
+    long code = 0;
+    std::intptr_t p1 = 0, p2 = 0;
+    EXPECT_EQ(g.event->GetEvent(&code, &p1, &p2, 0), E_ABORT);
+    g.control->Run();
+    EXPECT_EQ(g.event->GetEvent(&code, &p1, &p2, 3000), S_OK);
+    EXPECT_EQ(code, EC_COMPLETE);
+    EXPECT_EQ(g.event->GetEvent(&code, &p1, &p2, 200), E_ABORT);
+    OAFilterState state = State_Stopped;
+    g.control->GetState(0, &state);
+    EXPECT_EQ(state, State_Running);
+    EXPECT_GE(g.Position(), g.Duration() - 2 * kFrame);
+    // A running graph at its end plays again after a seek back.
+    g.SeekTo(0);
+    EXPECT_TRUE(test::WaitFor([&] { return g.Position() > 5 * kFrame && g.Position() < g.Duration() / 2; }, 2s));
+}

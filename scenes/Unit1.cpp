@@ -2,6 +2,7 @@
 #include "scenes/Unit1.h"
 
 #include <QBoxLayout>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -24,6 +25,13 @@ namespace {
 constexpr int kClientWidth = 1214;
 constexpr int kClientHeight = 698;
 constexpr int kStripHeight = 58;
+
+// Tahoma is seldom installed here: the fallbacks are the closest to it in width.
+QString windowFontFamily() {
+    for (const char *family : {"Tahoma", "Liberation Sans", "Nimbus Sans"})
+        if (QFontDatabase::hasFamily(QString::fromLatin1(family))) return QString::fromLatin1(family);
+    return QFont().family();
+}
 
 QPushButton *addButton(QWidget *parent, QBoxLayout *layout, const QString &caption, int width) {
     auto *button = new QPushButton(caption, parent);
@@ -55,9 +63,9 @@ QAction *addItem(QMenu *menu, const QString &caption, const QKeySequence &shortc
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
     CurPath = TApplication::ProgramDirectory();
     setWindowTitle(QStringLiteral("Episodra"));
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(11);
-    setFont(font);
+    // The named styles are style sheets, which would hide a font set with setFont from the
+    // children: the window's own sheet carries it.
+    setStyleSheet(QStringLiteral("QWidget { font-family: \"%1\"; font-size: 11px; }").arg(windowFontFamily()));
 
     auto *client = new QWidget(this);
     auto *column = new QVBoxLayout(client);
@@ -101,6 +109,8 @@ TForm1::~TForm1() {
 }
 
 void TForm1::buildControlStrip() {
+    // The strip's buttons are narrow: their captions need the room the style gives to padding.
+    Panel1->setStyleSheet(QStringLiteral("QPushButton { padding: 2px 1px; } QGroupBox::title { left: 3px; }"));
     auto *strip = new QHBoxLayout(Panel1);
     strip->setContentsMargins(2, 0, 2, 2);
     strip->setSpacing(4);

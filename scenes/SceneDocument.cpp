@@ -45,6 +45,26 @@ UnicodeString printable(const UnicodeString &text) {
     return out;
 }
 
+// The first character that XML 1.0 forbids anywhere in a document, found before parsing: the
+// parser's own reason for it does not show which character it is.
+bool findForbiddenControl(const QByteArray &bytes, UnicodeString &reason) {
+    int line = 1, column = 0;
+    for (const char byte : bytes) {
+        const auto b = static_cast<unsigned char>(byte);
+        if ((b & 0xC0) != 0x80) ++column;  // UTF-8 continuation bytes are no new character
+        if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') {
+            reason = QStringLiteral("недопустимый символ U+%1 (строка %2, позиция %3)")
+                         .arg(b, 4, 16, QLatin1Char('0')).arg(line).arg(column);
+            return true;
+        }
+        if (b == '\n') {
+            ++line;
+            column = 0;
+        }
+    }
+    return false;
+}
+
 [[noreturn]] void rejectDocument(const UnicodeString &fileName, const UnicodeString &reason) {
     throw Exception(QStringLiteral("Файл сцен \"%1\" не прочитан: %2").arg(fileName, reason));
 }
@@ -93,6 +113,7 @@ void WriteSceneDocument(const UnicodeString &path, const std::vector<SceneFields
 }
 
 QDomDocument ParseSceneDocument(const QByteArray &bytes, const UnicodeString &fileName) {
+    if (UnicodeString control; findForbiddenControl(bytes, control)) rejectDocument(fileName, control);
     QDomDocument document;
     QString reason;
     int line = 0, column = 0;

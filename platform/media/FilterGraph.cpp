@@ -35,6 +35,8 @@ FilterGraph *FilterGraph::Create() {
 
 int FilterGraph::LiveCount() { return g_liveGraphs.load(); }
 
+double FilterGraph::EngineVolume() { return engine_->Volume(); }
+
 FilterGraph::FilterGraph(std::unique_ptr<MpvEngine> engine) : engine_(std::move(engine)) {
     ++g_liveGraphs;
     widget_ = new VideoWindowWidget(engine_->Exchange());

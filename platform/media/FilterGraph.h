@@ -24,6 +24,8 @@ public:
     static FilterGraph *Create();
     // Graphs not yet released by their users.
     static int LiveCount();
+    // The volume the graph's engine plays at (0..100, cubic), read from the engine.
+    double EngineVolume();
 
     HRESULT QueryInterface(REFIID iid, void **out) override;
     ULONG AddRef() override;

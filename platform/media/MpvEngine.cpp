@@ -189,6 +189,8 @@ LONGLONG MpvEngine::Position() {
     return position_;
 }
 
+double MpvEngine::Volume() { return DoubleProperty(handle_, "volume", -1); }
+
 bool MpvEngine::TakeCompletion() {
     std::lock_guard lock(mutex_);
     return std::exchange(completionPending_, false);

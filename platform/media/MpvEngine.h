@@ -58,6 +58,8 @@ public:
     void SetEnd(LONGLONG end);
 
     LONGLONG Position();
+    // The volume the engine plays at now (asks the engine: for checks, not for the GUI thread).
+    double Volume();
     // True once for each time playback reaches the end.
     bool TakeCompletion();
     bool WaitForCompletion(int timeoutMs);

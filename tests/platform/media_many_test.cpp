@@ -1,0 +1,69 @@
+// Many graphs in one process: a grid of graphs of one file plays at once, and every live
+// graph follows the process-wide waveform volume.
+#include <QWidget>
+#include <memory>
+
+#include "platform/media/FilterGraph.h"
+#include "platform/media/VolumeFollowers.h"
+#include "platform/media/WaveVolume.h"
+#include "tests/platform/media_support.h"
+
+using namespace mediatest;
+using namespace std::chrono_literals;
+
+namespace {
+constexpr LONGLONG kSecond = 10'000'000;
+
+double EngineVolume(const Graph &g) { return static_cast<media::FilterGraph *>(g.builder)->EngineVolume(); }
+}  // namespace
+
+TEST(MediaMany, ThirtySixGraphsOfOneFileAllPlay) {
+    const QString video = test::Video({});
+    QWidget panel;
+    panel.resize(6 * 80, 6 * 60);
+    panel.show();
+    std::vector<std::unique_ptr<Graph>> grid;
+    for (int i = 0; i < 36; ++i) {
+        grid.push_back(std::make_unique<Graph>());
+        Graph &g = *grid.back();
+        ASSERT_EQ(g.builder->RenderFile(video), S_OK) << "cell " << i;
+        g.window->put_Owner(&panel);
+        g.window->SetWindowPosition(i % 6 * 80, i / 6 * 60, 80, 60);
+        g.SeekTo(i * kSecond / 4);
+        g.control->Run();
+    }
+    test::Pump(2000ms);
+    for (int i = 0; i < 36; ++i)
+        EXPECT_GT(grid[i]->Position(), i * kSecond / 4 + kSecond) << "cell " << i << " stalled";
+    const auto started = std::chrono::steady_clock::now();
+    grid.clear();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s) << "releasing the grid blocks";
+    EXPECT_EQ(media::FilterGraph::LiveCount(), 0);
+}
+
+TEST(MediaMany, EveryGraphFollowsTheWaveVolume) {
+    const QString video = test::Video({});
+    auto first = std::make_unique<Graph>();
+    Graph second;
+    ASSERT_EQ(first->builder->RenderFile(video), S_OK);
+    ASSERT_EQ(second.builder->RenderFile(video), S_OK);
+    EXPECT_NEAR(EngineVolume(second), 100, 0.01);
+
+    EXPECT_EQ(waveOutSetVolume(1, 0), MMSYSERR_BADDEVICEID);
+    ASSERT_EQ(waveOutSetVolume(0, 0x40004000u), MMSYSERR_NOERROR);
+    std::uint32_t volume = 0;
+    EXPECT_EQ(waveOutGetVolume(0, &volume), MMSYSERR_NOERROR);
+    EXPECT_EQ(volume, 0x40004000u);
+    const double expected = media::EngineVolumeFor(0x40004000u);
+    EXPECT_NEAR(expected, 63.0, 0.1);  // a quarter of the amplitude
+    EXPECT_TRUE(test::WaitFor([&] { return std::abs(EngineVolume(*first) - expected) < 0.01; }, 1s));
+    EXPECT_TRUE(test::WaitFor([&] { return std::abs(EngineVolume(second) - expected) < 0.01; }, 1s));
+
+    // A released graph is no longer called; a new one starts at the current volume.
+    first.reset();
+    waveOutSetVolume(0, 0);
+    Graph third;
+    EXPECT_NEAR(EngineVolume(third), 0, 0.01);
+    EXPECT_TRUE(test::WaitFor([&] { return EngineVolume(second) < 0.01; }, 1s));
+    waveOutSetVolume(0, 0xFFFFFFFFu);
+}

@@ -1,0 +1,151 @@
+// The video window: the picture inside its owner at the rectangle given, and mouse input on
+// the picture sent on to the message drain.
+#include <QProcess>
+#include <set>
+#include <QTest>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include "tests/platform/media_support.h"
+
+using namespace mediatest;
+using namespace std::chrono_literals;
+
+namespace {
+constexpr LONGLONG kSecond = 10'000'000;
+const QColor kOwnerColour(255, 0, 255);
+
+// The frame at `second` as ffmpeg decodes it, scaled to `size`.
+QImage ReferenceFrame(const QString &video, double second, QSize size) {
+    const QString out = test::ScratchDir("media-reference") + "/frame.png";
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-ss", QString::number(second), "-i", video, "-frames:v", "1", "-vf",
+                            QStringLiteral("scale=%1:%2").arg(size.width()).arg(size.height()), out});
+    ffmpeg.waitForFinished(30000);
+    return QImage(out).convertToFormat(QImage::Format_RGB32);
+}
+
+// Mean difference of the colour channels, 0 (same) to 255.
+double Difference(const QImage &a, const QImage &b) {
+    if (a.size() != b.size()) return 255;
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+QWidget *MakeOwner(QWidget *window, QRect place) {
+    auto *owner = new QWidget(window);
+    owner->setGeometry(place);
+    QPalette palette;
+    palette.setColor(QPalette::Window, kOwnerColour);
+    owner->setPalette(palette);
+    owner->setAutoFillBackground(true);
+    return owner;
+}
+
+struct Received {
+    QEvent::Type type;
+    QPointF position;
+};
+
+// Records the mouse input it gets.
+class Recorder : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::vector<Received> got;
+
+protected:
+    bool event(QEvent *e) override {
+        if (auto *m = dynamic_cast<QMouseEvent *>(e)) got.push_back({e->type(), m->position()});
+        if (auto *w = dynamic_cast<QWheelEvent *>(e)) got.push_back({e->type(), w->position()});
+        return QWidget::event(e);
+    }
+};
+}  // namespace
+
+TEST(MediaWindow, OwnerShowsThePictureAtTheRectangleGiven) {
+    const QString video = test::Video({});
+    QWidget window;
+    window.resize(500, 400);
+    QWidget *owner = MakeOwner(&window, {20, 10, 400, 300});
+    window.show();
+    Graph g;
+    ASSERT_EQ(g.builder->RenderFile(video), S_OK);
+    ASSERT_EQ(g.window->put_Owner(owner), S_OK);
+    ASSERT_EQ(g.window->put_WindowStyle(WS_CHILD | WS_CLIPSIBLINGS), S_OK);
+    EXPECT_EQ(g.window->Widget()->parentWidget(), owner);
+    g.control->Pause();
+    g.SeekTo(2 * kSecond);
+    ASSERT_TRUE(SettlesAt(g, 2 * kSecond));
+
+    for (const QRect place : {QRect(50, 40, 160, 120), QRect(0, 0, 320, 240)}) {
+        SCOPED_TRACE(place.x());
+        ASSERT_EQ(g.window->SetWindowPosition(place.x(), place.y(), place.width(), place.height()), S_OK);
+        const QImage expected = ReferenceFrame(video, 2.0, place.size());
+        ASSERT_FALSE(expected.isNull());
+        double difference = 255;
+        test::WaitFor([&] {
+            const QImage shot = owner->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            difference = Difference(shot.copy(place), expected);
+            return difference < 8;
+        }, 3s);
+        EXPECT_LT(difference, 8) << "the picture differs from the frame";
+        const QImage shot = owner->grab().toImage();
+        EXPECT_EQ(shot.pixelColor(place.right() + 2, place.bottom() + 2), kOwnerColour) << "outside the rectangle";
+    }
+
+    // Hidden, the owner shows through.
+    g.window->put_Visible(OAFALSE);
+    EXPECT_EQ(owner->grab().toImage().pixelColor(100, 100), kOwnerColour);
+    g.window->put_Visible(OATRUE);
+    EXPECT_TRUE(g.window->Widget()->isVisible());
+}
+
+TEST(MediaWindow, MouseInputGoesToTheDrainOrElseToTheOwner) {
+    QWidget window;
+    window.resize(600, 400);
+    auto *owner = new Recorder(&window);
+    owner->setGeometry(100, 50, 400, 300);
+    auto *drain = new Recorder(&window);
+    drain->setGeometry(0, 0, 50, 50);
+    window.show();
+    Graph g;
+    ASSERT_EQ(g.builder->RenderFile(test::Video({})), S_OK);
+    g.window->put_Owner(owner);
+    g.window->SetWindowPosition(30, 20, 200, 150);
+    QWidget *picture = g.window->Widget();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // Without a drain the owner handles clicks on the picture.
+    QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(10, 15));
+    ASSERT_FALSE(owner->got.empty());
+    EXPECT_EQ(owner->got.front().type, QEvent::MouseButtonPress);
+    EXPECT_EQ(owner->got.front().position, QPointF(40, 35));
+
+    // With a drain every kind of input arrives there, in the drain's own coordinates.
+    owner->got.clear();
+    ASSERT_EQ(g.window->put_MessageDrain(drain), S_OK);
+    const QPointF expected = drain->mapFromGlobal(picture->mapToGlobal(QPointF(10, 15)));
+    QTest::mousePress(picture, Qt::RightButton, {}, QPoint(10, 15));
+    QTest::mouseRelease(picture, Qt::RightButton, {}, QPoint(10, 15));
+    QTest::mouseDClick(picture, Qt::LeftButton, {}, QPoint(10, 15));
+    QTest::mouseMove(picture, QPoint(10, 15));
+    QWheelEvent wheel(QPointF(10, 15), picture->mapToGlobal(QPointF(10, 15)), {}, {0, 120}, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(picture, &wheel);
+    test::Pump(50ms);
+
+    std::set<QEvent::Type> types;
+    for (const Received &r : drain->got) {
+        types.insert(r.type);
+        EXPECT_EQ(r.position, expected) << "event " << r.type;
+    }
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                           QEvent::MouseMove, QEvent::Wheel})
+        EXPECT_TRUE(types.count(t)) << "missing event " << t;
+    for (const Received &r : owner->got) EXPECT_NE(r.type, QEvent::MouseButtonPress) << "the owner got a press too";
+}

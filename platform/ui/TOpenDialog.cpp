@@ -16,9 +16,15 @@ void SetOpenDialogHook(OpenDialogHook hook) { openDialogHook() = std::move(hook)
 TOpenDialog::TOpenDialog(QWidget *owner) : QObject(owner), owner_(owner) {}
 
 bool TOpenDialog::Execute() {
-    if (openDialogHook()) return openDialogHook()(*this);
+    if (openDialogHook()) {
+        Files.clear();
+        if (!openDialogHook()(*this)) return false;
+        if (Files.isEmpty()) Files << FileName;
+        FileName = Files.first();
+        return true;
+    }
     QFileDialog dialog(owner_);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setFileMode(MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (!Filter.isEmpty()) dialog.setNameFilter(Filter);
     if (!FileName.isEmpty())
@@ -26,6 +32,8 @@ bool TOpenDialog::Execute() {
     else if (!InitialDir.isEmpty())
         dialog.setDirectory(InitialDir);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    FileName = QFileInfo(dialog.selectedFiles().first()).absoluteFilePath();
+    Files.clear();
+    for (const QString &f : dialog.selectedFiles()) Files << QFileInfo(f).absoluteFilePath();
+    FileName = Files.first();
     return true;
 }

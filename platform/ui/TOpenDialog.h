@@ -5,6 +5,7 @@
 // Tests cannot answer a modal dialog: a hook answers it instead (sets FileName and returns
 // true, or returns false for a cancelled dialog).
 #include <QObject>
+#include <QStringList>
 #include <functional>
 
 #include "platform/text/UnicodeString.h"
@@ -21,6 +22,10 @@ public:
     UnicodeString InitialDir;
     // Name filters in the file dialog's form ("Videos (*.mp4 *.mkv)"); empty: every file.
     UnicodeString Filter;
+    // Several files may be chosen; Files then lists them in the dialog's order (FileName is the
+    // first). Without it Files holds the one chosen file.
+    bool MultiSelect = false;
+    QStringList Files;
 
     // Shows the dialog; true when a file was chosen (FileName is then its full path), false
     // when cancelled (FileName keeps its value).

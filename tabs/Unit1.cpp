@@ -1,0 +1,345 @@
+// The main window's layout, its start-up as running copy or later start, the hand-over reader
+// and the close.
+#include "tabs/Unit1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "platform/kernel/Foreground.h"
+#include "platform/kernel/KernelObjects.h"
+#include "platform/text/Exceptions.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TOpenDialog.h"
+#include "platform/ui/TProgressBar.h"
+#include "platform/ui/TStatusBar.h"
+#include "tabs/Globals.h"
+#include "tabs/FileFilter.h"
+#include "tabs/HandOver.h"
+#include "tabs/KeyPositions.h"
+#include "platform/text/FloatText.h"
+#include "tabs/TTabControl.h"
+
+namespace flipdeck {
+
+TForm1::TForm1(QWidget *owner, const QStringList &arguments, const UnicodeString &programFolder)
+    : QMainWindow(owner) {
+    const StartRequest request = ParseCommandLine(arguments);
+    INSTANCE = request.instance;
+
+    hMutex = OpenMutex(MUTEX_ALL_ACCESS, false, MutexName(INSTANCE));
+    if (hMutex) {
+        // Another copy of this instance runs: it gets the request, this start ends.
+        laterStart_ = true;
+        HandOverToRunningCopy(INSTANCE, arguments.isEmpty() ? QStringList{INSTANCE} : arguments);
+        CloseHandle(hMutex);
+        hMutex = nullptr;
+        return;
+    }
+    hMutex = CreateMutex(nullptr, true, MutexName(INSTANCE));
+    HANDLE block = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                     static_cast<DWORD>(kHandOverBytes), BlockName(INSTANCE));
+    if (block && GetLastError() == ERROR_ALREADY_EXISTS) {
+        // Left behind by a copy that crashed: whatever it holds was meant for that copy.
+        if (auto *view = static_cast<unsigned char *>(MapViewOfFile(block, FILE_MAP_ALL_ACCESS, 0, 0, kHandOverBytes))) {
+            view[0] = view[1] = 0;
+            UnmapViewOfFile(view);
+        }
+    }
+    // The block's creation handle stays open for the life of the process.
+
+    Form1 = this;
+    CURRENT = 0;
+    ELEMENTS = 0;
+    OPENED = false;
+    WHEEL_BUSY = false;
+    CurPath = programFolder;
+    while (CurPath.size() > 1 && CurPath.endsWith(u'/')) CurPath.chop(1);
+
+    buildControls();
+    buildMenus();
+
+    Defaulttabs1Click();
+    Readdatafile1Click();
+    applyCommandLine(request);
+    Fillfileslist1Click();
+
+    Timer1->start();
+    Timer2->start();
+}
+
+TForm1::~TForm1() {
+    if (!laterStart_) {
+        qApp->removeEventFilter(this);
+        Stop1Click();
+        if (Form1 == this) Form1 = nullptr;
+    }
+}
+
+void TForm1::buildControls() {
+    setWindowTitle(QStringLiteral("Flipdeck"));
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(8);
+    setFont(font);
+    resize(985, 512);
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    auto *central = new QWidget(this);
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    setCentralWidget(central);
+
+    TabControl2 = new TTabControl(TTabControl::Edge::Bottom, central);
+    TabControl1 = new TTabControl(TTabControl::Edge::Top, TabControl2->Page());
+    auto *groupPage = new QVBoxLayout(TabControl2->Page());
+    groupPage->setContentsMargins(0, 0, 0, 0);
+    groupPage->addWidget(TabControl1);
+    Panel1 = new QWidget(TabControl1->Page());
+    auto *moviePage = new QVBoxLayout(TabControl1->Page());
+    moviePage->setContentsMargins(0, 0, 0, 0);
+    moviePage->addWidget(Panel1);
+    auto *caption = new QLabel(QStringLiteral("Movie will be playing here"), Panel1);
+    caption->setAlignment(Qt::AlignCenter);
+    auto *panelLayout = new QVBoxLayout(Panel1);
+    panelLayout->addWidget(caption);
+    Panel1->hide();
+
+    ProgressBar1 = new TProgressBar(central);
+    ProgressBar1->setFixedHeight(17);
+    StatusBar1 = new TStatusBar(central);
+    StatusBar1->setFixedHeight(19);
+    const int widths[] = {250, 250, 230, 120, 120, 50};
+    for (int i = 0; i < 6; ++i) StatusBar1->AddPanel(widths[i], i < 5 ? Qt::AlignCenter : Qt::AlignLeft);
+    column->addWidget(TabControl2, 1);
+    column->addWidget(ProgressBar1);
+    column->addWidget(StatusBar1);
+
+    Edit1 = new QLineEdit(central);
+    Edit1->setAlignment(Qt::AlignCenter);
+    Edit1->hide();
+    Edit1->installEventFilter(this);
+
+    OpenDialog1 = new TOpenDialog(this);
+    OpenDialog1->MultiSelect = true;
+    OpenDialog1->Filter = VclFilterToNameFilters(QStringLiteral(
+        "Video files|*.avi; *.mpg; *.mpeg; *.vob; *.mp4; *.mkv; *.mov; *.flv; *.ogv; *.webm|All files|*.*|"
+        "AVI|*.avi|Mpeg|*.mpg; *.mpeg; *.vob|MP4|*.mp4|MKV|*.mkv|MOV|*.mov|Flash video|*.flv|OGV|*.ogv|WebM|*.webm"));
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(Timer1); });
+    Timer2 = new QTimer(this);
+    Timer2->setInterval(1000);
+    connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(Timer2); });
+
+    TabControl1->OnChanging = [] { return true; };
+    connect(TabControl1, &TTabControl::Change, this, [this] { TabControl1Change(TabControl1); });
+    connect(TabControl1, &TTabControl::MouseDown, this, &TForm1::TabControl1MouseDown);
+    TabControl2->OnChanging = [this] { return TabControl2Changing(TabControl2); };
+    connect(TabControl2, &TTabControl::Change, this, [this] { TabControl2Change(TabControl2); });
+    TabControl2->SetAcceptsTabDrops(true);
+    connect(TabControl2, &TTabControl::DragDrop, this, &TForm1::TabControl2DragDrop);
+    connect(ProgressBar1, &TProgressBar::MouseDown, this, &TForm1::ProgressBar1MouseDown);
+    connect(ProgressBar1, &TProgressBar::MouseMove, this, &TForm1::ProgressBar1MouseMove);
+
+    qApp->installEventFilter(this);
+}
+
+void TForm1::buildMenus() {
+    const auto item = [this](QMenu *menu, const QString &text, void (TForm1::*handler)(QObject *),
+                             const QKeySequence &shortcut = {}) {
+        QAction *a = menu->addAction(text);
+        if (!shortcut.isEmpty()) {
+            a->setShortcut(shortcut);
+            addAction(a);  // the shortcut works anywhere in the window
+        }
+        connect(a, &QAction::triggered, this, [this, handler, a] { (this->*handler)(a); });
+        return a;
+    };
+
+    PopupMenu1 = new QMenu(this);
+    Open1 = item(PopupMenu1, QStringLiteral("Открыть"), &TForm1::Open1Click, QKeySequence(Qt::CTRL | Qt::Key_O));
+    PopupMenu1->addSeparator();
+    Play1 = item(PopupMenu1, QStringLiteral("Воспроизведение"), &TForm1::Play1Click);
+    PopupMenu1->addSeparator();
+    pause1 = item(PopupMenu1, QStringLiteral("Пауза"), &TForm1::pause1Click);
+    PopupMenu1->addSeparator();
+    Rewind1 = item(PopupMenu1, QStringLiteral("Перемотать"), &TForm1::Rewind1Click, QKeySequence(Qt::CTRL | Qt::Key_R));
+    PopupMenu1->addSeparator();
+    Previousmovie1 = item(PopupMenu1, QStringLiteral("Предыдущий"), &TForm1::Previousmovie1Click,
+                          QKeySequence(Qt::CTRL | Qt::Key_P));
+    Nextmovie1 = item(PopupMenu1, QStringLiteral("Следующий"), &TForm1::Nextmovie1Click, QKeySequence(Qt::CTRL | Qt::Key_N));
+    PopupMenu1->addSeparator();
+    Help1 = item(PopupMenu1, QStringLiteral("Справка"), &TForm1::Help1Click, QKeySequence(Qt::Key_F1));
+    PopupMenu1->addSeparator();
+    About1 = item(PopupMenu1, QStringLiteral("О программе"), &TForm1::About1Click);
+
+    PopupMenu3 = new QMenu(this);
+    item(PopupMenu3, QStringLiteral("Закрыть"), &TForm1::Close2Click);
+    PopupMenu3->addSeparator();
+    item(PopupMenu3, QStringLiteral("Закрыть вкладки справа"), &TForm1::Closetabstotheright1Click);
+    PopupMenu3->addSeparator();
+    item(PopupMenu3, QStringLiteral("Закрыть все фильмы на этой вкладке"), &TForm1::Closeall2Click);
+    PopupMenu3->addSeparator();
+    item(PopupMenu3, QStringLiteral("Закрыть все фильмы на всех вкладках"), &TForm1::Closeallatalltabs1Click);
+
+    PopupMenu4 = new QMenu(this);
+    item(PopupMenu4, QStringLiteral("Новая вкладка"), &TForm1::Add1Click);
+    PopupMenu4->addSeparator();
+    item(PopupMenu4, QStringLiteral("Переименовать"), &TForm1::Rename1Click);
+    PopupMenu4->addSeparator();
+    item(PopupMenu4, QStringLiteral("Закрыть текущую вкладку"), &TForm1::Delete1Click);
+    item(PopupMenu4, QStringLiteral("Закрыть вкладки справа"), &TForm1::Closetabstotheright2Click);
+    item(PopupMenu4, QStringLiteral("Закрыть все вкладки"), &TForm1::Deleteall1Click);
+    PopupMenu4->addSeparator();
+    item(PopupMenu4, QStringLiteral("Значения по умолчанию"), &TForm1::Init2Click);
+
+    const auto popup = [](QWidget *w, QMenu *menu) {
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(w, &QWidget::customContextMenuRequested, menu,
+                         [w, menu](const QPoint &p) { menu->popup(w->mapToGlobal(p)); });
+    };
+    popup(this, PopupMenu1);
+    popup(Panel1, PopupMenu1);
+    popup(TabControl1, PopupMenu3);
+    popup(TabControl2, PopupMenu4);
+}
+
+void TForm1::applyCommandLine(const StartRequest &request) {
+    if (request.hasGroup) {
+        int tab = findGroupTab(request.group, true);
+        if (tab < 0) tab = appendGroupTab(request.group);
+        // A full tab set takes the movie into the ungrouped group.
+        TabControl2->SetTabIndex(tab < 0 ? 0 : tab);
+    }
+    if (!request.hasMovie) return;
+    const UnicodeString group = selectedGroup();
+    int row = -1;
+    for (int r = 0; r < ELEMENTS && row < 0; ++r)
+        if (UserLocale().toUpper(StringGrid1.Cell(1, r)) == UserLocale().toUpper(request.movie)) row = r;
+    if (row < 0) {
+        row = StringGrid1.Append();
+        syncElements();
+    }
+    const UnicodeString cells[kRecordColumns] = {group, request.movie, {}, {}, {},
+                                                 request.position, request.speed, request.volume};
+    for (int c = 0; c < kRecordColumns; ++c) StringGrid1.SetCell(c, row, cells[c]);
+    const int g = TabControl2->TabIndex();
+    int before = 0;
+    for (int r = 0; r < row; ++r)
+        if (StringGrid1.Cell(0, r) == group) ++before;
+    CURRENTS[g] = before;
+}
+
+void TForm1::Timer2Timer(QObject *) {
+    const UnicodeString text = TakeHandedOverRequest(INSTANCE);
+    if (text.isEmpty()) return;
+    const HandOverRequest request = ParseRequest(text);
+    if (!QFileInfo(request.path).isFile()) {
+        ShowMessage(QStringLiteral("File not found: ") + request.path);
+        return;
+    }
+    int tab = findGroupTab(request.group, false);
+    if (tab < 0) tab = appendGroupTab(request.group);
+    if (tab < 0) tab = 0;  // the tab set is full: the movie joins the ungrouped group
+    const UnicodeString group = TabControl2->Tab(tab);
+
+    int row = StringGrid1.FindPath(request.path);
+    if (row < 0) {
+        row = StringGrid1.Append();
+        syncElements();
+    }
+    StringGrid1.SetCell(0, row, group);
+    StringGrid1.SetCell(1, row, request.path);
+    StringGrid1.SetCell(5, row, request.position);
+    StringGrid1.SetCell(6, row, request.speed);
+    StringGrid1.SetCell(7, row, request.volume);
+
+    Stop1Click();
+    CURRENTS[tab] = GetTabNumber(row);
+    if (Edit1->isVisible()) Edit1->hide();  // the rename of the tab being left is given up
+    TabControl2->SetTabIndex(tab);
+    Fillfileslist1Click();
+    BringWindowToForeground(windowHandle());
+}
+
+void TForm1::FormCloseQuery(QObject *, bool &CanClose) {
+    CanClose = true;
+    try {
+        Savedatafile1Click();
+    } catch (const Exception &e) {
+        // The window closes all the same; the previous tabs file is left as it was.
+        ShowErrorMessage(e.Message);
+    }
+    if (hMutex) ReleaseMutex(hMutex);
+}
+
+void TForm1::closeEvent(QCloseEvent *event) {
+    bool canClose = true;
+    FormCloseQuery(this, canClose);
+    event->setAccepted(canClose);
+}
+
+void TForm1::resizeEvent(QResizeEvent *event) {
+    QMainWindow::resizeEvent(event);
+    FormResize(this);
+}
+
+bool TForm1::insideThisWindow(QObject *object) const {
+    auto *w = qobject_cast<QWidget *>(object);
+    return w && w->window() == this;
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == Edit1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) Edit1KeyDown(key);
+    }
+    if (watched == Edit1 && event->type() == QEvent::FocusOut) {
+        // Leaving the box for another control commits; a menu or another window does not.
+        const Qt::FocusReason why = static_cast<QFocusEvent *>(event)->reason();
+        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason) Edit1Exit(Edit1);
+    }
+    if (watched == Panel1 && event->type() == QEvent::Resize) FormResize(Panel1);  // the video follows its panel
+    if (!insideThisWindow(watched)) return QMainWindow::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress && event != lastKeyEvent_) {
+        // A key event travels up from the focus widget; it counts once.
+        lastKeyEvent_ = event;
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (k->key() == Qt::Key_Space && ApplicationEvents1Message(k->key())) return true;
+        const int letter = LetterOfKey(k->nativeScanCode(), k->key());
+        if (letter) ApplicationEvents1ShortCut(letter);
+    } else if (event->type() == QEvent::Wheel) {
+        auto *w = static_cast<QWheelEvent *>(event);
+        const QPoint a = w->angleDelta();
+        bool handled = false;
+        FormMouseWheel(w->modifiers(), a.y() != 0 ? a.y() : a.x(), handled);
+        if (handled) return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool BringWindowToForeground(QWindow *window) {
+    if (!IsWindow(window)) return false;
+    // Raised above every other window while it asks for the focus, then back among them.
+    SetWindowTopmost(window, true);
+    (void)GetForegroundWindow();
+    constexpr int kAttempts = 10;
+    bool done = false;
+    for (int attempt = 0; attempt < kAttempts && !done; ++attempt) done = SetForegroundWindow(window, 50);
+    SetWindowTopmost(window, false);
+    return done;
+}
+
+}  // namespace flipdeck

@@ -1,0 +1,146 @@
+#pragma once
+// Flipdeck's main window: the group tabs at the bottom, the movie tabs of the selected group at
+// the top, the playing movie in between, the position bar and the status bar below. The first
+// start of an instance becomes its running copy; a later start hands its request over and ends.
+#include <QMainWindow>
+#include <QStringList>
+
+#include "platform/text/UnicodeString.h"
+#include "tabs/CommandLine.h"
+#include "tabs/MovieTable.h"
+
+class QAction;
+class QLineEdit;
+class QMenu;
+class QTimer;
+class TOpenDialog;
+class TProgressBar;
+class TStatusBar;
+
+namespace flipdeck {
+
+class TTabControl;
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    // The whole start-up: the command line (the arguments after the program's name), the
+    // single-instance objects, the tabs file of the program folder and the first movie. A later
+    // start hands its request over and builds no window: IsLaterStart() is then true.
+    TForm1(QWidget *owner, const QStringList &arguments, const UnicodeString &programFolder);
+    ~TForm1() override;
+
+    bool IsLaterStart() const { return laterStart_; }
+
+    TStatusBar *StatusBar1 = nullptr;
+    TProgressBar *ProgressBar1 = nullptr;
+    TTabControl *TabControl2 = nullptr;  // group tabs, bottom
+    TTabControl *TabControl1 = nullptr;  // movie tabs, top
+    QWidget *Panel1 = nullptr;           // owner of the video window
+    QLineEdit *Edit1 = nullptr;          // rename box of a group tab
+    MovieTable StringGrid1;              // the movie table (hidden)
+    TOpenDialog *OpenDialog1 = nullptr;
+    QMenu *PopupMenu1 = nullptr;  // window and video panel
+    QMenu *PopupMenu3 = nullptr;  // movie tabs
+    QMenu *PopupMenu4 = nullptr;  // group tabs
+    QTimer *Timer1 = nullptr;     // playback refresh, 1000 ms
+    QTimer *Timer2 = nullptr;     // hand-over reader, 1000 ms
+
+    QAction *Open1 = nullptr, *Play1 = nullptr, *pause1 = nullptr, *Rewind1 = nullptr;
+    QAction *Previousmovie1 = nullptr, *Nextmovie1 = nullptr, *Help1 = nullptr, *About1 = nullptr;
+
+    // Internal operations.
+    void Play2Click(QObject *Sender = nullptr);   // build the playback of the selected movie
+    void Stop1Click(QObject *Sender = nullptr);   // teardown
+    void Info1Click(QObject *Sender = nullptr);   // refresh
+    void Init1Click(QObject *Sender = nullptr);   // clear the view
+    void Readdatafile1Click(QObject *Sender = nullptr);
+    void Savedatafile1Click(QObject *Sender = nullptr);
+    void Defaulttabs1Click(QObject *Sender = nullptr);
+    void Fillfileslist1Click(QObject *Sender = nullptr);  // show the selected group, play
+
+    // Hand-over reader.
+    void Timer2Timer(QObject *Sender = nullptr);
+    void Timer1Timer(QObject *Sender = nullptr);
+
+    // Group and movie tabs.
+    void Open1Click(QObject *Sender = nullptr);
+    void TabControl1Change(QObject *Sender = nullptr);
+    bool TabControl2Changing(QObject *Sender = nullptr);  // false refuses
+    void TabControl2Change(QObject *Sender = nullptr);
+    void Add1Click(QObject *Sender = nullptr);
+    void Rename1Click(QObject *Sender = nullptr);
+    void Edit1KeyDown(int key);
+    void Edit1Exit(QObject *Sender = nullptr);
+    void Delete1Click(QObject *Sender = nullptr);
+    void Closetabstotheright2Click(QObject *Sender = nullptr);
+    void Deleteall1Click(QObject *Sender = nullptr);
+    void Init2Click(QObject *Sender = nullptr);
+    void Close2Click(QObject *Sender = nullptr);
+    void Closetabstotheright1Click(QObject *Sender = nullptr);
+    void Closeall2Click(QObject *Sender = nullptr);
+    void Closeallatalltabs1Click(QObject *Sender = nullptr);
+    void TabControl1MouseDown(Qt::MouseButton button, QPoint pos);
+    void TabControl2DragDrop(QPoint pos);
+
+    // Playback commands.
+    void Play1Click(QObject *Sender = nullptr);
+    void pause1Click(QObject *Sender = nullptr);
+    void Rewind1Click(QObject *Sender = nullptr);
+    void Previousmovie1Click(QObject *Sender = nullptr);
+    void Nextmovie1Click(QObject *Sender = nullptr);
+    void Help1Click(QObject *Sender = nullptr);
+    void About1Click(QObject *Sender = nullptr);
+    void ProgressBar1MouseDown(Qt::MouseButton button, int x, int y);
+    void ProgressBar1MouseMove(int x, int y);
+    void FormResize(QObject *Sender = nullptr);
+    // The mouse wheel over the window; sets handled when it acted.
+    void FormMouseWheel(Qt::KeyboardModifiers shift, int wheelDelta, bool &handled);
+    // A key-down of the space key; true when it was taken (not passed to a control).
+    bool ApplicationEvents1Message(int key);
+    // A key that no menu shortcut took: the letter keys N, P, R and O by their key position.
+    void ApplicationEvents1ShortCut(int letter);
+    // The window is about to close: tabs file, mutex.
+    void FormCloseQuery(QObject *Sender, bool &CanClose);
+
+    // The new-tab command with its own candidate names: base, then base + " 2" up to " 999".
+    void AddGroupTab(const UnicodeString &base);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void applyCommandLine(const StartRequest &request);
+    // The selected group tab's name.
+    UnicodeString selectedGroup() const;
+    int findGroupTab(const UnicodeString &name, bool ignoreCase) const;
+    // Appends a group tab (its CURRENTS entry set to 0) unless the tab set is full; its index,
+    // or -1 when full.
+    int appendGroupTab(const UnicodeString &name);
+    void syncElements();
+    void removeRecordsOfGroup(const UnicodeString &group);
+    void removeRecord(int row);
+    void seekToSeconds(long long seconds);
+    void placeVideoWindow();
+    void releaseGraph();
+    bool insideThisWindow(QObject *object) const;
+    int positionMax() const;
+
+    bool laterStart_ = false;
+    bool committing_ = false;  // a rename is being committed (its messages take the focus)
+    const void *lastKeyEvent_ = nullptr;
+};
+
+// Free functions of the main window, over Form1's movie table.
+int GetTabNumber(int r);
+void MoveToEnd();
+int GetRecordNumber(const UnicodeString &path);
+void AddNewGroup();
+// Forces the window to the front with a bounded number of attempts; true when it got there.
+bool BringWindowToForeground(class QWindow *window);
+
+}  // namespace flipdeck

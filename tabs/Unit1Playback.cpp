@@ -1,0 +1,286 @@
+// Playing the selected movie: building and tearing down its graph, the one-second refresh that
+// writes position and volume back into the movie's record, the position bar, the keys and the
+// wheel.
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTimer>
+
+#include "platform/media/WaveVolume.h"
+#include "platform/shell/Shell.h"
+#include "platform/text/FloatText.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TProgressBar.h"
+#include "platform/ui/TStatusBar.h"
+#include "tabs/Globals.h"
+#include "tabs/PlaybackNumbers.h"
+#include "tabs/TTabControl.h"
+#include "tabs/Unit1.h"
+#include "toolkit/text/TextFunctions.h"
+
+namespace flipdeck {
+
+namespace {
+constexpr LONGLONG kUnitsPerSecond = 10000000;
+
+UnicodeString timeText(int seconds) { return GetTimeForMovie(seconds, TimeTextForm::Sek); }
+
+bool fileExists(const UnicodeString &path) { return QFileInfo(path).isFile(); }
+}  // namespace
+
+void TForm1::releaseGraph() {
+    SafeRelease(pVidWin);
+    SafeRelease(g_pSeek);
+    SafeRelease(pEvent);
+    SafeRelease(pControl);
+    SafeRelease(pGraph);
+    CoUninitialize();
+}
+
+void TForm1::placeVideoWindow() {
+    if (pVidWin) pVidWin->SetWindowPosition(0, 0, Panel1->width(), Panel1->height());
+}
+
+int TForm1::positionMax() const { return ProgressBar1->maximum(); }
+
+void TForm1::seekToSeconds(long long seconds) {
+    if (!g_pSeek) return;
+    LONGLONG target = seconds * kUnitsPerSecond;
+    g_pSeek->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+}
+
+void TForm1::Play2Click(QObject *) {
+    CURRENT = -1;
+    if (ELEMENTS == 0) {
+        Panel1->hide();
+        return;
+    }
+    const UnicodeString group = selectedGroup();
+    const int wanted = TabControl1->TabIndex();
+    int count = 0;
+    for (int r = 0; r < ELEMENTS && CURRENT < 0; ++r) {
+        if (StringGrid1.Cell(0, r) != group) continue;
+        if (count == wanted) CURRENT = r;
+        ++count;
+    }
+    if (CURRENT < 0) {
+        Panel1->hide();
+        return;
+    }
+    const UnicodeString path = StringGrid1.Cell(1, CURRENT);
+    if (!fileExists(path)) {
+        ShowMessage(QStringLiteral("Файл не найден: ") + path);
+        Panel1->hide();
+        return;
+    }
+
+    if (FAILED(CoInitialize(nullptr))) {
+        ShowMessage(QStringLiteral("hdshow: CoInitialize() failure\n"));
+        return;
+    }
+    hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                          reinterpret_cast<void **>(&pGraph));
+    if (FAILED(hr)) {
+        ShowMessage(QStringLiteral("hdshow: CoCreateInstance() failure\n"));
+        CoUninitialize();
+        return;
+    }
+    hr = pGraph->QueryInterface(IID_IMediaControl, reinterpret_cast<void **>(&pControl));
+    if (FAILED(hr)) {
+        ShowMessage(QStringLiteral("hdshow: unable to obtain IMediaControl interface\n"));
+        releaseGraph();
+        return;
+    }
+    hr = pGraph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void **>(&pEvent));
+    if (FAILED(hr)) {
+        ShowMessage(QStringLiteral("hdshow: unable to obtain IMediaEvent interface\n"));
+        releaseGraph();
+        return;
+    }
+    pGraph->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void **>(&g_pSeek));
+    hr = pGraph->RenderFile(path, nullptr);
+    Panel1->show();
+    if (SUCCEEDED(pGraph->QueryInterface(IID_IVideoWindow, reinterpret_cast<void **>(&pVidWin)))) {
+        pVidWin->put_Owner(Panel1);
+        pVidWin->put_WindowStyle(WS_CHILD | WS_CLIPSIBLINGS);
+        placeVideoWindow();
+    }
+    if (FAILED(hr)) {
+        ShowMessage(QStringLiteral("hdshow: unable to render ") + path);
+        releaseGraph();
+        return;
+    }
+    hr = pControl->Run();
+    PAUSED = false;
+    OPENED = true;
+    if (FAILED(hr)) {
+        ShowMessage(QStringLiteral("hdshow: unable to run ") + path);
+        return;
+    }
+
+    LONGLONG duration = 0;
+    if (g_pSeek) g_pSeek->GetDuration(&duration);
+    const int seconds = static_cast<int>(duration / kUnitsPerSecond);
+    StringGrid1.SetCell(4, CURRENT, QString::number(seconds));
+    ProgressBar1->setMaximum(seconds);
+    if (g_pSeek) g_pSeek->SetRate(RecordNumber(StringGrid1.Cell(6, CURRENT), 10) * 0.1);
+    seekToSeconds(RecordNumber(StringGrid1.Cell(5, CURRENT), 0));
+    waveOutSetVolume(0, StartVolume(RecordNumber(StringGrid1.Cell(7, CURRENT), 50)));
+}
+
+void TForm1::Stop1Click(QObject *) {
+    if (!OPENED) return;
+    if (pControl) pControl->Stop();
+    releaseGraph();
+    OPENED = false;
+}
+
+void TForm1::Init1Click(QObject *) {
+    OPENED = false;
+    for (int i = 0; i < 5; ++i) StatusBar1->SetPanelText(i, {});
+    TabControl1->ClearTabs();
+    ProgressBar1->setValue(0);
+    Panel1->hide();
+}
+
+void TForm1::Timer1Timer(QObject *) {
+    if (OPENED) Info1Click(Timer1);
+}
+
+void TForm1::Info1Click(QObject *) {
+    if (!OPENED || CURRENT < 0 || CURRENT >= ELEMENTS) return;
+    LONGLONG position = 0;
+    if (g_pSeek) g_pSeek->GetCurrentPosition(&position);
+    const int s = static_cast<int>(position / kUnitsPerSecond);
+    StringGrid1.SetCell(5, CURRENT, QString::number(s));
+    setWindowTitle(QStringLiteral("Flipdeck - [") + INSTANCE + QStringLiteral("] -") + StringGrid1.Cell(1, CURRENT));
+    const int duration = RecordNumber(StringGrid1.Cell(4, CURRENT), 0);
+    const int at = RecordNumber(StringGrid1.Cell(5, CURRENT), 0);
+    StatusBar1->SetPanelText(0, QStringLiteral("Продолжительность: ") + timeText(duration));
+    StatusBar1->SetPanelText(1, QStringLiteral("Текущее положение: ") + timeText(at));
+    StatusBar1->SetPanelText(2, QStringLiteral("Осталось: ") + timeText(duration - at));
+    StatusBar1->SetPanelText(3, QStringLiteral("Скорость: ") + FloatToStr(RecordNumber(StringGrid1.Cell(6, CURRENT), 10) * 0.1));
+    ProgressBar1->setValue(std::clamp(s, ProgressBar1->minimum(), ProgressBar1->maximum()));
+    std::uint32_t volume = 0;
+    waveOutGetVolume(0, &volume);
+    const int p = VolumePercent(volume);
+    StringGrid1.SetCell(7, CURRENT, QString::number(p));
+    StatusBar1->SetPanelText(4, QStringLiteral("Громкость: ") + QString::number(p));
+}
+
+void TForm1::FormResize(QObject *) {
+    if (OPENED) placeVideoWindow();
+}
+
+void TForm1::ProgressBar1MouseDown(Qt::MouseButton, int x, int) {
+    const int width = ProgressBar1->width();
+    if (!OPENED || width <= 0) return;
+    seekToSeconds(static_cast<long long>(x) * positionMax() / width);
+}
+
+void TForm1::ProgressBar1MouseMove(int x, int) {
+    const int width = ProgressBar1->width();
+    if (width <= 0) return;
+    ProgressBar1->setToolTip(timeText(static_cast<int>(static_cast<long long>(x) * positionMax() / width)));
+}
+
+void TForm1::Play1Click(QObject *) {
+    if (OPENED && PAUSED) {
+        pControl->Run();
+        PAUSED = false;
+    }
+}
+
+void TForm1::pause1Click(QObject *) {
+    if (OPENED && !PAUSED) {
+        pControl->Pause();
+        PAUSED = true;
+    }
+}
+
+bool TForm1::ApplicationEvents1Message(int key) {
+    if (key != Qt::Key_Space || Edit1->isVisible()) return false;
+    if (OPENED) {
+        if (PAUSED) {
+            pControl->Run();
+            PAUSED = false;
+        } else {
+            pControl->Pause();
+            PAUSED = true;
+        }
+    }
+    return true;
+}
+
+void TForm1::Rewind1Click(QObject *) {
+    Stop1Click();
+    if (CURRENT >= 0 && CURRENT < ELEMENTS) StringGrid1.SetCell(5, CURRENT, QStringLiteral("0"));
+    Play2Click();
+}
+
+void TForm1::Previousmovie1Click(QObject *) {
+    if (!OPENED) return;
+    Stop1Click();
+    const int n = TabControl1->Count();
+    const int i = TabControl1->TabIndex();
+    TabControl1->SetTabIndex(i <= 0 ? n - 1 : i - 1);
+    Play2Click();
+}
+
+void TForm1::Nextmovie1Click(QObject *) {
+    if (!OPENED) return;
+    Stop1Click();
+    const int n = TabControl1->Count();
+    const int i = TabControl1->TabIndex();
+    TabControl1->SetTabIndex(i >= n - 1 ? 0 : i + 1);
+    Play2Click();
+}
+
+void TForm1::ApplicationEvents1ShortCut(int letter) {
+    if (Edit1->isVisible()) return;
+    // Run after the key's own delivery, as a menu command would be.
+    switch (letter) {
+    case 'N': QTimer::singleShot(0, this, [this] { Nextmovie1Click(); }); break;
+    case 'P': QTimer::singleShot(0, this, [this] { Previousmovie1Click(); }); break;
+    case 'R': QTimer::singleShot(0, this, [this] { Rewind1Click(); }); break;
+    case 'O': QTimer::singleShot(0, this, [this] { Open1Click(); }); break;
+    default: break;
+    }
+}
+
+void TForm1::FormMouseWheel(Qt::KeyboardModifiers shift, int wheelDelta, bool &handled) {
+    if (!OPENED || WHEEL_BUSY || CURRENT < 0) return;
+    WHEEL_BUSY = true;
+    const int n = wheelDelta / 120;
+    if (shift & Qt::ControlModifier) {
+        const int speed = SpeedAfterWheel(RecordNumber(StringGrid1.Cell(6, CURRENT), 10), wheelDelta);
+        StringGrid1.SetCell(6, CURRENT, QString::number(speed));
+        StatusBar1->SetPanelText(3, QStringLiteral("Speed: ") + FloatToStr(speed * 0.1));
+        if (!PAUSED) {
+            pControl->Pause();
+            PAUSED = true;
+        }
+        if (g_pSeek) g_pSeek->SetRate(speed * 0.1);
+        pControl->Run();
+        PAUSED = false;
+    }
+    if (shift & Qt::ShiftModifier) {
+        std::uint32_t volume = 0;
+        waveOutGetVolume(0, &volume);
+        const int p = VolumeAfterWheel(volume, n);
+        StringGrid1.SetCell(7, CURRENT, QString::number(p));
+        StatusBar1->SetPanelText(4, QStringLiteral("Volume: ") + QString::number(p));
+        waveOutSetVolume(0, StepVolume(p));
+    }
+    handled = true;
+    WHEEL_BUSY = false;
+}
+
+void TForm1::Help1Click(QObject *) {
+    // The compiled help when it is installed beside the program, otherwise the shipped page.
+    const UnicodeString chm = CurPath + QStringLiteral("/Flipdeck.chm");
+    ShellOpen(QFileInfo::exists(chm) ? chm : CurPath + QStringLiteral("/Flipdeck-help.html"));
+}
+
+void TForm1::About1Click(QObject *) {}
+
+}  // namespace flipdeck

@@ -1,0 +1,74 @@
+// The file list page and the help menu.
+#include <QFileInfo>
+
+#include "grid_fixture.h"
+#include "platform/shell/Shell.h"
+#include "platform/ui/TStatusBar.h"
+
+using namespace tessaly;
+using gridtest::GridWindow;
+
+TEST_F(GridWindow, FilesAreAddedDeletedAndClearedWithTheirCountShown) {
+    QStringList chosen{"/films/a.mp4", "/films/b.mkv"};
+    form->OpenDialog1 = [&](QStringList &files) {
+        files = chosen;
+        return true;
+    };
+    form->SetActivePage(2);
+    form->BitBtn5Click();
+    chosen = {"/films/a.mp4"};
+    form->BitBtn5Click();  // a file already listed is listed again
+    ASSERT_EQ(form->ListBox1->count(), 3);
+    EXPECT_EQ(form->ListBox1->item(2)->text(), "/films/a.mp4");
+    EXPECT_EQ(form->ListBox1->currentRow(), 0);
+    EXPECT_EQ(form->StatusBar1->PanelText(0), QStringLiteral("Файлы: 1 / 3"));
+    EXPECT_EQ(form->PageControl1->currentIndex(), 0);
+
+    form->OpenDialog1 = [](QStringList &) { return false; };  // cancelled
+    form->BitBtn5Click();
+    EXPECT_EQ(form->ListBox1->count(), 3);
+
+    form->ListBox1->clearSelection();
+    form->SetActivePage(1);
+    form->BitBtn6Click();  // nothing selected: nothing deleted, the page still comes back
+    EXPECT_EQ(form->ListBox1->count(), 3);
+    EXPECT_EQ(form->PageControl1->currentIndex(), 0);
+
+    form->ListBox1->item(0)->setSelected(true);
+    form->ListBox1->item(2)->setSelected(true);
+    form->ListBox1->setCurrentRow(1, QItemSelectionModel::NoUpdate);
+    form->BitBtn6Click();
+    ASSERT_EQ(form->ListBox1->count(), 1);
+    EXPECT_EQ(form->ListBox1->item(0)->text(), "/films/b.mkv");
+    form->ListBox1->setCurrentRow(0);
+    form->ListBox1Click();
+    EXPECT_EQ(form->StatusBar1->PanelText(0), QStringLiteral("Файлы: 1 / 1"));
+
+    form->BitBtn7Click();
+    EXPECT_EQ(form->ListBox1->count(), 0);
+    EXPECT_EQ(form->StatusBar1->PanelText(0), QString());
+    form->ListBox1DblClick();  // an empty list plays nothing
+    EXPECT_FALSE(OPENED);
+    EXPECT_EQ(form->PageControl1->currentIndex(), 0);
+}
+
+namespace {
+QStringList &opened() {
+    static QStringList list;
+    return list;
+}
+}  // namespace
+
+TEST_F(GridWindow, HelpMenuOpensTheHelpFileAndTheShippedWebHelp) {
+    SetShellOpenHook([](const UnicodeString &target) {
+        opened().append(target);
+        return true;
+    });
+    form->Manual1->trigger();
+    form->N11->trigger();
+    SetShellOpenHook(nullptr);
+    ASSERT_EQ(opened().size(), 2);
+    EXPECT_EQ(opened()[0], CurPath + "/Tessaly.chm");
+    EXPECT_EQ(opened()[1], CurPath + "/Tessaly-help.html");
+    EXPECT_TRUE(QFileInfo::exists(qEnvironmentVariable("BUNDLE_BIN_DIR") + "/Tessaly-help.html"));
+}

@@ -1,0 +1,64 @@
+#pragma once
+// A shown Tessaly window with a fresh program state, and helpers to open the grid on a file.
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "grid/Globals.h"
+#include "grid/MainForm.h"
+#include "platform/media/DirectShow.h"
+#include "tests/support/test_videos.h"
+
+namespace gridtest {
+
+using namespace std::chrono_literals;
+
+class GridWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tessaly::Speed = tessaly::Speed1 = 1.0;
+        tessaly::VIDEO_WIDTH = 640;
+        tessaly::VIDEO_HEIGHT = 480;
+        comBefore_ = CoInitializeCount();
+        form = std::make_unique<tessaly::TForm1>();
+        form->Timer1->stop();  // the tests tick the poll themselves
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        test::TakeMessages();
+    }
+    void TearDown() override {
+        form.reset();
+        EXPECT_EQ(CoInitializeCount(), comBefore_) << "every grid open is paired with a close";
+        EXPECT_EQ(tessaly::OPENED, false);
+        EXPECT_EQ(tessaly::OPENED1, false);
+    }
+
+    // Lists the file, double-clicks it and checks the grid opened.
+    void OpenGrid(const QString &file) {
+        form->ListBox1->addItem(file);
+        form->ListBox1->setCurrentRow(form->ListBox1->count() - 1);
+        form->ListBox1DblClick();
+    }
+
+    double CellSeconds(int i) const {
+        LONGLONG p = 0;
+        tessaly::g_pSeek[i]->GetCurrentPosition(&p);
+        return p / 1e7;
+    }
+
+    // Runs the event loop and the poll every 200 ms for the given time.
+    void Poll(std::chrono::milliseconds time) {
+        for (auto t = 0ms; t < time; t += 200ms) {
+            test::Pump(200ms);
+            form->Timer1Timer();
+        }
+    }
+
+    std::unique_ptr<tessaly::TForm1> form;
+    int comBefore_ = 0;
+};
+
+}  // namespace gridtest

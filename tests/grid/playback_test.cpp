@@ -1,0 +1,216 @@
+// The grid on the real engine: opening, failing, looping together, seeking, sizes, pages.
+#include <QAction>
+#include <QGroupBox>
+#include <QSlider>
+
+#include "grid_fixture.h"
+#include "platform/ui/TProgressBar.h"
+#include "platform/ui/TStatusBar.h"
+
+using namespace tessaly;
+using gridtest::GridWindow;
+using namespace std::chrono_literals;
+
+namespace {
+int VideoWindowsIn(QWidget *panel) {
+    int n = 0;
+    for (int i = 0; i < ITEMS; ++i)
+        if (pVidWin[i] && pVidWin[i]->Widget() && pVidWin[i]->Widget()->parentWidget() == panel) ++n;
+    return n;
+}
+}  // namespace
+
+TEST_F(GridWindow, OpeningPlaysEveryCellFromItsSegmentStart) {
+    const QString file = test::Video({.width = 320, .height = 240, .seconds = 18});
+    OpenGrid(file);
+    ASSERT_TRUE(OPENED);
+    EXPECT_FALSE(PAUSED);
+    EXPECT_EQ(PlayFile, file);
+    EXPECT_EQ(form->PageControl1->currentIndex(), 1);
+    EXPECT_EQ(CoInitializeCount(), comBefore_ + 1);
+    EXPECT_EQ(DurationSec, 18.0);
+    EXPECT_EQ(form->StatusBar1->PanelText(2), QStringLiteral("Видео: 320x240@25.000"));
+    EXPECT_EQ(form->StatusBar1->PanelText(3), QStringLiteral("Продолжительность: 0:00:18 (18 сек)"));
+    EXPECT_EQ(VIDEO_WIDTH, 320);
+    EXPECT_EQ(VideoWindowsIn(form->Panel1), 9);
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_DOUBLE_EQ(POSITION[i], i * 2.0);
+        EXPECT_NEAR(CellSeconds(i), POSITION[i], 0.5) << "cell " << i;
+        long l, t, w, h;
+        pVidWin[i]->GetWindowPosition(&l, &t, &w, &h);
+        EXPECT_EQ(QRect(l, t, w, h), QRect(_Left[i], _Top[i], _Width[i], _Height[i])) << "cell " << i;
+    }
+    form->Pause1Click();
+    EXPECT_TRUE(PAUSED);
+    const double paused = CellSeconds(8);
+    test::Pump(400ms);
+    EXPECT_NEAR(CellSeconds(8), paused, 0.05);
+    form->Play1Click();
+    EXPECT_FALSE(PAUSED);
+    form->Stop1Click();
+    EXPECT_EQ(CoInitializeCount(), comBefore_);
+    EXPECT_EQ(form->StatusBar1->PanelText(3), QString());
+    EXPECT_TRUE(test::TakeMessages().isEmpty());
+}
+
+TEST_F(GridWindow, CellsStayTogetherOverTenLoops) {
+    // 3 x 3 of a 9 s film at double speed: 1 s segments, a loop every half second.
+    OpenGrid(test::Video({.width = 320, .height = 240, .seconds = 9}));
+    ASSERT_TRUE(OPENED);
+    form->TrackBar2->setValue(2);
+    int loops = 0;
+    double previous = 0;
+    for (int tick = 0; tick < 60 && loops < 10; ++tick) {
+        test::Pump(200ms);
+        form->Timer1Timer();
+        const double into = CellSeconds(8) - POSITION[8];
+        if (into < previous) ++loops;
+        previous = into;
+        EXPECT_LE(into, 1.5) << "the last cell ran past its segment";
+    }
+    EXPECT_GE(loops, 10);
+    test::Pump(250ms);
+    form->Pause1Click();
+    test::Pump(100ms);
+    double lo = 1e9, hi = -1e9;
+    for (int i = 0; i < ITEMS; ++i) {
+        const double into = CellSeconds(i) - POSITION[i];
+        lo = std::min(lo, into);
+        hi = std::max(hi, into);
+    }
+    EXPECT_LT(hi - lo, 0.2) << "cells drifted apart";
+}
+
+TEST_F(GridWindow, PollShowsProgressOnTheGridPageOnly) {
+    OpenGrid(test::Video({.width = 320, .height = 240, .seconds = 18}));
+    ASSERT_TRUE(OPENED);
+    Poll(600ms);
+    const QString text = form->StatusBar1->PanelText(1);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Табличное воспроизведение: "))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith('%'));
+    EXPECT_GT(form->ProgressBar1->value(), 0);
+    form->SetActivePage(0);
+    form->Timer1Timer();
+    EXPECT_EQ(form->StatusBar1->PanelText(1), QString());
+}
+
+TEST_F(GridWindow, ClickOnTheBarPutsEveryCellAtTheSameShareOfItsSegment) {
+    OpenGrid(test::Video({.width = 320, .height = 240, .seconds = 18}));
+    ASSERT_TRUE(OPENED);
+    form->Pause1Click();
+    const int width = form->ProgressBar1->width();
+    form->ProgressBar1MouseDown(width / 2);
+    EXPECT_EQ(form->ProgressBar1->value(), 1000 * (width / 2) / width);
+    test::Pump(300ms);
+    const double off = static_cast<double>(width / 2) / width * 2.0;
+    for (int i = 0; i < ITEMS; ++i) EXPECT_NEAR(CellSeconds(i), POSITION[i] + off, 0.05) << "cell " << i;
+    form->Rewind1Click();
+    test::Pump(300ms);
+    for (int i = 0; i < ITEMS; ++i) EXPECT_NEAR(CellSeconds(i), POSITION[i], 0.05) << "cell " << i;
+}
+
+TEST_F(GridWindow, AFileThatCannotPlayLeavesTheGridClosedAndReleased) {
+    const QString dir = test::ScratchDir("grid-bad");
+    const QString bad = dir + "/not-a-video.mp4";
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("this is text, not a film");
+    f.close();
+    OpenGrid(bad);
+    EXPECT_FALSE(OPENED);
+    EXPECT_EQ(test::TakeMessages(), QStringList{"hdshow: unable to render"});
+    EXPECT_EQ(CoInitializeCount(), comBefore_);
+    for (int i = 0; i < MAX_ITEMS; ++i) EXPECT_EQ(pGraph[i], nullptr);
+    EXPECT_TRUE(form->Panel1->findChildren<QWidget *>().isEmpty()) << "a picture of a failed cell was left";
+}
+
+TEST_F(GridWindow, ShortAndSilentFilmsPlayWithoutDividingByZero) {
+    // Shorter than a second: every cell plays the whole film and they restart together.
+    OpenGrid(test::Video({.width = 160, .height = 120, .seconds = 0.6}));
+    ASSERT_TRUE(OPENED);
+    EXPECT_EQ(DurationSec, 0.0);
+    for (int i = 0; i < ITEMS; ++i) EXPECT_EQ(POSITION[i], 0.0);
+    int restarts = 0;
+    double previous = 0;
+    for (int tick = 0; tick < 12; ++tick) {
+        test::Pump(200ms);
+        form->Timer1Timer();
+        const double now = CellSeconds(ITEMS - 1);
+        if (now < previous) ++restarts;
+        previous = now;
+    }
+    EXPECT_GE(restarts, 2) << "the cells stopped at the end of the film";
+    EXPECT_EQ(form->ProgressBar1->value(), 0);
+    form->Stop1Click();
+
+    // No video at all: the layout keeps the 4:3 default.
+    OpenGrid(test::Video({.seconds = 3, .withVideo = false}));
+    ASSERT_TRUE(OPENED);
+    EXPECT_EQ(form->StatusBar1->PanelText(2), QStringLiteral("Видео: 0x0@0.000"));
+    EXPECT_EQ(VIDEO_WIDTH, 640);
+    EXPECT_EQ(VIDEO_HEIGHT, 480);
+    Poll(400ms);
+}
+
+TEST_F(GridWindow, GridSizeReopensAnOpenGridAndOnlyRecordsAClosedOne) {
+    form->StatusBar1->SetPanelText(1, "x");
+    form->StatusBar1->SetPanelText(3, "y");
+    form->N5x51->trigger();
+    EXPECT_EQ(COLS, 5);
+    EXPECT_EQ(ROWS, 5);
+    EXPECT_EQ(ITEMS, 25);
+    EXPECT_TRUE(form->N5x51->isChecked());
+    EXPECT_FALSE(form->N3x31->isChecked());
+    EXPECT_FALSE(OPENED);
+    EXPECT_EQ(form->StatusBar1->PanelText(1), QString());
+    EXPECT_EQ(form->StatusBar1->PanelText(3), QString());
+
+    OpenGrid(test::Video({.width = 320, .height = 240, .seconds = 18}));
+    ASSERT_TRUE(OPENED);
+    EXPECT_EQ(VideoWindowsIn(form->Panel1), 25);
+    form->SetActivePage(0);
+    form->N2x21->trigger();
+    EXPECT_TRUE(OPENED);
+    EXPECT_EQ(ITEMS, 4);
+    EXPECT_EQ(form->PageControl1->currentIndex(), 1);
+    EXPECT_EQ(VideoWindowsIn(form->Panel1), 4);
+    EXPECT_EQ(form->Panel1->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size(), 4);
+    EXPECT_DOUBLE_EQ(POSITION[3], 13.5);
+    EXPECT_EQ(CoInitializeCount(), comBefore_ + 1);
+}
+
+TEST_F(GridWindow, LeavingAPageByHandPausesWhatPlaysThere) {
+    OpenGrid(test::Video({.width = 320, .height = 240, .seconds = 18}));
+    ASSERT_TRUE(OPENED);
+    form->SetActivePage(0);  // the program's own change pauses nothing
+    EXPECT_FALSE(PAUSED);
+    form->SetActivePage(1);
+    form->PageControl1->setCurrentIndex(0);  // as a click on the tab
+    EXPECT_TRUE(PAUSED);
+    form->PageControl1->setCurrentIndex(1);
+    EXPECT_TRUE(PAUSED) << "coming back resumes nothing";
+}
+
+TEST_F(GridWindow, SpeedPresetSetsEveryCellButNotTheSingleView) {
+    OpenGrid(test::Video({.width = 320, .height = 240, .seconds = 18}));
+    ASSERT_TRUE(OPENED);
+    CurrentSec = 3;
+    form->Openone1Click();
+    ASSERT_TRUE(OPENED1);
+    form->Maximum2Click();
+    EXPECT_EQ(form->TrackBar2->value(), 6);
+    EXPECT_EQ(Speed, 4.0);
+    EXPECT_EQ(form->GroupBox2->title(), QStringLiteral("Скорость: 4"));
+    for (int i = 0; i < ITEMS; ++i) {
+        double rate = 0;
+        g_pSeek[i]->GetRate(&rate);
+        EXPECT_EQ(rate, 4.0) << "cell " << i;
+    }
+    double single = 0;
+    g_pSeek1->GetRate(&single);
+    EXPECT_EQ(single, 1.0);
+    form->Minimum2Click();
+    g_pSeek1->GetRate(&single);
+    EXPECT_DOUBLE_EQ(single, 0.1);
+    EXPECT_EQ(Speed, 4.0);
+}

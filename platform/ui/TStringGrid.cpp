@@ -45,6 +45,8 @@ void TStringGrid::styleFixedColumn(int row) {
         QTableWidgetItem *it = itemAt(c, row, true);
         it->setFlags(Qt::ItemIsEnabled);
         it->setBackground(palette().button());
+        // A style sheet may give the body a light text colour: keep the pair readable.
+        it->setForeground(palette().buttonText());
     }
 }
 

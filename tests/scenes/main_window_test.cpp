@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
+#include <QTest>
 #include <QUrl>
 #include <cmath>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "platform/media/DirectShow.h"
 #include "platform/media/WaveVolume.h"
 #include "platform/shell/Shell.h"
+#include "platform/text/Exceptions.h"
 #include "platform/text/FloatText.h"
 #include "platform/ui/TOpenDialog.h"
 #include "platform/ui/TProgressBar.h"
@@ -291,6 +293,66 @@ TEST_F(MainWindow, FrameStepsAndTheStatusTimer) {
     EXPECT_EQ(Form1->StatusBar1->PanelText(1), "Положение: 0:01:05 (65 sec)");
     EXPECT_EQ(Form1->StatusBar1->PanelText(3), "Кадр: 1 625");
     EXPECT_EQ(Form1->ProgressBar1->value(), 65);
+}
+
+TEST_F(MainWindow, KeysReachTheirCommands) {
+    openPausedAt(longVideo(), 30);
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::function<LONGLONG(LONGLONG position)> target;
+    };
+    const Case cases[] = {
+        {Qt::Key_F2, Qt::NoModifier, [](LONGLONG) { return LONGLONG(0); }},
+        {Qt::Key_F3, Qt::NoModifier, [](LONGLONG p) { return p - kSecond; }},
+        {Qt::Key_F4, Qt::NoModifier, [](LONGLONG p) { return p - 400000; }},
+        {Qt::Key_F5, Qt::NoModifier, [](LONGLONG p) { return p + 400000; }},
+        {Qt::Key_F6, Qt::NoModifier, [](LONGLONG p) { return p + kSecond; }},
+        {Qt::Key_F7, Qt::NoModifier, [](LONGLONG) { return Duration - 1; }},
+        {Qt::Key_R, Qt::ControlModifier, [](LONGLONG) { return LONGLONG(0); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
+        seekAndSettle(30 * kSecond);
+        SeekRecorder recorder;
+        QTest::keyClick(Form1, c.key, c.modifiers);
+        ASSERT_EQ(recorder.seeks, 1);
+        EXPECT_EQ(recorder.lastTarget, c.target(recorder.lastRead));
+    }
+    QTest::keyClick(Form1, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_FALSE(PAUSED);
+    QTest::keyClick(Form1, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(PAUSED);
+}
+
+TEST_F(MainWindow, RejectedSceneDocumentStopsTheOpen) {
+    const QString dir = test::ScratchDir("rejected-scenes");
+    const QString video = dir + "/clip.mp4";
+    ASSERT_TRUE(QFile::copy(smallVideo(), video));
+    QFile scenes(video + ".scenes");
+    ASSERT_TRUE(scenes.open(QIODevice::WriteOnly));
+    scenes.write("<scenes><scene><start>1");
+    scenes.close();
+    SetOpenDialogHook([video](TOpenDialog &dialog) {
+        dialog.FileName = video;
+        return true;
+    });
+
+    EXPECT_THROW(Form1->N3Click(nullptr), Exception);
+    EXPECT_FALSE(OPENED);
+    EXPECT_FALSE(INITIALIZED);
+
+    // From the keyboard the error reaches the application's message box.
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    QTest::keyClick(Form1, Qt::Key_O, Qt::ControlModifier);
+    const QStringList messages = test::TakeMessages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(video + ".scenes")) << messages[0].toStdString();
+    EXPECT_FALSE(OPENED);
+    EXPECT_EQ(CoInitializeCount(), 0);
 }
 
 TEST_F(MainWindow, PositionBarSeeksToTheClickedSecondAndHintsIt) {

@@ -1,0 +1,227 @@
+// The main window's playback: opening a video, tearing it down, play and pause, the seeks,
+// the position bar, the volume and the aspect fit.
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <QToolTip>
+#include <cmath>
+
+#include "platform/media/DirectShow.h"
+#include "platform/media/WaveVolume.h"
+#include "platform/text/FloatText.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TOpenDialog.h"
+#include "platform/ui/TProgressBar.h"
+#include "platform/ui/TStatusBar.h"
+#include "toolkit/text/TextFunctions.h"
+#include "zoom/Globals.h"
+#include "zoom/MainWindow.h"
+#include "zoom/PointsWindow.h"
+#include "zoom/VideoPanel.h"
+
+namespace lensfold {
+namespace {
+constexpr LONGLONG kUnitsPerSecond = 10000000;
+// Used when the video's frame time cannot be read or is not positive.
+constexpr double kFallbackFps = 25.0;
+
+UnicodeString timeText(std::int32_t seconds) { return GetTimeForMovie(seconds, TimeTextForm::ClockOnly); }
+}  // namespace
+
+void TForm1::releaseGraph() {
+    SafeRelease(pEvent);
+    SafeRelease(pControl);
+    SafeRelease(pGraph);
+    SafeRelease(g_pSeek);
+    SafeRelease(pVidWin);
+    SafeRelease(pBasVid);
+    CoUninitialize();
+    OPENED = false;
+}
+
+void TForm1::teardown() {
+    if (!OPENED) return;
+    pControl->Stop();
+    releaseGraph();
+}
+
+void TForm1::Openfile1Click(QObject *) {
+    const UnicodeString file = OpenDialog1->FileName;
+    teardown();
+
+    if (FAILED(CoInitialize(nullptr))) {
+        ShowMessage(QStringLiteral("hdshow: CoInitialize() failure\n"));
+        return;
+    }
+    hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                          reinterpret_cast<void **>(&pGraph));
+    if (FAILED(hr)) {
+        ShowMessage(QStringLiteral("hdshow: CoCreateInstance() failure\n"));
+        pGraph = nullptr;
+        CoUninitialize();
+        return;
+    }
+    const auto fail = [this](const UnicodeString &message) {
+        ShowMessage(message);
+        releaseGraph();
+    };
+    hr = pGraph->QueryInterface(IID_IMediaControl, reinterpret_cast<void **>(&pControl));
+    if (FAILED(hr)) return fail(QStringLiteral("hdshow: unable to obtain IMediaControl interface\n"));
+    hr = pGraph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void **>(&pEvent));
+    if (FAILED(hr)) return fail(QStringLiteral("hdshow: unable to obtain IMediaEvent interface\n"));
+    hr = pGraph->QueryInterface(IID_IBasicVideo, reinterpret_cast<void **>(&pBasVid));
+    if (FAILED(hr)) return fail(QStringLiteral("hdshow: unable to obtain IBasicVideo interface\n"));
+    pGraph->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void **>(&g_pSeek));
+    const HRESULT rendered = pGraph->RenderFile(file, nullptr);
+    hr = rendered;
+
+    pGraph->QueryInterface(IID_IVideoWindow, reinterpret_cast<void **>(&pVidWin));
+    if (pVidWin) {
+        pVidWin->put_Owner(Panel2);
+        pVidWin->put_WindowStyle(WS_CHILD | WS_CLIPSIBLINGS);
+        pVidWin->SetWindowPosition(0, 0, Panel2->width(), Panel2->height());
+        // Clicks on the picture reach Panel2MouseDown.
+        pVidWin->put_MessageDrain(Panel2);
+    }
+
+    long width = 0, height = 0;
+    REFTIME frameTime = 0;
+    pBasVid->get_SourceWidth(&width);
+    pBasVid->get_SourceHeight(&height);
+    srcWidth = static_cast<std::int32_t>(width);
+    srcHeight = static_cast<std::int32_t>(height);
+    if (FAILED(pBasVid->get_AvgTimePerFrame(&frameTime)) || !(frameTime > 0) || !std::isfinite(1 / frameTime))
+        fps = kFallbackFps;
+    else
+        fps = 1 / frameTime;
+    RESULT_WIDTH = srcWidth;
+    RESULT_HEIGHT = srcHeight;
+    SourceFile = file;
+
+    if (FAILED(rendered) || !g_pSeek) return fail(QStringLiteral("hdshow: unable to render ") + file);
+
+    hr = pControl->Run();
+    PAUSED = false;
+    OPENED = true;
+    if (FAILED(hr)) {
+        ShowMessage(QStringLiteral("hdshow: unable to run ") + file);
+        return;
+    }
+
+    Duration = 0;
+    g_pSeek->GetDuration(&Duration);
+    const auto seconds = static_cast<std::int32_t>(Duration / kUnitsPerSecond);
+    positionMax_ = seconds;
+    ProgressBar1->setRange(0, std::max(seconds, 1));  // an empty range would show a busy bar
+    StatusBar1->SetPanelText(0, QStringLiteral("Продолжительность: ") + timeText(seconds));
+    StatusBar1->SetPanelText(2, QString::number(srcWidth) + QStringLiteral("x") + QString::number(srcHeight) +
+                                    QStringLiteral("@") + FloatToStr(fps).left(7));
+    setVolumeFromBar();
+    BitBtn1->setText(QStringLiteral("Пауза"));
+    XX = 50;
+    YY = 50;
+    SCALE = 100;
+    Form2->show();
+    setWindowTitle(QStringLiteral("Lensfold - ") + file);
+    restartTimer2();
+    Form2->N7Click(this);
+}
+
+void TForm1::Play1Click(QObject *) {
+    if (!OPENED || !PAUSED) return;
+    pControl->Run();
+    PAUSED = false;
+    BitBtn1->setText(QStringLiteral("Пауза"));
+    restartTimer2();
+    Showselection1Click(this);
+}
+
+void TForm1::Pause1Click(QObject *) {
+    if (!OPENED || PAUSED) return;
+    pControl->Pause();
+    PAUSED = true;
+    BitBtn1->setText(QStringLiteral("Воспроизведение"));
+}
+
+void TForm1::BitBtn1Click(QObject *) {
+    if (!PAUSED)
+        Pause1Click(this);
+    else
+        Play1Click(this);
+}
+
+LONGLONG TForm1::currentPosition() const {
+    LONGLONG current = 0;
+    g_pSeek->GetCurrentPosition(&current);
+    return current;
+}
+
+// A forward seek never goes past the last instant of the video.
+LONGLONG TForm1::clampForward(LONGLONG target) const {
+    return target >= Duration ? std::max<LONGLONG>(Duration - 1, 0) : target;
+}
+
+void TForm1::seekTo(LONGLONG target) {
+    g_pSeek->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+}
+
+void TForm1::Rewind1Click(QObject *) {
+    if (OPENED) seekTo(0);
+}
+void TForm1::BitBtn6Click(QObject *) { Rewind1Click(this); }
+
+void TForm1::BitBtn3Click(QObject *) {
+    if (OPENED) seekTo(std::max<LONGLONG>(currentPosition() - 5 * kUnitsPerSecond, 0));
+}
+
+void TForm1::BitBtn2Click(QObject *) {
+    if (OPENED) seekTo(std::max<LONGLONG>(currentPosition() - kUnitsPerSecond, 0));
+}
+
+void TForm1::BitBtn4Click(QObject *) {
+    if (OPENED) seekTo(clampForward(currentPosition() + kUnitsPerSecond));
+}
+
+void TForm1::BitBtn5Click(QObject *) {
+    if (OPENED) seekTo(clampForward(currentPosition() + 5 * kUnitsPerSecond));
+}
+
+void TForm1::ProgressBar1MouseDown(Qt::MouseButton, int x, int) {
+    const int width = ProgressBar1->width();
+    if (!OPENED || width < 1) return;
+    const std::int32_t seconds = positionMax_ * x / width;
+    seekTo(static_cast<LONGLONG>(seconds) * kUnitsPerSecond);
+}
+
+void TForm1::ProgressBar1MouseMove(int x, int) {
+    const int width = ProgressBar1->width();
+    if (width < 1) return;
+    const UnicodeString hint = timeText(positionMax_ * x / width);
+    ProgressBar1->setToolTip(hint);
+    if (QToolTip::isVisible()) QToolTip::showText(QCursor::pos(), hint, ProgressBar1);
+}
+
+void TForm1::setVolumeFromBar() {
+    // 0.100001 rather than 0.1, so that the full bar gives the full 65535.
+    const auto v = static_cast<std::uint32_t>(TrackBar1->value() * 0.100001 * 65535.0);
+    waveOutSetVolume(0, v * 0x10001u);
+}
+
+void TForm1::TrackBar1Change(QObject *) { setVolumeFromBar(); }
+
+void TForm1::restartTimer2() {
+    if (!Timer2) return;  // a resize while the window is being built
+    Timer2->stop();
+    Timer2->start();
+}
+
+void TForm1::Timer2Timer(QObject *) {
+    // Without a source size there is no aspect to fit.
+    if (OPENED && srcWidth > 0) {
+        const std::int32_t grow = srcHeight * Panel2->width() / srcWidth - Panel2->height();
+        if (grow != 0) resize(width(), height() + grow);
+    }
+    Timer2->stop();
+}
+
+}  // namespace lensfold

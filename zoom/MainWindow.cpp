@@ -1,0 +1,294 @@
+// The main window's controls and menus, the settings files, the help and closing.
+#include "zoom/MainWindow.h"
+
+#include <QBoxLayout>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+#include <QTimer>
+#include <QUrl>
+#include <QWheelEvent>
+
+#include "platform/shell/Shell.h"
+#include "platform/text/Exceptions.h"
+#include "platform/text/IniFile.h"
+#include "platform/text/TStringList.h"
+#include "platform/text/TextFile.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TOpenDialog.h"
+#include "platform/ui/TProgressBar.h"
+#include "platform/ui/TStatusBar.h"
+#include "zoom/Globals.h"
+#include "zoom/PointsWindow.h"
+#include "zoom/PreviewFrame.h"
+#include "zoom/VideoPanel.h"
+
+namespace lensfold {
+namespace {
+constexpr int kClientWidth = 635;
+constexpr int kClientHeight = 299;
+
+const QString kIniName = QStringLiteral("/Lensfold.ini");
+const QString kFfmpegPathName = QStringLiteral("/ffmpeg.path");
+
+QPushButton *addButton(QWidget *parent, QBoxLayout *row, const QString &caption, int width) {
+    auto *button = new QPushButton(caption, parent);
+    button->setFixedSize(width, 35);
+    button->setFocusPolicy(Qt::NoFocus);  // the keys belong to the menu's shortcuts
+    row->addWidget(button);
+    return button;
+}
+
+QAction *addItem(QMenu *menu, const char *caption, const QKeySequence &shortcut = {}) {
+    QAction *action = menu->addAction(QString::fromUtf8(caption));
+    if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+    return action;
+}
+}  // namespace
+
+TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
+    setWindowTitle(QStringLiteral("Lensfold"));
+    setFont(QFont(QStringLiteral("Tahoma")));
+    buildPanels();
+    OpenDialog1 = new TOpenDialog(this);
+    buildMenus();
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(50);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(Timer1); });
+    Timer2 = new QTimer(this);
+    Timer2->setInterval(2000);
+    connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(Timer2); });
+    Timer4 = new QTimer(this);
+    Timer4->setInterval(1000);
+    connect(Timer4, &QTimer::timeout, this, [this] { Timer4Timer(Timer4); });
+
+    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+
+    CurPath = TApplication::ProgramDirectory();
+    Readinifile1Click(this);
+    const QString ffmpegPath = CurPath + kFfmpegPathName;
+    if (QFileInfo::exists(ffmpegPath)) {
+        try {
+            const QStringList lines = SplitTextLines(ReadUtf8TextFile(ffmpegPath));
+            // A file without a line leaves the path the ini file gave.
+            if (!lines.isEmpty()) FFMPEG = lines.first();
+        } catch (const EFOpenError &) {
+            // An unreadable file is as good as none: the ini file's path stands.
+        }
+    }
+
+    // Wheel turns anywhere over this window are key-point captures.
+    qApp->installEventFilter(this);
+    Timer1->start();
+    Timer2->start();
+}
+
+TForm1::~TForm1() {
+    qApp->removeEventFilter(this);
+    // The graph must not outlive its owner panel.
+    teardown();
+}
+
+void TForm1::buildPanels() {
+    auto *client = new QWidget(this);
+    auto *column = new QVBoxLayout(client);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    Panel2 = new VideoPanel(client);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setMinimumSize(2, 2);
+    column->addWidget(Panel2, 1);
+    connect(Panel2, &VideoPanel::MouseDown, this, &TForm1::Panel2MouseDown);
+
+    Panel1 = new QWidget(client);
+    Panel1->setFixedHeight(41);
+    column->addWidget(Panel1);
+    auto *row = new QHBoxLayout(Panel1);
+    row->setContentsMargins(2, 3, 2, 3);
+    row->setSpacing(0);
+    TrackBar1 = new QSlider(Qt::Horizontal, Panel1);
+    TrackBar1->setRange(0, 10);
+    TrackBar1->setValue(5);
+    TrackBar1->setPageStep(1);
+    TrackBar1->setTickPosition(QSlider::TicksBothSides);
+    TrackBar1->setFixedWidth(72);
+    TrackBar1->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(TrackBar1);
+    connect(TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(TrackBar1); });
+    row->addStretch(1);
+    BitBtn6 = addButton(Panel1, row, QStringLiteral("|< В начало"), 80);
+    BitBtn3 = addButton(Panel1, row, QStringLiteral("<< 5 сек"), 60);
+    BitBtn2 = addButton(Panel1, row, QStringLiteral("< 1 сек"), 60);
+    BitBtn1 = addButton(Panel1, row, QStringLiteral("Воспроизведение"), 120);
+    BitBtn4 = addButton(Panel1, row, QStringLiteral("1 сек >"), 60);
+    BitBtn5 = addButton(Panel1, row, QStringLiteral("5 сек >>"), 60);
+    connect(BitBtn6, &QPushButton::clicked, this, [this] { BitBtn6Click(BitBtn6); });
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(BitBtn3); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(BitBtn2); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(BitBtn1); });
+    connect(BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(BitBtn4); });
+    connect(BitBtn5, &QPushButton::clicked, this, [this] { BitBtn5Click(BitBtn5); });
+
+    ProgressBar1 = new TProgressBar(client);
+    ProgressBar1->setFixedHeight(21);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setRange(0, positionMax_);
+    auto *barRow = new QHBoxLayout();
+    barRow->setContentsMargins(3, 3, 3, 3);
+    barRow->addWidget(ProgressBar1);
+    column->addLayout(barRow);
+    connect(ProgressBar1, &TProgressBar::MouseDown, this, &TForm1::ProgressBar1MouseDown);
+    connect(ProgressBar1, &TProgressBar::MouseMove, this, &TForm1::ProgressBar1MouseMove);
+
+    StatusBar1 = new TStatusBar(client);
+    for (int width : {200, 160, 150, 150}) StatusBar1->AddPanel(width, Qt::AlignHCenter);
+    StatusBar1->AddPanel(50);
+    column->addWidget(StatusBar1);
+    setCentralWidget(client);
+}
+
+void TForm1::buildMenus() {
+    QMenuBar *MainMenu1 = menuBar();
+    QMenu *file = MainMenu1->addMenu(QStringLiteral("Файл"));
+    N10 = addItem(file, "Открыть", QKeySequence(Qt::CTRL | Qt::Key_O));
+    file->addSeparator();
+    N3 = addItem(file, "Открыть проект", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O));
+    N5 = addItem(file, "Сохранить проект", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
+    file->addSeparator();
+    N8 = addItem(file, "Обработать видео", QKeySequence(Qt::CTRL | Qt::Key_S));
+    file->addSeparator();
+    N6 = addItem(file, "Выход");
+
+    QMenu *control = MainMenu1->addMenu(QStringLiteral("Управление"));
+    Play1 = addItem(control, "Воспроизведение", QKeySequence(Qt::Key_F2));
+    control->addSeparator();
+    Pause1 = addItem(control, "Пауза", QKeySequence(Qt::Key_F3));
+    control->addSeparator();
+    Rewind1 = addItem(control, "Перемотка", QKeySequence(Qt::Key_F4));
+
+    QMenu *windows = MainMenu1->addMenu(QStringLiteral("Окна"));
+    N17 = addItem(windows, "Информация о точках", QKeySequence(Qt::CTRL | Qt::Key_W));
+    windows->addSeparator();
+    N33 = addItem(windows, "Настройки");
+
+    QMenu *help = MainMenu1->addMenu(QStringLiteral("Помощь"));
+    N11 = addItem(help, "Справка", QKeySequence(Qt::Key_F1));
+    help->addSeparator();
+    N13 = addItem(help, "Сетевая справка (обновляется)", QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    help->addSeparator();
+    N15 = addItem(help, "О программе", QKeySequence(Qt::CTRL | Qt::Key_F1));
+
+    const struct {
+        QAction *action;
+        void (TForm1::*handler)(QObject *);
+    } bindings[] = {
+        {N10, &TForm1::N10Click},     {N3, &TForm1::N3Click},         {N5, &TForm1::N5Click},
+        {N8, &TForm1::N8Click},       {N6, &TForm1::N6Click},         {Play1, &TForm1::Play1Click},
+        {Pause1, &TForm1::Pause1Click}, {Rewind1, &TForm1::Rewind1Click}, {N17, &TForm1::N17Click},
+        {N33, &TForm1::N33Click},     {N11, &TForm1::N11Click},       {N13, &TForm1::N13Click},
+        {N15, &TForm1::N15Click},
+    };
+    for (const auto &b : bindings) {
+        QAction *action = b.action;
+        const auto handler = b.handler;
+        connect(action, &QAction::triggered, this, [this, action, handler] { (this->*handler)(action); });
+    }
+}
+
+void TForm1::Readinifile1Click(QObject *) {
+    const QString path = CurPath + kIniName;
+    if (!QFileInfo::exists(path)) {
+        NORMAL = 2.0;
+        FFMPEG.clear();
+        return;
+    }
+    const TIniFile ini(path);
+    NORMAL = ini.ReadFloat(QStringLiteral("EFFECT"), QStringLiteral("NORMAL"), 2.0);
+    FFMPEG = ini.ReadString(QStringLiteral("PATH"), QStringLiteral("FFMPEG"), QString());
+}
+
+void TForm1::Writeinifile1Click(QObject *) {
+    TIniFile ini(CurPath + kIniName);
+    ini.WriteFloat(QStringLiteral("EFFECT"), QStringLiteral("NORMAL"), NORMAL);
+    ini.WriteString(QStringLiteral("PATH"), QStringLiteral("FFMPEG"), FFMPEG);
+    ini.UpdateFile();
+}
+
+void TForm1::N10Click(QObject *) {
+    if (OpenDialog1->Execute()) Openfile1Click(this);
+}
+
+void TForm1::N3Click(QObject *) { Form2->N22Click(this); }
+void TForm1::N5Click(QObject *) { Form2->N24Click(this); }
+void TForm1::N8Click(QObject *) { Form2->N26Click(this); }
+
+void TForm1::N6Click(QObject *) {
+    if (Application()) Application()->Terminate();
+}
+
+void TForm1::N17Click(QObject *) { Form2->show(); }
+
+// The settings dialog and the About box come with later work.
+void TForm1::N33Click(QObject *) {}
+void TForm1::N15Click(QObject *) {}
+
+void TForm1::N11Click(QObject *) { ShellOpen(CurPath + QStringLiteral("/Lensfold.chm")); }
+
+void TForm1::N13Click(QObject *) {
+    ShellOpen(QUrl::fromLocalFile(CurPath + QStringLiteral("/Lensfold-help.html")).toString());
+}
+
+void TForm1::FormCloseQuery(QObject *, bool &CanClose) {
+    teardown();
+    try {
+        Writeinifile1Click(this);
+    } catch (const Exception &e) {
+        // Closing is always allowed; the user is told the settings were not kept.
+        ShowErrorMessage(e.Message);
+    }
+    if (Form3 && Form3->isVisible()) Form3->close();
+    CanClose = true;
+}
+
+void TForm1::closeEvent(QCloseEvent *event) {
+    bool canClose = true;
+    FormCloseQuery(this, canClose);
+    event->setAccepted(canClose);
+}
+
+void TForm1::FormResize(QObject *) { restartTimer2(); }
+
+void TForm1::resizeEvent(QResizeEvent *event) {
+    QMainWindow::resizeEvent(event);
+    FormResize(this);
+}
+
+// The preview frame follows the window at once, not only at the next tick.
+void TForm1::moveEvent(QMoveEvent *event) {
+    QMainWindow::moveEvent(event);
+    if (OPENED && Form3 && Form3->isVisible()) Showselection1Click(this);
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Wheel && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->window() == this) {
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        if (wheel->angleDelta().y() != 0) FormMouseWheel(wheel->modifiers(), wheel->angleDelta().y());
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace lensfold

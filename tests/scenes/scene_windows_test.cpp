@@ -422,27 +422,88 @@ TEST_F(SceneWindows, SaveAndOpenThroughTheTable) {
     EXPECT_TRUE(Form3->IsEmptyTable());
 }
 
-TEST_F(SceneWindows, RejectedDocumentLeavesTableAndVideoAlone) {
+TEST_F(SceneWindows, RejectedDocumentLeavesTheTableAlone) {
     setTable({{"1", "2", "Диалог"}});
     test::WriteBytes(video_ + QStringLiteral(".scenes"), "<scenes><scene><title>обрыв");
     EXPECT_THROW(Form3->Open1Click(nullptr), Exception);
     EXPECT_EQ(row(1), (QStringList{"1", "1", "2", "Диалог", "", "", "", "", "", "", "", "", ""}));
+}
 
-    // File > Open stops before the video is opened and the table shown.
-    OPENED = false;
-    g_pSeek = nullptr;
-    pControl = nullptr;
-    SetOpenDialogHook([this](TOpenDialog &d) { d.FileName = video_; return true; });
-    try {
-        Form1->N3Click(nullptr);
-        ADD_FAILURE() << "accepted";
-    } catch (const Exception &e) {
-        EXPECT_TRUE(e.Message.contains(video_ + QStringLiteral(".scenes"))) << e.what();
+// The whole round on a real video: mark a scene while it plays, describe it, save, change the
+// table, and get the saved scene back by opening the video again.
+class SceneMarkingOnVideo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        OPENED = PAUSED = INITIALIZED = false;
+        dir_ = test::ScratchDir(QStringLiteral("scene_marking_video"));
+        test::WriteBytes(dir_ + QStringLiteral("/Episodra.txt"), kTypeList);
+        video_ = dir_ + QStringLiteral("/клип.mp4");
+        // 20 frames a second: 2.5 s and 4.25 s stand on frames.
+        ASSERT_TRUE(QFile::copy(test::Video({.fps = 20, .seconds = 6, .audioCodec = ""}), video_));
+        Form1 = new TForm1();
+        CurPath = dir_;
+        Form2 = new TForm2(Form1);
+        Form3 = new TForm3(Form1);
+        Form1->show();
+        SetOpenDialogHook([this](TOpenDialog &d) { d.FileName = video_; return true; });
     }
-    SetOpenDialogHook(nullptr);
-    EXPECT_FALSE(OPENED);
-    EXPECT_FALSE(Form3->isVisible());
-    EXPECT_EQ(grid()->Cell(3, 1), QStringLiteral("Диалог"));
+    void TearDown() override {
+        SetOpenDialogHook({});
+        delete Form1;
+        Form1 = nullptr;
+        Form2 = nullptr;
+        Form3 = nullptr;
+    }
+    static void seekTo(LONGLONG target) {
+        g_pSeek->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+        ASSERT_TRUE(test::WaitFor([&] {
+            LONGLONG p = -1;
+            g_pSeek->GetCurrentPosition(&p);
+            return p == target;
+        }, std::chrono::seconds(3)));
+    }
+    QString dir_, video_;
+};
+
+TEST_F(SceneMarkingOnVideo, MarkedSceneSurvivesSaveAndReopen) {
+    INITIALIZED = true;  // one build is enough here
+    Form1->N3Click(nullptr);
+    ASSERT_TRUE(OPENED);
+    EXPECT_TRUE(Form3->isVisible());
+    EXPECT_TRUE(Form3->IsEmptyTable());
+
+    seekTo(25000000);
+    Form1->BitBtn10->click();  // "Начало" while playing
+    EXPECT_FALSE(PAUSED);
+    EXPECT_EQ(Form2->Edit1->text(), QStringLiteral("2.5"));
+    Form1->Pause1Click(nullptr);
+    seekTo(42500000);
+    Form1->BitBtn11->click();  // "Конец"
+    EXPECT_TRUE(PAUSED);
+    EXPECT_EQ(Form2->Edit2->text(), QStringLiteral("1.75"));
+    Form2->ListBox1->setCurrentItem(Form2->ListBox1->findItems(QStringLiteral("Финал"), Qt::MatchExactly).first());
+    Form2->Edit3->setText(QStringLiteral("Конец & <начало>"));
+    Form2->BitBtn1->click();
+    Form1->N5Click(nullptr);  // File > Save
+    const QByteArray saved = test::ReadBytes(video_ + QStringLiteral(".scenes"));
+    EXPECT_TRUE(saved.contains("\t\t<position>2.5</position>\r\n\t\t<length>1.75</length>\r\n\t\t<type>Финал</type>"));
+
+    Form3->N12Click(nullptr);
+    Form1->N3Click(nullptr);  // File > Open of the same video
+    ASSERT_TRUE(OPENED);
+    ASSERT_EQ(Form3->StringGrid1->RowCount(), 2);
+    EXPECT_EQ(Form3->StringGrid1->Cell(0, 1), QStringLiteral("1"));
+    EXPECT_EQ(Form3->StringGrid1->Cell(6, 1), QStringLiteral("Конец & <начало>"));
+
+    // A double click on the row takes the video back to the scene's start.
+    Form3->StringGrid1->SetRow(1);
+    Form3->StringGrid1DblClick(nullptr);
+    ASSERT_TRUE(test::WaitFor([] {
+        LONGLONG p = -1;
+        g_pSeek->GetCurrentPosition(&p);
+        return p == 25000000;
+    }, std::chrono::seconds(3)));
+    Form1->Close1Click(nullptr);
 }
 
 }  // namespace

@@ -268,7 +268,7 @@ void TForm1::Timer2Timer(QObject *) {
 
     Stop1Click();
     CURRENTS[tab] = GetTabNumber(row);
-    if (Edit1->isVisible()) Edit1->hide();  // the rename of the tab being left is given up
+    if (!Edit1->isHidden()) Edit1->hide();  // the rename of the tab being left is given up
     TabControl2->SetTabIndex(tab);
     Fillfileslist1Click();
     BringWindowToForeground(windowHandle());
@@ -313,14 +313,14 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event) {
     }
     if (watched == Panel1 && event->type() == QEvent::Resize) FormResize(Panel1);  // the video follows its panel
     if (!insideThisWindow(watched)) return QMainWindow::eventFilter(watched, event);
-    if (event->type() == QEvent::KeyPress && event != lastKeyEvent_) {
-        // A key event travels up from the focus widget; it counts once.
-        lastKeyEvent_ = event;
+    // Keys and wheel turns that no control took arrive at the window itself. The rename box
+    // takes every key it is given, so while it is shown none of these reach here.
+    if (watched == this && event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         if (k->key() == Qt::Key_Space && ApplicationEvents1Message(k->key())) return true;
         const int letter = LetterOfKey(k->nativeScanCode(), k->key());
         if (letter) ApplicationEvents1ShortCut(letter);
-    } else if (event->type() == QEvent::Wheel) {
+    } else if (watched == this && event->type() == QEvent::Wheel) {
         auto *w = static_cast<QWheelEvent *>(event);
         const QPoint a = w->angleDelta();
         bool handled = false;

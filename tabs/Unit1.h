@@ -132,7 +132,6 @@ private:
 
     bool laterStart_ = false;
     bool committing_ = false;  // a rename is being committed (its messages take the focus)
-    const void *lastKeyEvent_ = nullptr;
 };
 
 // Free functions of the main window, over Form1's movie table.

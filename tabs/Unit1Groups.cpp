@@ -109,7 +109,7 @@ void TForm1::TabControl1Change(QObject *) {
 
 bool TForm1::TabControl2Changing(QObject *) {
     CURRENTS[TabControl2->TabIndex()] = TabControl1->TabIndex();
-    return !Edit1->isVisible();
+    return Edit1->isHidden();
 }
 
 void TForm1::TabControl2Change(QObject *) {
@@ -181,7 +181,7 @@ void TForm1::Edit1KeyDown(int key) {
 }
 
 void TForm1::Edit1Exit(QObject *) {
-    if (!Edit1->isVisible() || committing_) return;
+    if (Edit1->isHidden() || committing_) return;
     committing_ = true;
     const int g = TabControl2->TabIndex();
     const UnicodeString text = Edit1->text();

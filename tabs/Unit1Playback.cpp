@@ -198,7 +198,7 @@ void TForm1::pause1Click(QObject *) {
 }
 
 bool TForm1::ApplicationEvents1Message(int key) {
-    if (key != Qt::Key_Space || Edit1->isVisible()) return false;
+    if (key != Qt::Key_Space || !Edit1->isHidden()) return false;
     if (OPENED) {
         if (PAUSED) {
             pControl->Run();
@@ -236,7 +236,7 @@ void TForm1::Nextmovie1Click(QObject *) {
 }
 
 void TForm1::ApplicationEvents1ShortCut(int letter) {
-    if (Edit1->isVisible()) return;
+    if (!Edit1->isHidden()) return;
     // Run after the key's own delivery, as a menu command would be.
     switch (letter) {
     case 'N': QTimer::singleShot(0, this, [this] { Nextmovie1Click(); }); break;

@@ -1,0 +1,313 @@
+// Group tabs, movie tabs and the movie table: start-up, the group and movie commands, opening
+// files and dragging a movie onto a group.
+#include <QLineEdit>
+#include <QTest>
+
+#include "form_fixture.h"
+#include "platform/ui/TOpenDialog.h"
+
+using namespace flipdeck_test;
+
+namespace {
+const QString kUngrouped = QStringLiteral("Без разделения");
+
+// Three groups: A with /a1 /a2 /a3 (missing files), B with /b1, records interleaved.
+QStringList threeGroupFile() {
+    return {"3", "1", kUngrouped + "\t0", "A\t1", "B\t0",
+            "A\t/m/a1\t1\t10\t50", "B\t/m/b1\t2\t10\t50", "A\t/m/a2\t3\t10\t50", "A\t/m/a3\t4\t10\t50"};
+}
+}  // namespace
+
+TEST_F(FormTest, FirstStartHasTheDefaultGroups) {
+    Start();
+    const QStringList expected{kUngrouped, "Боевики", "Приключения", "Арт-хаус", "Биографические", "Детские",
+                               "Комедии", "Криминальные", "Детективы", "Драмы", "Эротические", "Семейные",
+                               "Фантастика", "Исторические", "Ужасы", "Мелодрамы", "Музыкальные", "Мистические",
+                               "Нуар", "Пародии", "Романтические", "Короткометражные", "Спортивные", "Повести",
+                               "Триллеры", "Военные", "Вестерны"};
+    EXPECT_EQ(GroupTabs(), expected);
+    EXPECT_EQ(form->TabControl2->TabIndex(), 0);
+    EXPECT_EQ(ELEMENTS, 0);
+    EXPECT_FALSE(form->Panel1->isVisible());
+    EXPECT_TRUE(test::TakeMessages().isEmpty());
+}
+
+TEST_F(FormTest, StartShowsTheSavedGroupAndItsSelectedMovie) {
+    WriteTabsFile(threeGroupFile());
+    Start();
+    EXPECT_EQ(GroupTabs(), (QStringList{kUngrouped, "A", "B"}));
+    EXPECT_EQ(SelectedGroup(), "A");
+    EXPECT_EQ(MovieTabs(), (QStringList{"a1", "a2", "a3"}));
+    EXPECT_EQ(form->TabControl1->TabIndex(), 1);
+    EXPECT_EQ(CURRENT, 2) << "the second movie of A is record 2";
+    EXPECT_EQ(test::TakeMessages(), QStringList{"Файл не найден: /m/a2"});
+}
+
+TEST_F(FormTest, CommandLineGroupAndMovie) {
+    WriteTabsFile(threeGroupFile());
+    // The group matches without regard to case; the path too, and takes the new letter case;
+    // values not given become the defaults and the duration is forgotten.
+    Start({"b", "/M/A2"});
+    EXPECT_EQ(SelectedGroup(), "B");
+    EXPECT_EQ(GroupTabs().size(), 3);
+    EXPECT_EQ(Records(), (QStringList{"A|/m/a1", "B|/m/b1", "B|/M/A2", "A|/m/a3"}));
+    EXPECT_EQ(Cell(5, 2), "0");
+    EXPECT_EQ(Cell(6, 2), "10");
+    EXPECT_EQ(Cell(7, 2), "50");
+    EXPECT_EQ(MovieTabs(), (QStringList{"b1", "A2"}));
+    EXPECT_EQ(form->TabControl1->TabIndex(), 1);
+    EXPECT_EQ(LoadedPath(), "/M/A2");
+}
+
+TEST_F(FormTest, CommandLineNewGroupAndUngroupedDash) {
+    WriteTabsFile(threeGroupFile());
+    Start({"Новая", "/m/new", "15", "70", "12"});
+    EXPECT_EQ(GroupTabs().last(), "Новая");
+    EXPECT_EQ(SelectedGroup(), "Новая");
+    ASSERT_EQ(ELEMENTS, 5);
+    EXPECT_EQ(form->StringGrid1.Record(4),
+              (MovieRecord{"Новая", "/m/new", "", "", "", "12", "15", "70"}));
+    form->close();  // frees the instance for the next start
+    form.reset();
+    Start({"-"});
+    EXPECT_EQ(form->TabControl2->TabIndex(), 0);
+}
+
+TEST_F(FormTest, NewTabNamesAndRename) {
+    Start();
+    const int before = static_cast<int>(GroupTabs().size());
+    form->Add1Click();
+    EXPECT_EQ(GroupTabs().last(), "Новая вкладка");
+    EXPECT_EQ(form->TabControl2->TabIndex(), before);
+    ASSERT_TRUE(form->Edit1->isVisibleTo(form.get())) << "the new tab is being renamed";
+    EXPECT_EQ(form->Edit1->text(), "Новая вкладка");
+    form->Edit1KeyDown(Qt::Key_Return);  // keep the name
+    EXPECT_FALSE(form->Edit1->isVisibleTo(form.get()));
+
+    form->Add1Click();
+    EXPECT_EQ(GroupTabs().last(), "Новая вкладка 2");
+    form->Edit1->setText("Сериалы");
+    form->Edit1KeyDown(Qt::Key_Enter);
+    EXPECT_EQ(GroupTabs().last(), "Сериалы");
+
+    // With the first name free again it is taken first.
+    ClickGroup(before);
+    form->Rename1Click();
+    form->Edit1->setText("Старые");
+    form->Edit1KeyDown(Qt::Key_Return);
+    form->Add1Click();
+    EXPECT_EQ(GroupTabs().last(), "Новая вкладка");
+    form->Edit1KeyDown(Qt::Key_Escape);
+
+    AddNewGroup();
+    EXPECT_EQ(GroupTabs().last(), "New tab");
+    form->Edit1KeyDown(Qt::Key_Escape);
+    EXPECT_TRUE(test::TakeMessages().isEmpty());
+}
+
+TEST_F(FormTest, RenameRefusalsKeepTheBoxOpen) {
+    WriteTabsFile(threeGroupFile());
+    Start();
+    test::TakeMessages();
+    ClickGroup(0);
+    form->Rename1Click();
+    EXPECT_EQ(test::TakeMessages(), QStringList{"Вкладка [Без разделения] не может быть переименована!"});
+    EXPECT_FALSE(form->Edit1->isVisibleTo(form.get()));
+
+    ClickGroup(1);
+    test::TakeMessages();
+    form->Rename1Click();
+    const struct {
+        QString text, message;
+    } refused[] = {{"", "Пустая строка!"}, {"B", "Вкладка с таким название уже существует!"},
+                   {kUngrouped, "Вкладка с таким название уже существует!"}};
+    for (const auto &c : refused) {
+        form->Edit1->setText(c.text);
+        form->Edit1KeyDown(Qt::Key_Return);
+        EXPECT_EQ(test::TakeMessages(), QStringList{c.message});
+        EXPECT_TRUE(form->Edit1->isVisibleTo(form.get())) << c.text.toStdString();
+    }
+    // While the box is shown the group cannot change.
+    ClickGroup(2);
+    EXPECT_EQ(SelectedGroup(), "A");
+
+    form->Edit1->setText("Other");
+    form->Edit1KeyDown(Qt::Key_Escape);  // restores the name, then commits
+    EXPECT_FALSE(form->Edit1->isVisibleTo(form.get()));
+    EXPECT_EQ(GroupTabs(), (QStringList{kUngrouped, "A", "B"}));
+
+    form->Rename1Click();
+    form->Edit1->setText("A");  // its own name is accepted
+    form->Edit1KeyDown(Qt::Key_Return);
+    EXPECT_FALSE(form->Edit1->isVisibleTo(form.get()));
+
+    form->Rename1Click();
+    form->Edit1->setText("Action");
+    form->Edit1KeyDown(Qt::Key_Return);
+    EXPECT_EQ(GroupTabs(), (QStringList{kUngrouped, "Action", "B"}));
+    EXPECT_EQ(Records(), (QStringList{"Action|/m/a1", "B|/m/b1", "Action|/m/a2", "Action|/m/a3"}));
+}
+
+TEST_F(FormTest, ClosingGroups) {
+    WriteTabsFile({"4", "2", kUngrouped + "\t0", "A\t0", "B\t5", "C\t7", "A\t/a", "B\t/b", "C\t/c", "-\t/u"});
+    Start();
+    ClickGroup(1);
+
+    test::AnswerConfirmations(false);
+    form->Delete1Click();
+    EXPECT_EQ(GroupTabs().size(), 4) << "No changes nothing";
+
+    test::AnswerConfirmations(true);
+    test::TakeMessages();
+    form->Delete1Click();  // a middle tab: the next one takes its place and is selected
+    EXPECT_EQ(test::TakeMessages().first(), "Закрыть вкладку и все файлы находящиеся в ней?");
+    EXPECT_EQ(GroupTabs(), (QStringList{kUngrouped, "B", "C"}));
+    EXPECT_EQ(SelectedGroup(), "B");
+    EXPECT_EQ(CURRENTS[2], 7) << "the selected-movie indices move with their tabs";
+    EXPECT_EQ(Records(), (QStringList{"B|/b", "C|/c", "-|/u"}));
+
+    ClickGroup(2);
+    form->Delete1Click();  // the last tab: the new last one is selected
+    EXPECT_EQ(GroupTabs(), (QStringList{kUngrouped, "B"}));
+    EXPECT_EQ(SelectedGroup(), "B");
+
+    ClickGroup(0);
+    test::TakeMessages();
+    form->Delete1Click();
+    EXPECT_EQ(test::TakeMessages(), (QStringList{"Закрыть вкладку и все файлы находящиеся в ней?",
+                                                 "Вкладка [Без разделения] не может быть закрыта!"}));
+    EXPECT_EQ(GroupTabs().size(), 2);
+    EXPECT_TRUE(MovieTabs().isEmpty()) << "the view stays cleared";
+}
+
+TEST_F(FormTest, ClosingTabsToTheRightAllAndDefaults) {
+    WriteTabsFile({"4", "1", kUngrouped + "\t0", "A\t0", "B\t0", "C\t0", "C\t/c", "A\t/a", "B\t/b"});
+    Start();
+    form->Closetabstotheright2Click();
+    EXPECT_EQ(GroupTabs(), (QStringList{kUngrouped, "A"}));
+    EXPECT_EQ(Records(), QStringList{"A|/a"});
+    form->Closetabstotheright2Click();  // on the last tab: nothing
+    EXPECT_EQ(GroupTabs().size(), 2);
+
+    form->Deleteall1Click();
+    EXPECT_EQ(GroupTabs(), QStringList{kUngrouped});
+    EXPECT_EQ(ELEMENTS, 0);
+
+    form->Add1Click();
+    form->Edit1KeyDown(Qt::Key_Return);
+    form->Init2Click();
+    EXPECT_EQ(GroupTabs().size(), 27);
+    EXPECT_EQ(form->TabControl2->TabIndex(), 0);
+    EXPECT_EQ(ELEMENTS, 0);
+}
+
+TEST_F(FormTest, NoMoreThanAThousandGroupTabs) {
+    QStringList lines{"1000", "0", kUngrouped + "\t0"};
+    for (int i = 1; i < 1000; ++i) lines << QStringLiteral("g%1\t0").arg(i, 4, 10, QChar('0'));
+    WriteTabsFile(lines);
+    Start();
+    ASSERT_EQ(GroupTabs().size(), 1000);
+    test::TakeMessages();
+    form->Add1Click();
+    EXPECT_EQ(test::TakeMessages(), QStringList{"Слишком много вкладок!"});
+    EXPECT_EQ(GroupTabs().size(), 1000);
+}
+
+TEST_F(FormTest, OpeningFiles) {
+    const QString a = Movie("a.mp4"), b = Movie("b.mp4");
+    WriteTabsFile({"3", "1", kUngrouped + "\t0", "A\t0", "B\t0", "B\t" + a + "\t7\t15\t70", "A\t/m/x\t0\t10\t50"});
+    Start();
+    ClickGroup(1);
+    SetOpenDialogHook([](TOpenDialog &) { return false; });
+    form->Open1Click();
+    EXPECT_EQ(ELEMENTS, 2) << "a cancelled dialog changes nothing";
+
+    SetOpenDialogHook([&](TOpenDialog &d) {
+        d.Files = QStringList{b, a};
+        return true;
+    });
+    form->Open1Click();
+    SetOpenDialogHook({});
+    // a moves into A with its values and keeps its place; b is appended; a, the last chosen,
+    // plays although it is not the last tab.
+    EXPECT_EQ(Records(), (QStringList{"A|" + a, "A|/m/x", "A|" + b}));
+    EXPECT_EQ(form->StringGrid1.Record(0)[5], "7");
+    EXPECT_EQ(form->StringGrid1.Record(0)[6], "15");
+    EXPECT_EQ(form->StringGrid1.Record(2), (MovieRecord{"A", b, "", "", "", "0", "10", "50"}));
+    EXPECT_EQ(MovieTabs(), (QStringList{"a.mp4", "x", "b.mp4"}));
+    EXPECT_EQ(form->TabControl1->TabIndex(), 0);
+    EXPECT_TRUE(OPENED);
+    EXPECT_EQ(LoadedPath(), a);
+}
+
+TEST_F(FormTest, MovieCommands) {
+    const QString m1 = Movie("m1.mp4"), m2 = Movie("m2.mp4"), m3 = Movie("m3.mp4"), o = Movie("o.mp4");
+    WriteTabsFile({"2", "1", kUngrouped + "\t0", "A\t1", "A\t" + m1, kUngrouped + "\t" + o, "A\t" + m2, "A\t" + m3});
+    Start();
+    ASSERT_TRUE(OPENED);
+    ASSERT_EQ(LoadedPath(), m2);
+
+    form->Closetabstotheright1Click();  // m3 goes, m2 plays on
+    EXPECT_TRUE(OPENED);
+    EXPECT_EQ(MovieTabs(), (QStringList{"m1.mp4", "m2.mp4"}));
+    EXPECT_EQ(Records(), (QStringList{"A|" + m1, kUngrouped + "|" + o, "A|" + m2}));
+    EXPECT_EQ(LoadedPath(), m2);
+
+    ClickMovie(0);
+    form->Close2Click();  // m1 goes; the movie that followed plays
+    EXPECT_EQ(MovieTabs(), QStringList{"m2.mp4"});
+    EXPECT_EQ(LoadedPath(), m2);
+    EXPECT_TRUE(OPENED);
+
+    form->Closeall2Click();
+    EXPECT_TRUE(MovieTabs().isEmpty());
+    EXPECT_EQ(Records(), QStringList{kUngrouped + "|" + o});
+    EXPECT_FALSE(OPENED);
+    EXPECT_FALSE(form->Panel1->isVisibleTo(form.get()));
+
+    // Without an open movie the commands do nothing.
+    ClickGroup(0);
+    form->Stop1Click();
+    form->Closeallatalltabs1Click();
+    form->Close2Click();
+    EXPECT_EQ(ELEMENTS, 1);
+    form->Play2Click();
+    form->Closeallatalltabs1Click();
+    EXPECT_EQ(ELEMENTS, 0);
+    EXPECT_EQ(GroupTabs().size(), 2);
+}
+
+TEST_F(FormTest, DroppingAMovieOnAGroupTab) {
+    const QString m1 = Movie("m1.mp4"), m2 = Movie("m2.mp4"), b = Movie("b.mp4");
+    WriteTabsFile({"3", "1", kUngrouped + "\t0", "A\t0", "B\t0", "A\t" + m1, "A\t" + m2, "B\t" + b});
+    Start();
+    ASSERT_EQ(LoadedPath(), m1);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+
+    form->TabControl2DragDrop(QPoint(-50, -50));  // beside the tabs
+    EXPECT_EQ(Records(), (QStringList{"A|" + m1, "A|" + m2, "B|" + b}));
+
+    form->TabControl2DragDrop(form->TabControl2->TabRect(2).center());
+    EXPECT_EQ(Records(), (QStringList{"A|" + m2, "B|" + b, "B|" + m1}));
+    EXPECT_EQ(CURRENTS[2], 1) << "the moved movie is B's selected, last movie";
+    EXPECT_EQ(SelectedGroup(), "A");
+    EXPECT_EQ(LoadedPath(), m2) << "the movie that followed plays";
+
+    ClickGroup(2);
+    EXPECT_EQ(LoadedPath(), m1);
+    form->TabControl2DragDrop(form->TabControl2->TabRect(2).center());  // onto its own group
+    EXPECT_EQ(Records(), (QStringList{"A|" + m2, "B|" + b, "B|" + m1}));
+    EXPECT_EQ(LoadedPath(), m1);
+}
+
+TEST_F(FormTest, CloseWritesTheTabsFileAndFreesTheInstance) {
+    WriteTabsFile(threeGroupFile());
+    Start({"Триллеры"});
+    form->close();
+    const QStringList saved = ReadTabsFile();
+    EXPECT_EQ(saved.mid(0, 6), (QStringList{"4", "3", kUngrouped + "\t0", "A\t1", "B\t0", "Триллеры\t0"}));
+    EXPECT_EQ(saved.mid(6), threeGroupFile().mid(5));
+    EXPECT_TRUE(test::ReadBytes(TabsFileName(folder, instance)).startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(OpenMutex(MUTEX_ALL_ACCESS, false, "FLIPDECK_" + instance), nullptr);
+}

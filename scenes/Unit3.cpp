@@ -185,6 +185,8 @@ void TForm3::Save1Click(QObject *) {
 }
 
 void TForm3::Open1Click(QObject *) {
+    // Before any video is chosen there is no document to read (and no file named ".scenes").
+    if (Form1->OpenDialog1FileName().isEmpty()) return;
     const UnicodeString path = SceneDocumentPath(Form1->OpenDialog1FileName());
     const std::optional<QByteArray> bytes = ReadSceneDocumentBytes(path);
     if (!bytes) return;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -416,7 +417,17 @@ TEST_F(SceneWindows, SaveAndOpenThroughTheTable) {
     Form3->Open1Click(nullptr);
     EXPECT_EQ(grid()->RowCount(), 4);
 
+    // No video chosen yet: nothing to read, even beside a file named ".scenes".
+    Form1->OpenDialog1->FileName.clear();
+    const QString working = QDir::currentPath();
+    QDir::setCurrent(dir_);
+    test::WriteBytes(dir_ + QStringLiteral("/.scenes"), "<scenes/>");
+    Form3->Open1Click(nullptr);
+    QDir::setCurrent(working);
+    EXPECT_EQ(grid()->RowCount(), 4);
+
     // A document without scenes empties the table.
+    Form1->OpenDialog1->FileName = dir_ + QStringLiteral("/другое.mp4");
     test::WriteBytes(Form1->OpenDialog1FileName() + QStringLiteral(".scenes"), "<scenes>\n</scenes>\n");
     Form3->Open1Click(nullptr);
     EXPECT_TRUE(Form3->IsEmptyTable());

@@ -92,9 +92,13 @@ void TForm2::buildLegendAndButtons(QWidget *client) {
     GroupBox1 = new QGroupBox(QStringLiteral("Выбор эффекта при щелке мышкой по окну воспроизведения"), client);
     GroupBox1->setFixedHeight(82);
     auto *legendBox = new QVBoxLayout(GroupBox1);
-    legendBox->setContentsMargins(4, 2, 4, 4);
+    legendBox->setContentsMargins(4, 0, 4, 2);
     RichEdit1 = new QPlainTextEdit(GroupBox1);
     RichEdit1->setReadOnly(true);
+    RichEdit1->setFrameShape(QFrame::NoFrame);
+    RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    RichEdit1->document()->setDocumentMargin(1);
+    RichEdit1->setBackgroundVisible(false);
     RichEdit1->setLineWrapMode(QPlainTextEdit::NoWrap);
     RichEdit1->setPlainText(QStringLiteral("         - обычный переход с интерполяцией значений\n"
                                            "Ctrl   - зуммирование осуществляется за обычное время\n"

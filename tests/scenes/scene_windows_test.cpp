@@ -336,6 +336,12 @@ TEST_F(SceneWindows, SortOrdersByStartAndKeepsEqualStartsInOrder) {
     EXPECT_EQ(grid()->Cell(2, 5), QStringLiteral("B"));
     EXPECT_EQ(grid()->Cell(2, 8), QStringLiteral("first"));
     for (int r = 1; r <= 8; ++r) EXPECT_EQ(grid()->Cell(0, r), QString::number(r));
+
+    // An odd number of passes would leave swapped equal rows swapped.
+    setTable({{"5", "A"}, {"5", "B"}, {"6"}});
+    Form3->N13Click(nullptr);
+    EXPECT_EQ(grid()->Cell(2, 1), QStringLiteral("A"));
+    EXPECT_EQ(grid()->Cell(2, 2), QStringLiteral("B"));
 }
 
 TEST_F(SceneWindows, DoubleClickSeeksToTheStart) {

@@ -93,10 +93,10 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(100);
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(Timer1); });
+    connect(Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(Timer1); }));
     Timer2 = new QTimer(this);
     Timer2->setInterval(2000);
-    connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(Timer2); });
+    connect(Timer2, &QTimer::timeout, this, Guarded([this] { Timer2Timer(Timer2); }));
 
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     Timer1->start();
@@ -121,13 +121,13 @@ void TForm1::buildControlStrip() {
     TrackBar1->setValue(0);
     TrackBar1->setPageStep(1);
     layoutOf(GroupBox1)->addWidget(TrackBar1);
-    connect(TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(TrackBar1); });
+    connect(TrackBar1, &QSlider::valueChanged, this, Guarded([this] { TrackBar1Change(TrackBar1); }));
 
     GroupBox4 = addGroup(Panel1, strip, QStringLiteral("Выделение сцены"), 138);
     BitBtn10 = addButton(GroupBox4, layoutOf(GroupBox4), QStringLiteral("Начало"), 60);
     BitBtn11 = addButton(GroupBox4, layoutOf(GroupBox4), QStringLiteral("Конец"), 60);
-    connect(BitBtn10, &QPushButton::clicked, this, [this] { BitBtn10Click(BitBtn10); });
-    connect(BitBtn11, &QPushButton::clicked, this, [this] { BitBtn11Click(BitBtn11); });
+    connect(BitBtn10, &QPushButton::clicked, this, Guarded([this] { BitBtn10Click(BitBtn10); }));
+    connect(BitBtn11, &QPushButton::clicked, this, Guarded([this] { BitBtn11Click(BitBtn11); }));
 
     GroupBox2 = addGroup(Panel1, strip, QStringLiteral("Текущее положение"), 0);
     ProgressBar1 = new TProgressBar(GroupBox2);
@@ -146,21 +146,21 @@ void TForm1::buildControlStrip() {
     BitBtn7 = addButton(GroupBox5, nav, QStringLiteral("1 сек >"), 60);
     BitBtn8 = addButton(GroupBox5, nav, QStringLiteral("1 мин >"), 60);
     nav->addStretch(1);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(BitBtn1); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(BitBtn2); });
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(BitBtn3); });
-    connect(BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(BitBtn4); });
-    connect(BitBtn5, &QPushButton::clicked, this, [this] { BitBtn5Click(BitBtn5); });
-    connect(BitBtn6, &QPushButton::clicked, this, [this] { BitBtn6Click(BitBtn6); });
-    connect(BitBtn7, &QPushButton::clicked, this, [this] { BitBtn7Click(BitBtn7); });
-    connect(BitBtn8, &QPushButton::clicked, this, [this] { BitBtn8Click(BitBtn8); });
+    connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(BitBtn1); }));
+    connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] { BitBtn2Click(BitBtn2); }));
+    connect(BitBtn3, &QPushButton::clicked, this, Guarded([this] { BitBtn3Click(BitBtn3); }));
+    connect(BitBtn4, &QPushButton::clicked, this, Guarded([this] { BitBtn4Click(BitBtn4); }));
+    connect(BitBtn5, &QPushButton::clicked, this, Guarded([this] { BitBtn5Click(BitBtn5); }));
+    connect(BitBtn6, &QPushButton::clicked, this, Guarded([this] { BitBtn6Click(BitBtn6); }));
+    connect(BitBtn7, &QPushButton::clicked, this, Guarded([this] { BitBtn7Click(BitBtn7); }));
+    connect(BitBtn8, &QPushButton::clicked, this, Guarded([this] { BitBtn8Click(BitBtn8); }));
 
     GroupBox3 = addGroup(Panel1, strip, QStringLiteral("Громкость"), 100);
     TrackBar3 = new QSlider(Qt::Horizontal, GroupBox3);
     TrackBar3->setRange(0, 100);
     TrackBar3->setValue(100);
     layoutOf(GroupBox3)->addWidget(TrackBar3);
-    connect(TrackBar3, &QSlider::valueChanged, this, [this] { TrackBar3Change(TrackBar3); });
+    connect(TrackBar3, &QSlider::valueChanged, this, Guarded([this] { TrackBar3Change(TrackBar3); }));
 }
 
 void TForm1::buildMenus() {
@@ -174,17 +174,17 @@ void TForm1::buildMenus() {
     SQLite1 = addItem(file, QStringLiteral("Экспорт сцен в SQLite"), QKeySequence(Qt::CTRL | Qt::Key_L));
     file->addSeparator();
     N7 = addItem(file, QStringLiteral("Выход"), {});
-    connect(N3, &QAction::triggered, this, [this] { N3Click(N3); });
-    connect(N5, &QAction::triggered, this, [this] { N5Click(N5); });
-    connect(GIF1, &QAction::triggered, this, [this] { GIF1Click(GIF1); });
-    connect(SQLite1, &QAction::triggered, this, [this] { SQLite1Click(SQLite1); });
-    connect(N7, &QAction::triggered, this, [this] { N7Click(N7); });
+    connect(N3, &QAction::triggered, this, Guarded([this] { N3Click(N3); }));
+    connect(N5, &QAction::triggered, this, Guarded([this] { N5Click(N5); }));
+    connect(GIF1, &QAction::triggered, this, Guarded([this] { GIF1Click(GIF1); }));
+    connect(SQLite1, &QAction::triggered, this, Guarded([this] { SQLite1Click(SQLite1); }));
+    connect(N7, &QAction::triggered, this, Guarded([this] { N7Click(N7); }));
 
     QMenu *marking = MainMenu1->addMenu(QStringLiteral("Выделение"));
     QAction *start = addItem(marking, QStringLiteral("Начало"), QKeySequence(Qt::CTRL | Qt::Key_B));
     QAction *end = addItem(marking, QStringLiteral("Конец"), QKeySequence(Qt::CTRL | Qt::Key_E));
-    connect(start, &QAction::triggered, this, [this, start] { BitBtn10Click(start); });
-    connect(end, &QAction::triggered, this, [this, end] { BitBtn11Click(end); });
+    connect(start, &QAction::triggered, this, Guarded([this, start] { BitBtn10Click(start); }));
+    connect(end, &QAction::triggered, this, Guarded([this, end] { BitBtn11Click(end); }));
 
     QMenu *navigation = MainMenu1->addMenu(QStringLiteral("Навигация"));
     struct Item {
@@ -206,7 +206,7 @@ void TForm1::buildMenus() {
     for (const Item &item : items) {
         QAction *action = addItem(navigation, QString::fromUtf8(item.caption), item.shortcut);
         const auto handler = item.handler;
-        connect(action, &QAction::triggered, this, [this, action, handler] { (this->*handler)(action); });
+        connect(action, &QAction::triggered, this, Guarded([this, action, handler] { (this->*handler)(action); }));
         if (handler == &TForm1::BitBtn5Click) N22 = action;
         if (item.separatorAfter) navigation->addSeparator();
     }
@@ -217,9 +217,9 @@ void TForm1::buildMenus() {
     N10 = addItem(help, QStringLiteral("Сетевая справка (обновляется)"), QKeySequence(Qt::SHIFT | Qt::Key_F1));
     help->addSeparator();
     N12 = addItem(help, QStringLiteral("О программе"), QKeySequence(Qt::CTRL | Qt::Key_F1));
-    connect(N8, &QAction::triggered, this, [this] { N8Click(N8); });
-    connect(N10, &QAction::triggered, this, [this] { N10Click(N10); });
-    connect(N12, &QAction::triggered, this, [this] { N12Click(N12); });
+    connect(N8, &QAction::triggered, this, Guarded([this] { N8Click(N8); }));
+    connect(N10, &QAction::triggered, this, Guarded([this] { N10Click(N10); }));
+    connect(N12, &QAction::triggered, this, Guarded([this] { N12Click(N12); }));
 }
 
 void TForm1::buildPopupMenus() {
@@ -241,7 +241,7 @@ void TForm1::buildPopupMenus() {
     for (const auto &item : items) {
         QAction *action = PopupMenu1->addAction(QString::fromLatin1(item.caption));
         const auto handler = item.handler;
-        connect(action, &QAction::triggered, this, [this, action, handler] { (this->*handler)(action); });
+        connect(action, &QAction::triggered, this, Guarded([this, action, handler] { (this->*handler)(action); }));
     }
 }
 

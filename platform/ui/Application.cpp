@@ -54,4 +54,14 @@ int TApplication::Run() {
 
 void TApplication::Terminate() { quit(); }
 
+void CallHandler(const std::function<void()> &handler) {
+    try {
+        handler();
+    } catch (const std::exception &e) {
+        if (g_application) g_application->ShowException(&e);
+    } catch (...) {
+        if (g_application) g_application->ShowException(nullptr);
+    }
+}
+
 UnicodeString TApplication::ProgramDirectory() { return QCoreApplication::applicationDirPath(); }

@@ -3,6 +3,7 @@
 // handler or a timer tick (the loop goes on after the message box).
 #include <QApplication>
 #include <exception>
+#include <functional>
 
 #include "platform/text/UnicodeString.h"
 
@@ -27,3 +28,14 @@ public:
 };
 
 TApplication *Application();
+
+// Runs an event handler and shows what it throws as the application object does. Connections
+// to signals call their handlers through it: an exception must not unwind through Qt's own
+// frames, which are built without unwinding support (objects there would be left behind).
+void CallHandler(const std::function<void()> &handler);
+
+// A slot for connect() that calls the handler through CallHandler.
+template <class F>
+auto Guarded(F handler) {
+    return [handler] { CallHandler(handler); };
+}

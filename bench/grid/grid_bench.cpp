@@ -1,0 +1,196 @@
+// The grid's CPU seconds per second of playback and its peak memory, for 2 x 2 to 6 x 6 on
+// generated 720p and 1080p H.264 films, beside the same figures for one command-line mpv per
+// cell (each started at its segment, in its cell's place), measured in the same run.
+//
+//   grid [--sizes 2-6] [--measure 8]       (under xvfb-run when there is no display)
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+#include <vector>
+
+#include "grid/CellLayout.h"
+#include "grid_child.h"
+#include "process_stats.h"
+
+namespace {
+constexpr double kFilmSeconds = 40;
+constexpr double kWarmUpSeconds = 3;
+
+struct Film {
+    const char *name;
+    int width, height;
+    QString path;
+};
+
+struct Cost {
+    double cpuPerSecond = 0;  // the players' own CPU seconds per second of playback
+    double xPerSecond = 0;    // the X server's, drawing for them
+    double peakMiB = 0;
+};
+
+void sleepSeconds(double s) { QThread::msleep(static_cast<unsigned long>(s * 1000)); }
+
+QString makeFilm(const QString &dir, const Film &f) {
+    const QString path = QStringLiteral("%1/grid-%2x%3.mp4").arg(dir).arg(f.width).arg(f.height);
+    if (QFile::exists(path)) return path;
+    std::printf("making %s ...\n", qPrintable(path));
+    std::fflush(stdout);
+    const QString part = path + ".part.mp4";
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                            QStringLiteral("testsrc2=size=%1x%2:rate=25:duration=%3,noise=alls=12:allf=t")
+                                .arg(f.width).arg(f.height).arg(kFilmSeconds),
+                            "-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:duration=%1").arg(kFilmSeconds),
+                            "-c:v", "libx264", "-preset", "veryfast", "-crf", "23", "-g", "50", "-pix_fmt", "yuv420p",
+                            "-c:a", "aac", "-shortest", part});
+    if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0) {
+        std::fprintf(stderr, "ffmpeg failed: %s\n", ffmpeg.readAllStandardError().constData());
+        std::exit(1);
+    }
+    QFile::rename(part, path);
+    return path;
+}
+
+QString readLineStartingWith(QProcess &p, const char *prefix, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        while (p.canReadLine()) {
+            const QString line = QString::fromUtf8(p.readLine()).trimmed();
+            if (line.startsWith(QLatin1String(prefix))) return line;
+        }
+        if (p.state() == QProcess::NotRunning && !p.canReadLine()) return {};
+        p.waitForReadyRead(200);
+    }
+    return {};
+}
+
+struct GridRun {
+    Cost cost;
+    int panelWidth = 0, panelHeight = 0;
+    QString result;
+};
+
+GridRun measureGrid(int n, const QString &film, double measure) {
+    GridRun run;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("BUNDLE_AUDIO", "null");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--child", QString::number(n), film, QString::number(kWarmUpSeconds + measure + 1)});
+    const QStringList ready = readLineStartingWith(child, "ready", 120000).split(' ');
+    if (ready.size() != 3) {
+        std::fprintf(stderr, "the grid did not open: %s\n", child.readAllStandardError().constData());
+        child.kill();
+        child.waitForFinished();
+        return run;
+    }
+    run.panelWidth = ready[1].toInt();
+    run.panelHeight = ready[2].toInt();
+    const pid_t pid = static_cast<pid_t>(child.processId()), x = bench::XServerPid();
+    sleepSeconds(kWarmUpSeconds);
+    const double cpu0 = bench::CpuSeconds(pid), x0 = x ? bench::CpuSeconds(x) : 0;
+    sleepSeconds(measure);
+    const double cpu1 = bench::CpuSeconds(pid), x1 = x ? bench::CpuSeconds(x) : 0;
+    run.cost.peakMiB = bench::PeakMemoryMiB(pid);
+    run.cost.cpuPerSecond = (cpu1 - cpu0) / measure;
+    run.cost.xPerSecond = (x1 - x0) / measure;
+    run.result = readLineStartingWith(child, "result", 60000);
+    child.waitForFinished(30000);
+    return run;
+}
+
+Cost measurePeers(int n, const Film &film, int panelWidth, int panelHeight, double measure) {
+    Cost cost;
+    int vw = film.width, vh = film.height;
+    const auto cells = tessaly::ComputeCellLayout(panelWidth, panelHeight, n, n, n * n, vw, vh);
+    std::vector<std::unique_ptr<QProcess>> peers;
+    for (int i = 0; i < n * n; ++i) {
+        const tessaly::CellRect &r = cells[i];
+        const double start = i * std::trunc(kFilmSeconds) / (n * n);
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start("mpv", {"--no-config", "--really-quiet", "--ao=null", "--vo=x11", "--no-border", "--no-osc",
+                         "--keep-open=yes", "--input-vo-keyboard=no",
+                         QStringLiteral("--geometry=%1x%2+%3+%4").arg(r.width).arg(r.height).arg(r.left).arg(r.top + 60),
+                         QStringLiteral("--start=%1").arg(start, 0, 'f', 3), film.path});
+        peers.push_back(std::move(p));
+    }
+    for (auto &p : peers) p->waitForStarted();
+    const pid_t x = bench::XServerPid();
+    sleepSeconds(kWarmUpSeconds);
+    auto sum = [&](auto read) {
+        double total = 0;
+        for (auto &p : peers) total += std::max(0.0, read(static_cast<pid_t>(p->processId())));
+        return total;
+    };
+    const double cpu0 = sum(bench::CpuSeconds), x0 = x ? bench::CpuSeconds(x) : 0;
+    sleepSeconds(measure);
+    const double cpu1 = sum(bench::CpuSeconds), x1 = x ? bench::CpuSeconds(x) : 0;
+    cost.peakMiB = sum(bench::PeakMemoryMiB);
+    cost.cpuPerSecond = (cpu1 - cpu0) / measure;
+    cost.xPerSecond = (x1 - x0) / measure;
+    for (auto &p : peers) p->terminate();
+    for (auto &p : peers)
+        if (!p->waitForFinished(5000)) p->kill();
+    return cost;
+}
+
+double ratio(double a, double b) { return b > 0 ? a / b : 0; }
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc >= 5 && QLatin1String(argv[1]) == QLatin1String("--child"))
+        return bench::RunGridChild(argc, argv, std::atoi(argv[2]), QString::fromLocal8Bit(argv[3]), std::atof(argv[4]));
+
+    if (!std::getenv("DISPLAY")) {
+        // The grid draws: run the whole comparison on one virtual screen.
+        std::vector<char *> args{const_cast<char *>("xvfb-run"), const_cast<char *>("-a"), const_cast<char *>("-s"),
+                                 const_cast<char *>("-screen 0 1920x1200x24")};
+        for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+        args.push_back(nullptr);
+        execvp("xvfb-run", args.data());
+        std::perror("xvfb-run");
+        return 1;
+    }
+
+    QCoreApplication app(argc, argv);
+    int first = 2, last = 6;
+    double measure = 8;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (QLatin1String(argv[i]) == QLatin1String("--sizes")) std::sscanf(argv[i + 1], "%d-%d", &first, &last);
+        if (QLatin1String(argv[i]) == QLatin1String("--measure")) measure = std::atof(argv[i + 1]);
+    }
+    const QString dir = QCoreApplication::applicationDirPath() + "/grid-data";
+    QDir().mkpath(dir);
+    Film films[] = {{"720p", 1280, 720, {}}, {"1080p", 1920, 1080, {}}};
+    for (Film &f : films) f.path = makeFilm(dir, f);
+
+    std::printf("\nCPU: CPU seconds per second of playback (the players' own, then with the X server's "
+                "drawing); memory: peak resident MiB (the peers' summed).\n");
+    std::printf("%-6s %-4s | %9s %9s %6s | %9s %9s %6s | %9s %9s %6s | %s\n", "film", "grid", "CPU", "mpv CPU", "ratio",
+                "+X", "mpv +X", "ratio", "MiB", "mpv MiB", "ratio", "grid: real-time loops spread");
+    for (const Film &film : films) {
+        for (int n = first; n <= last; ++n) {
+            const GridRun ours = measureGrid(n, film.path, measure);
+            if (ours.panelWidth == 0) continue;
+            const Cost peers = measurePeers(n, film, ours.panelWidth, ours.panelHeight, measure);
+            const QStringList r = ours.result.split(' ');
+            std::printf("%-6s %dx%d  | %9.2f %9.2f %6.2f | %9.2f %9.2f %6.2f | %9.0f %9.0f %6.2f | %s %s %s\n", film.name,
+                        n, n, ours.cost.cpuPerSecond, peers.cpuPerSecond, ratio(ours.cost.cpuPerSecond, peers.cpuPerSecond),
+                        ours.cost.cpuPerSecond + ours.cost.xPerSecond, peers.cpuPerSecond + peers.xPerSecond,
+                        ratio(ours.cost.cpuPerSecond + ours.cost.xPerSecond, peers.cpuPerSecond + peers.xPerSecond),
+                        ours.cost.peakMiB, peers.peakMiB, ratio(ours.cost.peakMiB, peers.peakMiB),
+                        qPrintable(r.value(1)), qPrintable(r.value(2)), qPrintable(r.value(3)));
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// CPU time and peak memory of running processes, read from /proc.
+#include <sys/types.h>
+
+#include <string>
+
+namespace bench {
+
+// User plus system CPU seconds of the process so far; -1 when it is gone.
+double CpuSeconds(pid_t pid);
+// Peak resident memory of the process so far, in MiB; -1 when it is gone.
+double PeakMemoryMiB(pid_t pid);
+// The X server of the display in DISPLAY, or 0 when it cannot be found.
+pid_t XServerPid();
+
+}  // namespace bench

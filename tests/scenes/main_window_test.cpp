@@ -479,6 +479,22 @@ TEST_F(MainWindow, AspectFitGivesTheVideoPanelTheSourceShape) {
     EXPECT_EQ(QRect(left, top, width, height), QRect(QPoint(0, 0), Form1->Panel3->size()));
 }
 
+TEST_F(MainWindow, SoundOnlyFileHasNoShapeToFit) {
+    INITIALIZED = true;
+    open(test::Video({.seconds = 3, .container = "mkv", .withVideo = false}));
+    EXPECT_TRUE(test::TakeMessages().isEmpty());
+    ASSERT_TRUE(OPENED);
+    EXPECT_EQ(Form1->StatusBar1->PanelText(2), "0x0@25") << "no frame time: 25 frames a second";
+    const QSize before = Form1->size();
+    Form1->Timer2Timer(nullptr);
+    test::Pump(50ms);
+    EXPECT_EQ(Form1->size(), before);
+    Form1->Pause1Click(nullptr);
+    seekAndSettle(2 * kSecond);
+    Form1->Timer1Timer(nullptr);
+    EXPECT_EQ(Form1->StatusBar1->PanelText(3), "Кадр: 50");
+}
+
 TEST_F(MainWindow, StopTearsDownAndKeepsTheTexts) {
     INITIALIZED = true;
     open(smallVideo());

@@ -1,5 +1,6 @@
 // Group tabs, movie tabs and the movie table: start-up, the group and movie commands, opening
 // files and dragging a movie onto a group.
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
 
@@ -309,5 +310,20 @@ TEST_F(FormTest, CloseWritesTheTabsFileAndFreesTheInstance) {
     EXPECT_EQ(saved.mid(0, 6), (QStringList{"4", "3", kUngrouped + "\t0", "A\t1", "B\t0", "Триллеры\t0"}));
     EXPECT_EQ(saved.mid(6), threeGroupFile().mid(5));
     EXPECT_TRUE(test::ReadBytes(TabsFileName(folder, instance)).startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(OpenMutex(MUTEX_ALL_ACCESS, false, "FLIPDECK_" + instance), nullptr);
+}
+
+TEST_F(FormTest, ATabsFileThatCannotBeWrittenDoesNotKeepTheWindowOpen) {
+    Start();
+    form->show();
+    const QString file = TabsFileName(folder, instance);
+    QDir().mkpath(file + "/in-the-way");  // a folder where the file should go
+    test::TakeMessages();
+    EXPECT_TRUE(form->close());
+    const QStringList messages = test::TakeMessages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_FALSE(messages[0].isEmpty());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(QFileInfo(file).isDir()) << "nothing was put in its place";
     EXPECT_EQ(OpenMutex(MUTEX_ALL_ACCESS, false, "FLIPDECK_" + instance), nullptr);
 }

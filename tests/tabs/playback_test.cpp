@@ -1,6 +1,7 @@
 // Playing the selected movie from its record, the refresh that writes it back, the keys, the
 // wheel, previous/next/rewind and the hand-over reader of the running copy.
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -180,6 +181,14 @@ TEST_F(FormTest, WheelStepsSpeedAndVolume) {
     EXPECT_EQ(Cell(7, CURRENT), "98");
     EXPECT_EQ(Cell(6, CURRENT), "20");
     EXPECT_EQ(form->StatusBar1->PanelText(4), "Volume: 98");
+
+    // A turn that no control takes reaches the window (made-up events do not travel up, so it
+    // is sent to the window itself).
+    QWheelEvent turn(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                     Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(form.get(), &turn);
+    EXPECT_EQ(Cell(6, CURRENT), "25");
+    form->FormMouseWheel(Qt::ControlModifier, -120, handled);
 
     form->Stop1Click();
     handled = false;

@@ -79,7 +79,7 @@ void TForm1::Timer1Timer(QObject *) {
     StatusBar1->SetPanelText(1, QStringLiteral("Положение: ") + CurTime);
     StatusBar1->SetPanelText(3, QStringLiteral("Кадр: ") + NiceNumberView(static_cast<std::int32_t>(CurFrame)));
     ProgressBar1->setValue(seconds);
-    pVidWin->SetWindowPosition(0, 0, Panel2->width(), Panel2->height());
+    if (pVidWin) pVidWin->SetWindowPosition(0, 0, Panel2->width(), Panel2->height());
     if (!BUSY) {
         const int row = ApplyKeyPoints(*Form2->StringGrid1);
         if (row > 0) followRow(row);

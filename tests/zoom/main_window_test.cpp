@@ -9,6 +9,8 @@
 
 #include "platform/media/WaveVolume.h"
 #include "platform/text/FloatText.h"
+#include "platform/shell/Shell.h"
+#include "platform/ui/TSaveDialog.h"
 #include "platform/ui/TStatusBar.h"
 #include "tests/zoom/lensfold_fixture.h"
 #include "zoom/Effects.h"
@@ -129,6 +131,49 @@ TEST_F(MainWindow, SeekButtonsStayInsideTheVideo) {
         EXPECT_GE(p, c.low) << c.button->text().toStdString();
         EXPECT_LE(p, c.high) << c.button->text().toStdString();
     }
+}
+
+QStringList &shellOpened() {
+    static QStringList list;
+    return list;
+}
+
+TEST_F(MainWindow, KeysReachTheirCommands) {
+    openPlaying(test::Video(smallVideo()));
+    Form2->hide();
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    QTest::keyClick(Form1, Qt::Key_F3);
+    EXPECT_TRUE(PAUSED);
+    QTest::keyClick(Form1, Qt::Key_F2);
+    EXPECT_FALSE(PAUSED);
+    Form1->Pause1Click(nullptr);
+    QTest::keyClick(Form1, Qt::Key_F4);
+    EXPECT_EQ(position(), 0);
+    QTest::keyClick(Form1, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(Form2->isVisible());
+
+    int opened = 0, saved = 0;
+    SetOpenDialogHook([&](TOpenDialog &) { return ++opened, false; });
+    SetSaveDialogHook([&](TSaveDialog &) { return ++saved, false; });
+    SetShellOpenHook([](const UnicodeString &what) { return shellOpened().append(what), true; });
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    QTest::keyClick(Form1, Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(Form1, Qt::Key_O, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(opened, 2);
+    QTest::keyClick(Form1, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(saved, 1);
+    QTest::keyClick(Form1, Qt::Key_S, Qt::ControlModifier);  // process: no project yet
+    EXPECT_EQ(saved, 2);
+    EXPECT_EQ(test::TakeMessages(), QStringList{"Необходимо сперва сохранить проект!"});
+    QTest::keyClick(Form1, Qt::Key_F1);
+    QTest::keyClick(Form1, Qt::Key_F1, Qt::ShiftModifier);
+    EXPECT_EQ(shellOpened(), (QStringList{dir + "/Lensfold.chm", "file://" + dir + "/Lensfold-help.html"}));
+    SetOpenDialogHook(nullptr);
+    SetSaveDialogHook(nullptr);
+    SetShellOpenHook(nullptr);
+    EXPECT_TRUE(OPENED);  // none of it touched the video
 }
 
 TEST_F(MainWindow, VolumeBarSetsBothChannels) {

@@ -215,6 +215,33 @@ TEST_F(PointsWindow, TickFollowsThePointsAndPlacesTheFrame) {
     EXPECT_EQ(SCALE, 33);
 }
 
+TEST_F(PointsWindow, KeysReachTheirEdits) {
+    Form2->show();
+    Form2->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form2));
+    const struct { QKeyCombination key; int top, bottom; QStringList frames; int col; QString cell; } cases[] = {
+        {Qt::Key_Delete, 2, 3, {"25", "100", "125"}, -1, {}},
+        {Qt::SHIFT | Qt::Key_Delete, 3, 3, {"75", "100", "125"}, -1, {}},
+        {Qt::CTRL | Qt::Key_Delete, 3, 3, {"25", "50", "75"}, -1, {}},
+        {Qt::ALT | Qt::SHIFT | Qt::Key_Backspace, 2, 2, {""}, -1, {}},
+        {Qt::CTRL | Qt::ALT | Qt::Key_A, 2, 2, {"25", "50", "75", "100", "125"}, ColScale, "100"},
+        {Qt::CTRL | Qt::ALT | Qt::Key_I, 2, 2, {"25", "50", "75", "100", "125"}, ColEffect, EffectLinear()},
+        {Qt::CTRL | Qt::ALT | Qt::Key_N, 2, 2, {"25", "50", "75", "100", "125"}, ColEffect, EffectNormal()},
+        {Qt::CTRL | Qt::ALT | Qt::Key_U, 2, 2, {"25", "50", "75", "100", "125"}, ColEffect, EffectFast()},
+        {Qt::CTRL | Qt::ALT | Qt::Key_Z, 2, 2, {"25", "50", "75", "100", "125"}, ColEffect, EffectSlow()},
+    };
+    for (const auto &c : cases) {
+        Form2->N7Click(nullptr);
+        for (int f : {25, 50, 75, 100, 125}) addPoint(f, 60, 30, 30, f == 50 ? EffectSlow() : EffectLinear());
+        table().SetSelection({0, c.top, 5, c.bottom});
+        QTest::keyClick(Form2, c.key.key(), c.key.keyboardModifiers());
+        QStringList frames;
+        for (int r = 1; r < table().RowCount(); ++r) frames << table().Cell(ColFrame, r);
+        EXPECT_EQ(frames, c.frames) << QKeySequence(c.key).toString().toStdString();
+        if (c.col >= 0) EXPECT_EQ(table().Cell(c.col, 2), c.cell) << QKeySequence(c.key).toString().toStdString();
+    }
+}
+
 TEST_F(PointsWindow, DocksBesideTheMainWindowOnce) {
     Form1->move(100, 80);
     Form2->Timer1Timer(nullptr);

@@ -23,7 +23,9 @@ bool looksLikeGroupLine(const UnicodeString &line) {
 int groupLineCount(const QStringList &lines) {
     const int available = std::max(0, static_cast<int>(lines.size()) - 2);
     int n = -1;
-    if (!lines.isEmpty() && TryStrToInt(lines[0].trimmed(), n) && n >= 0) return std::min(n, available);
+    if (!lines.isEmpty() && TryStrToInt(lines[0].trimmed(), n) && n >= 0 && n <= available) return n;
+    // The count is unusable: the group lines are those that look like one, so that the movie
+    // lines after them stay movies.
     n = 0;
     while (n < available && looksLikeGroupLine(lines[2 + n])) ++n;
     return n;

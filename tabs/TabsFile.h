@@ -32,9 +32,9 @@ UnicodeString TabsFileName(const UnicodeString &folder, const UnicodeString &ins
 QStringList WriteTabsLines(const TabsData &data);
 
 // Never fails. Malformed files are read by these rules:
-// - a line 0 that is not a non-negative number: the group lines are the lines from line 2 on
-//   that look like one (two fields, the second a number), up to the first that does not;
-// - a line 0 announcing more group lines than the file holds: all remaining lines are groups;
+// - a line 0 that is not a non-negative number, or announces more lines than the file holds:
+//   the group lines are the lines from line 2 on that look like one (two fields, the second a
+//   number), up to the first that does not, so that the movie lines stay movies;
 // - more groups than tabs can hold (1000 with the ungrouped one): the groups that sort last
 //   are left out (their movies stay in the table, unseen, and are written back).
 TabsData ReadTabsLines(const QStringList &lines);

@@ -68,6 +68,7 @@ TEST_F(TabsFileTest, MalformedFilesNeverFail) {
         {"7", 1, 0},
         {"7\n0", 1, 0},
         {"7\n0\nA\t0\nB\t0", 3, 0},                         // announces more than it holds
+        {"9\n0\nA\t0\nA\t/m\t1\t10\t50\nA\t/n", 2, 2},      // ... and the movies stay movies
         {"many\n0\nA\t0\nB\t1\nA\t/m\t1\t10\t50", 3, 1},    // line 0 not a number
         {"-3\n0\nA\t0\nA\t/m\t1\t10\t50\nA\t/n", 2, 2},     // negative count
         {"0\n0\nA\t/m\t1\t10\t50", 1, 1},

@@ -44,6 +44,26 @@ QPushButton *addButton(QWidget *parent, QBoxLayout *row, const QString &caption,
     return button;
 }
 
+// Holds a row at its natural width and cuts off what lies past the window's right edge, as the
+// status bar's fixed-width panels need when the window is narrower than all of them.
+class ClippedRow : public QWidget {
+public:
+    ClippedRow(QWidget *row, QWidget *parent) : QWidget(parent), row_(row) {
+        row_->setParent(this);
+        setFixedHeight(row_->sizeHint().height());
+    }
+    QSize sizeHint() const override { return row_->sizeHint(); }
+    QSize minimumSizeHint() const override { return {0, row_->sizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override {
+        row_->setGeometry(0, 0, std::max(width(), row_->sizeHint().width()), height());
+    }
+
+private:
+    QWidget *row_;
+};
+
 QAction *addItem(QMenu *menu, const char *caption, const QKeySequence &shortcut = {}) {
     QAction *action = menu->addAction(QString::fromUtf8(caption));
     if (!shortcut.isEmpty()) action->setShortcut(shortcut);
@@ -155,7 +175,7 @@ void TForm1::buildPanels() {
     StatusBar1 = new TStatusBar(client);
     for (int width : {200, 160, 150, 150}) StatusBar1->AddPanel(width, Qt::AlignHCenter);
     StatusBar1->AddPanel(50);
-    column->addWidget(StatusBar1);
+    column->addWidget(new ClippedRow(StatusBar1, client));
     setCentralWidget(client);
 }
 

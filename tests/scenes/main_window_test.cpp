@@ -355,6 +355,20 @@ TEST_F(MainWindow, RejectedSceneDocumentStopsTheOpen) {
     EXPECT_EQ(CoInitializeCount(), 0);
 }
 
+TEST_F(MainWindow, SaveWritesTheOpenVideosSceneDocument) {
+    const QString dir = test::ScratchDir("save-scenes");
+    const QString video = dir + "/clip.mp4";
+    ASSERT_TRUE(QFile::copy(smallVideo(), video));
+    INITIALIZED = true;
+    open(video);
+    ASSERT_TRUE(OPENED);
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    QTest::keyClick(Form1, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(QFile::exists(video + ".scenes"));
+    EXPECT_TRUE(test::TakeMessages().isEmpty());
+}
+
 TEST_F(MainWindow, PositionBarSeeksToTheClickedSecondAndHintsIt) {
     openPausedAt(longVideo(), 10);
     const int w = Form1->ProgressBar1->width();

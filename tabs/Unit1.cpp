@@ -282,7 +282,13 @@ void TForm1::FormCloseQuery(QObject *, bool &CanClose) {
         // The window closes all the same; the previous tabs file is left as it was.
         ShowErrorMessage(e.Message);
     }
-    if (hMutex) ReleaseMutex(hMutex);
+    // Released and closed: once the window is gone a new start becomes the running copy
+    // (and reads the file just written) instead of handing over to a copy that no longer reads.
+    if (hMutex) {
+        ReleaseMutex(hMutex);
+        CloseHandle(hMutex);
+        hMutex = nullptr;
+    }
 }
 
 void TForm1::closeEvent(QCloseEvent *event) {

@@ -19,8 +19,9 @@ struct KernelObject {
     enum Kind { Mutex, Mapping };
     KernelObject(Kind k, int f) : kind(k), fd(f) {}
     Kind kind;
-    int fd = -1;
-    bool owned = false;      // mutex: this handle holds the lock
+    int fd = -1;             // mutex: the existence lock (shared while the handle is open)
+    int ownerFd = -1;        // mutex: the ownership lock (exclusive while owned)
+    bool owned = false;
     QByteArray createdName;  // mapping: the shared-memory name this handle created
     std::size_t size = 0;    // mapping: its size in bytes
 };
@@ -82,17 +83,34 @@ CreatedBlocks &createdBlocks() {
     return c;
 }
 
-// Takes the lock without waiting; a short retry rides over another start's brief probe.
-bool takeExclusive(int fd) {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-        if (errno != EWOULDBLOCK) return false;
-        // Someone holds it for good (exclusive) if even a shared lock is refused.
-        if (flock(fd, LOCK_SH | LOCK_NB) != 0) return false;
+// A mutex is two lock files. Every open handle holds a shared lock on "<name>.lock", so the
+// mutex exists while any process has it open; the owner holds an exclusive lock on
+// "<name>.owner". A probe for existence takes the first lock exclusively for an instant.
+bool probeExists(int fd) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
         flock(fd, LOCK_UN);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return false;
+    }
+    return errno == EWOULDBLOCK;
+}
+
+// Joins the holders of the existence lock; waits out another start's instant probe.
+bool holdExistence(int fd) {
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        if (flock(fd, LOCK_SH | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
+}
+
+KernelObject *newMutexHandle(int fd) {
+    if (!holdExistence(fd)) {
+        ::close(fd);
+        setError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    return new KernelObject(KernelObject::Mutex, fd);
 }
 }  // namespace
 
@@ -109,16 +127,15 @@ HANDLE CreateMutex(const void *, BOOL initialOwner, const UnicodeString &name) {
         setError(errorOf(errno));
         return nullptr;
     }
-    auto *h = new KernelObject(KernelObject::Mutex, fd);
-    const bool heldElsewhere = flock(fd, LOCK_SH | LOCK_NB) != 0;
-    if (!heldElsewhere) flock(fd, LOCK_UN);
-    if (heldElsewhere) {
-        setError(ERROR_ALREADY_EXISTS);
-    } else {
-        setError(ERROR_SUCCESS);
-        if (initialOwner) h->owned = takeExclusive(fd);
-        if (initialOwner && !h->owned) setError(ERROR_ALREADY_EXISTS);
+    const bool existed = probeExists(fd);
+    KernelObject *h = newMutexHandle(fd);
+    if (!h) return nullptr;
+    if (initialOwner && !existed) {
+        const QByteArray ownerPath = path.toLocal8Bit().chopped(5) + ".owner";
+        h->ownerFd = openPrivate(ownerPath, O_RDWR | O_CREAT);
+        h->owned = h->ownerFd >= 0 && flock(h->ownerFd, LOCK_EX | LOCK_NB) == 0;
     }
+    setError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return h;
 }
 
@@ -133,16 +150,15 @@ HANDLE OpenMutex(DWORD, BOOL, const UnicodeString &name) {
         setError(errorOf(errno));
         return nullptr;
     }
-    // The mutex exists while its holder keeps the file locked; a free lock file is only a
-    // leftover of an ended process.
-    if (flock(fd, LOCK_SH | LOCK_NB) == 0) {
-        flock(fd, LOCK_UN);
+    // A lock file that nobody holds is only a leftover of ended processes.
+    if (!probeExists(fd)) {
         ::close(fd);
         setError(ERROR_FILE_NOT_FOUND);
         return nullptr;
     }
-    setError(ERROR_SUCCESS);
-    return new KernelObject(KernelObject::Mutex, fd);
+    KernelObject *h = newMutexHandle(fd);
+    if (h) setError(ERROR_SUCCESS);
+    return h;
 }
 
 BOOL ReleaseMutex(HANDLE mutex) {
@@ -154,7 +170,7 @@ BOOL ReleaseMutex(HANDLE mutex) {
         setError(ERROR_NOT_OWNER);
         return false;
     }
-    flock(mutex->fd, LOCK_UN);
+    flock(mutex->ownerFd, LOCK_UN);
     mutex->owned = false;
     setError(ERROR_SUCCESS);
     return true;
@@ -277,7 +293,8 @@ BOOL CloseHandle(HANDLE handle) {
         std::lock_guard<std::mutex> guard(createdBlocks().lock);
         createdBlocks().names.erase(handle->createdName);
     }
-    ::close(handle->fd);  // closing the file gives up a held lock
+    ::close(handle->fd);  // closing the files gives up their locks
+    if (handle->ownerFd >= 0) ::close(handle->ownerFd);
     delete handle;
     setError(ERROR_SUCCESS);
     return true;

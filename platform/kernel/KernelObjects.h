@@ -7,7 +7,8 @@
 // An object whose file belongs to another account, or is open to others, is refused.
 //
 // A mutex is a lock the kernel releases when its holder's process ends, however it ends, so a
-// crashed program never blocks the next start. It exists while some process holds it.
+// crashed program never blocks the next start. It exists while some process has a handle to it
+// open.
 //
 // Names pass through SafeObjectName (ObjectNames.h) before they reach the file system.
 #include <cstddef>
@@ -40,11 +41,12 @@ constexpr DWORD FILE_MAP_WRITE = 0x0002;
 constexpr DWORD FILE_MAP_READ = 0x0004;
 constexpr DWORD FILE_MAP_ALL_ACCESS = 0xF001F;
 
-// Creates the mutex, or opens it when another process holds it (then GetLastError() is
-// ERROR_ALREADY_EXISTS and the caller does not own it). With initialOwner the calling process
-// holds it until ReleaseMutex or its end. Null when the name cannot be used.
+// Creates the mutex, or opens it when it exists (then GetLastError() is ERROR_ALREADY_EXISTS
+// and the caller does not own it). With initialOwner a new mutex is owned by the calling
+// process until ReleaseMutex, CloseHandle or the process's end. Null when the name cannot be
+// used.
 HANDLE CreateMutex(const void *security, BOOL initialOwner, const UnicodeString &name);
-// A handle to the mutex when some process holds it; null (ERROR_FILE_NOT_FOUND) otherwise.
+// A handle to the mutex when it exists; null (ERROR_FILE_NOT_FOUND) otherwise.
 HANDLE OpenMutex(DWORD access, BOOL inheritHandle, const UnicodeString &name);
 // Gives up ownership; false (ERROR_NOT_OWNER) when this handle does not own it.
 BOOL ReleaseMutex(HANDLE mutex);
@@ -60,7 +62,8 @@ HANDLE OpenFileMapping(DWORD access, BOOL inheritHandle, const UnicodeString &na
 void *MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow, std::size_t bytes);
 BOOL UnmapViewOfFile(const void *view);
 
-// Closes a mutex or mapping handle; a held mutex is released with it.
+// Closes a mutex or mapping handle; an owned mutex is released with it, and a mutex whose last
+// handle is closed no longer exists.
 BOOL CloseHandle(HANDLE handle);
 
 void Sleep(DWORD milliseconds);

@@ -88,7 +88,7 @@ TEST(SafeObjectName, LongNamesAreCutButStayDistinct) {
     EXPECT_TRUE(SafeObjectName(a).toUtf8().isValidUtf8());
 }
 
-TEST(NamedMutex, ExistsOnlyWhileHeld) {
+TEST(NamedMutex, ExistsWhileAHandleIsOpen) {
     const QString name = uniqueName("KT_MUTEX_");
     EXPECT_EQ(OpenMutex(MUTEX_ALL_ACCESS, false, name), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
@@ -99,19 +99,35 @@ TEST(NamedMutex, ExistsOnlyWhileHeld) {
 
     HANDLE probe = OpenMutex(MUTEX_ALL_ACCESS, false, name);
     ASSERT_NE(probe, nullptr);
-    EXPECT_FALSE(ReleaseMutex(probe));  // a probe does not own it
+    EXPECT_FALSE(ReleaseMutex(probe));  // an opened handle does not own it
     EXPECT_EQ(GetLastError(), ERROR_NOT_OWNER);
-    CloseHandle(probe);
 
     HANDLE second = CreateMutex(nullptr, true, name);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
-    EXPECT_FALSE(ReleaseMutex(second));
+    EXPECT_FALSE(ReleaseMutex(second)) << "creating an existing mutex gives no ownership";
     CloseHandle(second);
 
     EXPECT_TRUE(ReleaseMutex(owner));
-    EXPECT_EQ(OpenMutex(MUTEX_ALL_ACCESS, false, name), nullptr);
+    EXPECT_FALSE(ReleaseMutex(owner));
+    HANDLE stillThere = OpenMutex(MUTEX_ALL_ACCESS, false, name);
+    EXPECT_NE(stillThere, nullptr) << "released but still open";
+    CloseHandle(stillThere);
+
     CloseHandle(owner);
+    HANDLE kept = OpenMutex(MUTEX_ALL_ACCESS, false, name);
+    EXPECT_NE(kept, nullptr) << "the probe's handle keeps it";
+    CloseHandle(kept);
+    CloseHandle(probe);
+    EXPECT_EQ(OpenMutex(MUTEX_ALL_ACCESS, false, name), nullptr);
+
+    HANDLE unowned = CreateMutex(nullptr, false, name);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    EXPECT_FALSE(ReleaseMutex(unowned));
+    HANDLE seen = OpenMutex(MUTEX_ALL_ACCESS, false, name);
+    EXPECT_NE(seen, nullptr) << "a mutex nobody owns exists while its creator keeps it";
+    CloseHandle(seen);
+    CloseHandle(unowned);
 }
 
 TEST(NamedMutex, AKilledHolderLeavesItFree) {

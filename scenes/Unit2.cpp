@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include "platform/shell/Shell.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TStringGrid.h"
 #include "scenes/Globals.h"
@@ -112,12 +113,12 @@ void TForm2::buildControls() {
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         *lists[i] = list;
     }
-    connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] {
+    connect(ListBox1, &QListWidget::itemSelectionChanged, this, Guarded([this] {
         if (!ListBox1->selectedItems().isEmpty()) ListBox1Click(ListBox1);
-    });
-    connect(ListBox2, &QListWidget::itemSelectionChanged, this, [this] {
+    }));
+    connect(ListBox2, &QListWidget::itemSelectionChanged, this, Guarded([this] {
         if (!ListBox2->selectedItems().isEmpty()) ListBox2Click(ListBox2);
-    });
+    }));
 
     auto *descriptionGroup = new QGroupBox(QStringLiteral("Описание"), this);
     descriptionGroup->setGeometry(4, 349, 582, 162);
@@ -145,11 +146,11 @@ void TForm2::buildControls() {
     BitBtn3 = addButton(this, QStringLiteral("Очистить"), {317, 521, 131, 35});
     BitBtn4 = addButton(this, QStringLiteral("Закрыть"), {452, 521, 131, 35});
 
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(BitBtn1); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(BitBtn2); });
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(BitBtn3); });
-    connect(BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(BitBtn4); });
-    connect(BitBtn5, &QPushButton::clicked, this, [this] { BitBtn5Click(BitBtn5); });
+    connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(BitBtn1); }));
+    connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] { BitBtn2Click(BitBtn2); }));
+    connect(BitBtn3, &QPushButton::clicked, this, Guarded([this] { BitBtn3Click(BitBtn3); }));
+    connect(BitBtn4, &QPushButton::clicked, this, Guarded([this] { BitBtn4Click(BitBtn4); }));
+    connect(BitBtn5, &QPushButton::clicked, this, Guarded([this] { BitBtn5Click(BitBtn5); }));
 }
 
 UnicodeString TForm2::SelectedItem(const QListWidget *list) {

@@ -7,6 +7,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "platform/ui/Application.h"
 #include "platform/ui/TStatusBar.h"
 #include "platform/ui/TStringGrid.h"
 #include "scenes/DecimalSeconds.h"
@@ -67,16 +68,16 @@ TForm3::TForm3(QWidget *parent) : QWidget(parent, Qt::Window) {
     QAction *remove = PopupMenu2->addAction(QStringLiteral("Удалить запись"));
     PopupMenu2->addSeparator();
     QAction *clear = PopupMenu2->addAction(QStringLiteral("Очистить таблицу"));
-    connect(save, &QAction::triggered, this, [this, save] { Save1Click(save); });
-    connect(open, &QAction::triggered, this, [this, open] { Open1Click(open); });
-    connect(sort, &QAction::triggered, this, [this, sort] { N13Click(sort); });
-    connect(remove, &QAction::triggered, this, [this, remove] { N10Click(remove); });
-    connect(clear, &QAction::triggered, this, [this, clear] { N12Click(clear); });
+    connect(save, &QAction::triggered, this, Guarded([this, save] { Save1Click(save); }));
+    connect(open, &QAction::triggered, this, Guarded([this, open] { Open1Click(open); }));
+    connect(sort, &QAction::triggered, this, Guarded([this, sort] { N13Click(sort); }));
+    connect(remove, &QAction::triggered, this, Guarded([this, remove] { N10Click(remove); }));
+    connect(clear, &QAction::triggered, this, Guarded([this, clear] { N12Click(clear); }));
 
     StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(StringGrid1, &QWidget::customContextMenuRequested, this, &TForm3::showContextMenu);
-    connect(StringGrid1, &TStringGrid::Click, this, [this] { StringGrid1Click(StringGrid1); });
-    connect(StringGrid1, &TStringGrid::DblClick, this, [this] { StringGrid1DblClick(StringGrid1); });
+    connect(StringGrid1, &TStringGrid::Click, this, Guarded([this] { StringGrid1Click(StringGrid1); }));
+    connect(StringGrid1, &TStringGrid::DblClick, this, Guarded([this] { StringGrid1DblClick(StringGrid1); }));
 }
 
 TForm3::~TForm3() = default;

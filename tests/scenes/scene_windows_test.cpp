@@ -443,6 +443,11 @@ TEST_F(SceneWindows, RejectedDocumentLeavesTheTableAlone) {
     setTable({{"1", "2", "Диалог"}});
     test::WriteBytes(video_ + QStringLiteral(".scenes"), "<scenes><scene><title>обрыв");
     EXPECT_THROW(Form3->Open1Click(nullptr), Exception);
+    // From the context menu the error reaches the application's message box.
+    Form3->PopupMenu1->actions().at(1)->trigger();
+    const QStringList shown = test::TakeMessages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(video_ + QStringLiteral(".scenes"))) << shown[0].toStdString();
     EXPECT_EQ(row(1), (QStringList{"1", "1", "2", "Диалог", "", "", "", "", "", "", "", "", ""}));
 }
 

@@ -96,17 +96,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
     }
 
     CurPath = TApplication::ProgramDirectory();
-    Readinifile1Click(this);
-    const QString ffmpegPath = CurPath + kFfmpegPathName;
-    if (QFileInfo::exists(ffmpegPath)) {
-        try {
-            const QStringList lines = SplitTextLines(ReadUtf8TextFile(ffmpegPath));
-            // A file without a line leaves the path the ini file gave.
-            if (!lines.isEmpty()) FFMPEG = lines.first();
-        } catch (const EFOpenError &) {
-            // An unreadable file is as good as none: the ini file's path stands.
-        }
-    }
+    ReadSettings();
 
     // Wheel turns anywhere over this window are key-point captures.
     qApp->installEventFilter(this);
@@ -224,6 +214,19 @@ void TForm1::buildMenus() {
         QAction *action = b.action;
         const auto handler = b.handler;
         connect(action, &QAction::triggered, this, [this, action, handler] { (this->*handler)(action); });
+    }
+}
+
+void TForm1::ReadSettings() {
+    Readinifile1Click(this);
+    const QString ffmpegPath = CurPath + kFfmpegPathName;
+    if (!QFileInfo::exists(ffmpegPath)) return;
+    try {
+        const QStringList lines = SplitTextLines(ReadUtf8TextFile(ffmpegPath));
+        // A file without a line leaves the path the ini file gave.
+        if (!lines.isEmpty()) FFMPEG = lines.first();
+    } catch (const EFOpenError &) {
+        // An unreadable file is as good as none: the ini file's path stands.
     }
 }
 

@@ -49,7 +49,8 @@ public:
     QAction *N17 = nullptr, *N33 = nullptr;
     QAction *N11 = nullptr, *N13 = nullptr, *N15 = nullptr;
 
-    // Settings files.
+    // Settings files in CurPath: the ini file, then "ffmpeg.path", whose first line wins.
+    void ReadSettings();
     void Readinifile1Click(QObject *Sender);
     void Writeinifile1Click(QObject *Sender);
 

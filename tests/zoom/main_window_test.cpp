@@ -252,31 +252,31 @@ TEST_F(MainWindow, SettingsAreWrittenOnCloseInTheUsersLocale) {
     SetUserLocale(saved);
 }
 
-// The program directory's files are read when the main window is made: the ini file first,
-// then "ffmpeg.path", whose first line wins.
-TEST(MainWindowStart, ReadsTheIniFileThenTheFfmpegPath) {
-    const QString programDir = TApplication::ProgramDirectory();
-    const QString ini = programDir + "/Lensfold.ini", path = programDir + "/ffmpeg.path";
-    ASSERT_FALSE(QFileInfo::exists(ini));
+// The ini file is read first, then "ffmpeg.path", whose first line wins.
+TEST_F(MainWindow, ReadsTheIniFileThenTheFfmpegPath) {
+    EXPECT_EQ(TForm1().windowTitle(), "Lensfold");
+    EXPECT_EQ(CurPath, TApplication::ProgramDirectory());  // where a new main window looks
+    CurPath = dir;
+    const QString ini = dir + "/Lensfold.ini", path = dir + "/ffmpeg.path";
     test::WriteBytes(ini, "[EFFECT]\r\nNORMAL=4\r\n[PATH]\r\nFFMPEG=/from/ini\r\n");
-    {
-        TForm1 window;
-        EXPECT_EQ(NORMAL, 4);
-        EXPECT_EQ(FFMPEG, "/from/ini");
-    }
+    Form1->ReadSettings();
+    EXPECT_EQ(NORMAL, 4);
+    EXPECT_EQ(FFMPEG, "/from/ini");
     test::WriteBytes(path, "\xEF\xBB\xBF/from/path file\r\nsecond line\r\n");
-    {
-        TForm1 window;
-        EXPECT_EQ(FFMPEG, "/from/path file");
-    }
-    test::WriteBytes(path, "");
-    {
-        TForm1 window;  // a file without a line leaves the ini file's path
-        EXPECT_EQ(FFMPEG, "/from/ini");
-    }
+    Form1->ReadSettings();
+    EXPECT_EQ(FFMPEG, "/from/path file");
+    test::WriteBytes(path, "");  // no line: the ini file's path stands
+    Form1->ReadSettings();
+    EXPECT_EQ(FFMPEG, "/from/ini");
+    test::WriteBytes(ini, "[EFFECT]\r\nNORMAL=fast\r\n");  // no float, no path: the defaults
+    Form1->ReadSettings();
+    EXPECT_EQ(NORMAL, 2.0);
+    EXPECT_EQ(FFMPEG, "");
     QFile::remove(ini);
     QFile::remove(path);
-    TForm1 window;
+    NORMAL = 7;
+    FFMPEG = "x";
+    Form1->ReadSettings();
     EXPECT_EQ(NORMAL, 2.0);
     EXPECT_EQ(FFMPEG, "");
 }

@@ -5,6 +5,7 @@ namespace flipdeck {
 UnicodeString INSTANCE;
 UnicodeString CurPath;
 HANDLE hMutex = nullptr;
+HANDLE hDataBlock = nullptr;
 
 int CURRENT = 0;
 int ELEMENTS = 0;

@@ -14,6 +14,7 @@ class TForm1;
 extern UnicodeString INSTANCE;  // the instance name: mutex, block, tabs file, caption
 extern UnicodeString CurPath;   // folder of the program, without a trailing separator
 extern HANDLE hMutex;           // owned by the running copy
+extern HANDLE hDataBlock;       // the hand-over block's creation handle, kept by the running copy
 
 extern int CURRENT;   // record loaded into the player, -1 when none
 extern int ELEMENTS;  // number of records

@@ -46,16 +46,16 @@ TForm1::TForm1(QWidget *owner, const QStringList &arguments, const UnicodeString
         return;
     }
     hMutex = CreateMutex(nullptr, true, MutexName(INSTANCE));
-    HANDLE block = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                     static_cast<DWORD>(kHandOverBytes), BlockName(INSTANCE));
-    if (block && GetLastError() == ERROR_ALREADY_EXISTS) {
+    // The block's creation handle stays open as long as this window: the block lives with it.
+    hDataBlock = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                   static_cast<DWORD>(kHandOverBytes), BlockName(INSTANCE));
+    if (hDataBlock && GetLastError() == ERROR_ALREADY_EXISTS) {
         // Left behind by a copy that crashed: whatever it holds was meant for that copy.
-        if (auto *view = static_cast<unsigned char *>(MapViewOfFile(block, FILE_MAP_ALL_ACCESS, 0, 0, kHandOverBytes))) {
+        if (auto *view = static_cast<unsigned char *>(MapViewOfFile(hDataBlock, FILE_MAP_ALL_ACCESS, 0, 0, kHandOverBytes))) {
             view[0] = view[1] = 0;
             UnmapViewOfFile(view);
         }
     }
-    // The block's creation handle stays open for the life of the process.
 
     Form1 = this;
     CURRENT = 0;
@@ -81,6 +81,11 @@ TForm1::~TForm1() {
     if (!laterStart_) {
         qApp->removeEventFilter(this);
         Stop1Click();
+        // The process ends with its window; what it still holds goes with it.
+        for (HANDLE *h : {&hMutex, &hDataBlock}) {
+            if (*h) CloseHandle(*h);
+            *h = nullptr;
+        }
         if (Form1 == this) Form1 = nullptr;
     }
 }

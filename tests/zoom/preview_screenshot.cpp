@@ -9,6 +9,10 @@
 #include "tests/zoom/lensfold_fixture.h"
 #include "zoom/PreviewGeometry.h"
 
+// The X11 platform's session-bus and font libraries keep allocations for the life of the
+// process; they are not ours to free.
+extern "C" const char *__lsan_default_suppressions() { return "leak:libdbus-1\nleak:libfontconfig\n"; }
+
 namespace lensfold {
 namespace {
 using namespace std::chrono_literals;

@@ -49,6 +49,7 @@ void TForm1::seekToSeconds(long long seconds) {
 }
 
 void TForm1::Play2Click(QObject *) {
+    Stop1Click();  // every caller has torn down already; a graph is never left behind
     CURRENT = -1;
     if (ELEMENTS == 0) {
         Panel1->hide();

@@ -262,7 +262,16 @@ TEST_F(FormTest, HandOverReader) {
     EXPECT_EQ(LoadedPath(), other);
     EXPECT_EQ(form->StringGrid1.Record(1), (MovieRecord{"drama", other, "", "", "20", "0", "10", "50"}));
 
+    EXPECT_FALSE(BringWindowToForeground(nullptr));
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    auto *elsewhere = new QWidget;  // another window has the focus
+    elsewhere->show();
+    elsewhere->activateWindow();
+    ASSERT_TRUE(test::WaitFor([&] { return elsewhere->isActiveWindow(); }, 2s));
     handOver({"-", m});
+    EXPECT_TRUE(form->isActiveWindow()) << "a hand-over brings the window to the front";
+    delete elsewhere;
     EXPECT_EQ(form->TabControl2->TabIndex(), 0);
     EXPECT_EQ(Records(), (QStringList{kUngrouped + "|" + m, "drama|" + other}));
     EXPECT_EQ(Cell(5, 0), "0") << "values not given become the defaults";

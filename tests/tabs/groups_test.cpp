@@ -219,6 +219,11 @@ TEST_F(FormTest, OpeningFiles) {
     WriteTabsFile({"3", "1", kUngrouped + "\t0", "A\t0", "B\t0", "B\t" + a + "\t7\t15\t70", "A\t/m/x\t0\t10\t50"});
     Start();
     ClickGroup(1);
+    EXPECT_TRUE(form->OpenDialog1->MultiSelect);
+    EXPECT_TRUE(form->OpenDialog1->Filter.startsWith(
+        "Video files (*.avi *.mpg *.mpeg *.vob *.mp4 *.mkv *.mov *.flv *.ogv *.webm);;All files (*);;AVI (*.avi);;"
+        "Mpeg (*.mpg *.mpeg *.vob);;"));
+    EXPECT_TRUE(form->OpenDialog1->Filter.endsWith(";;WebM (*.webm)"));
     SetOpenDialogHook([](TOpenDialog &) { return false; });
     form->Open1Click();
     EXPECT_EQ(ELEMENTS, 2) << "a cancelled dialog changes nothing";

@@ -7,6 +7,7 @@
 
 #include "form_fixture.h"
 #include "platform/media/WaveVolume.h"
+#include "platform/shell/Shell.h"
 #include "platform/text/FloatText.h"
 #include "platform/ui/TProgressBar.h"
 #include "platform/ui/TStatusBar.h"
@@ -276,4 +277,29 @@ TEST_F(FormTest, HandOverReader) {
     EXPECT_EQ(Records(), (QStringList{kUngrouped + "|" + m, "drama|" + other}));
     EXPECT_EQ(Cell(5, 0), "0") << "values not given become the defaults";
     EXPECT_EQ(MovieTabs(), QStringList{"handed.mp4"});
+}
+
+namespace {
+QStringList &opened() {
+    static QStringList list;
+    return list;
+}
+bool recordOpen(const UnicodeString &what) {
+    opened() << what;
+    return true;
+}
+}  // namespace
+
+TEST_F(FormTest, HelpOpensTheHelpFileBesideTheProgram) {
+    Start();
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    SetShellOpenHook(&recordOpen);
+    form->Help1Click();
+    test::WriteBytes(folder + "/Flipdeck.chm", "help");
+    QTest::keyClick(form.get(), Qt::Key_F1);
+    SetShellOpenHook(nullptr);
+    EXPECT_EQ(opened(), (QStringList{folder + "/Flipdeck-help.html", folder + "/Flipdeck.chm"}));
+    EXPECT_TRUE(test::TakeMessages().isEmpty());
 }

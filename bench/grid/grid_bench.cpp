@@ -1,21 +1,27 @@
 // The grid's CPU seconds per second of playback and its peak memory, for 2 x 2 to 6 x 6 on
 // generated 720p and 1080p H.264 films, beside the same figures for one command-line mpv per
-// cell (each started at its segment, in its cell's place), measured in the same run.
+// cell (each looping its own segment, in its cell's place), measured in the same run.
+//
+// A second of playback is a second of film that every cell (or every peer) has moved on, so a
+// player that falls behind real time is not counted as cheaper for it.
 //
 //   grid [--sizes 2-6] [--measure 8]       (under xvfb-run when there is no display)
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 #include <vector>
 
 #include "grid/CellLayout.h"
 #include "grid_child.h"
+#include "peer_ipc.h"
 #include "process_stats.h"
 
 namespace {
@@ -29,9 +35,13 @@ struct Film {
 };
 
 struct Cost {
-    double cpuPerSecond = 0;  // the players' own CPU seconds per second of playback
-    double xPerSecond = 0;    // the X server's, drawing for them
+    double cpu = 0;       // the players' own CPU seconds in the window
+    double xCpu = 0;      // the X server's, drawing for them
+    double advanced = 0;  // media seconds each player moved on in the window
+    double window = 0;    // wall seconds
     double peakMiB = 0;
+    double PerPlaybackSecond(bool withX) const { return advanced > 0 ? (cpu + (withX ? xCpu : 0)) / advanced : 0; }
+    double RealTime() const { return window > 0 ? advanced / window : 0; }
 };
 
 void sleepSeconds(double s) { QThread::msleep(static_cast<unsigned long>(s * 1000)); }
@@ -57,17 +67,19 @@ QString makeFilm(const QString &dir, const Film &f) {
     return path;
 }
 
-QString readLineStartingWith(QProcess &p, const char *prefix, int timeoutMs) {
+// Reads the child's lines until one starts with the prefix; also keeps the last "adv" value.
+QString readLineStartingWith(QProcess &p, const char *prefix, int timeoutMs, double *advance = nullptr) {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < timeoutMs) {
+    do {
         while (p.canReadLine()) {
             const QString line = QString::fromUtf8(p.readLine()).trimmed();
-            if (line.startsWith(QLatin1String(prefix))) return line;
+            if (advance && line.startsWith(QLatin1String("adv "))) *advance = line.mid(4).toDouble();
+            if (prefix && line.startsWith(QLatin1String(prefix))) return line;
         }
-        if (p.state() == QProcess::NotRunning && !p.canReadLine()) return {};
-        p.waitForReadyRead(200);
-    }
+        if (p.state() == QProcess::NotRunning) return {};
+        if (prefix) p.waitForReadyRead(200);
+    } while (prefix && t.elapsed() < timeoutMs);
     return {};
 }
 
@@ -85,7 +97,7 @@ GridRun measureGrid(int n, const QString &film, double measure) {
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
                 {"--child", QString::number(n), film, QString::number(kWarmUpSeconds + measure + 1)});
-    const QStringList ready = readLineStartingWith(child, "ready", 120000).split(' ');
+    const QStringList ready = readLineStartingWith(child, "ready", 180000).split(' ');
     if (ready.size() != 3) {
         std::fprintf(stderr, "the grid did not open: %s\n", child.readAllStandardError().constData());
         child.kill();
@@ -96,12 +108,21 @@ GridRun measureGrid(int n, const QString &film, double measure) {
     run.panelHeight = ready[2].toInt();
     const pid_t pid = static_cast<pid_t>(child.processId()), x = bench::XServerPid();
     sleepSeconds(kWarmUpSeconds);
+    double adv0 = 0, adv1 = 0;
+    child.waitForReadyRead(0);
+    readLineStartingWith(child, nullptr, 0, &adv0);
     const double cpu0 = bench::CpuSeconds(pid), x0 = x ? bench::CpuSeconds(x) : 0;
+    QElapsedTimer window;
+    window.start();
     sleepSeconds(measure);
     const double cpu1 = bench::CpuSeconds(pid), x1 = x ? bench::CpuSeconds(x) : 0;
+    run.cost.window = window.elapsed() / 1000.0;
+    child.waitForReadyRead(0);
+    readLineStartingWith(child, nullptr, 0, &adv1);
     run.cost.peakMiB = bench::PeakMemoryMiB(pid);
-    run.cost.cpuPerSecond = (cpu1 - cpu0) / measure;
-    run.cost.xPerSecond = (x1 - x0) / measure;
+    run.cost.cpu = cpu1 - cpu0;
+    run.cost.xCpu = x1 - x0;
+    run.cost.advanced = adv1 - adv0;
     run.result = readLineStartingWith(child, "result", 60000);
     child.waitForFinished(30000);
     return run;
@@ -110,18 +131,26 @@ GridRun measureGrid(int n, const QString &film, double measure) {
 Cost measurePeers(int n, const Film &film, int panelWidth, int panelHeight, double measure) {
     Cost cost;
     int vw = film.width, vh = film.height;
-    const auto cells = tessaly::ComputeCellLayout(panelWidth, panelHeight, n, n, n * n, vw, vh);
+    const int items = n * n;
+    const double segment = std::trunc(kFilmSeconds) / items;
+    const auto cells = tessaly::ComputeCellLayout(panelWidth, panelHeight, n, n, items, vw, vh);
     std::vector<std::unique_ptr<QProcess>> peers;
-    for (int i = 0; i < n * n; ++i) {
+    std::vector<std::unique_ptr<bench::PeerSocket>> sockets;
+    for (int i = 0; i < items; ++i) {
         const tessaly::CellRect &r = cells[i];
-        const double start = i * std::trunc(kFilmSeconds) / (n * n);
+        const double start = i * segment;
+        const std::string socket = QStringLiteral("%1/grid-bench-%2-%3.sock").arg(QDir::tempPath()).arg(getpid()).arg(i).toStdString();
         auto p = std::make_unique<QProcess>();
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start("mpv", {"--no-config", "--really-quiet", "--ao=null", "--vo=x11", "--no-border", "--no-osc",
                          "--keep-open=yes", "--input-vo-keyboard=no",
+                         QStringLiteral("--input-ipc-server=%1").arg(QString::fromStdString(socket)),
                          QStringLiteral("--geometry=%1x%2+%3+%4").arg(r.width).arg(r.height).arg(r.left).arg(r.top + 60),
-                         QStringLiteral("--start=%1").arg(start, 0, 'f', 3), film.path});
+                         QStringLiteral("--start=%1").arg(start, 0, 'f', 3),
+                         QStringLiteral("--ab-loop-a=%1").arg(start, 0, 'f', 3),
+                         QStringLiteral("--ab-loop-b=%1").arg(start + segment, 0, 'f', 3), film.path});
         peers.push_back(std::move(p));
+        sockets.push_back(std::make_unique<bench::PeerSocket>(socket));
     }
     for (auto &p : peers) p->waitForStarted();
     const pid_t x = bench::XServerPid();
@@ -131,15 +160,37 @@ Cost measurePeers(int n, const Film &film, int panelWidth, int panelHeight, doub
         for (auto &p : peers) total += std::max(0.0, read(static_cast<pid_t>(p->processId())));
         return total;
     };
+    std::vector<double> last(items, -1), advanced(items, 0);
+    auto sample = [&] {
+        for (int i = 0; i < items; ++i) {
+            const double now = sockets[i]->Position();
+            if (now < 0) continue;
+            if (last[i] >= 0 && now > last[i]) advanced[i] += now - last[i];
+            last[i] = now;
+        }
+    };
+    sample();
     const double cpu0 = sum(bench::CpuSeconds), x0 = x ? bench::CpuSeconds(x) : 0;
-    sleepSeconds(measure);
+    QElapsedTimer window;
+    window.start();
+    while (window.elapsed() < measure * 1000) {
+        sleepSeconds(0.2);
+        sample();
+    }
     const double cpu1 = sum(bench::CpuSeconds), x1 = x ? bench::CpuSeconds(x) : 0;
+    cost.window = window.elapsed() / 1000.0;
     cost.peakMiB = sum(bench::PeakMemoryMiB);
-    cost.cpuPerSecond = (cpu1 - cpu0) / measure;
-    cost.xPerSecond = (x1 - x0) / measure;
+    cost.cpu = cpu1 - cpu0;
+    cost.xCpu = x1 - x0;
+    double total = 0;
+    for (double a : advanced) total += a;
+    cost.advanced = total / items;
+    sockets.clear();
     for (auto &p : peers) p->terminate();
     for (auto &p : peers)
         if (!p->waitForFinished(5000)) p->kill();
+    for (int i = 0; i < items; ++i)
+        QFile::remove(QStringLiteral("%1/grid-bench-%2-%3.sock").arg(QDir::tempPath()).arg(getpid()).arg(i));
     return cost;
 }
 
@@ -173,22 +224,23 @@ int main(int argc, char **argv) {
     Film films[] = {{"720p", 1280, 720, {}}, {"1080p", 1920, 1080, {}}};
     for (Film &f : films) f.path = makeFilm(dir, f);
 
-    std::printf("\nCPU: CPU seconds per second of playback (the players' own, then with the X server's "
-                "drawing); memory: peak resident MiB (the peers' summed).\n");
-    std::printf("%-6s %-4s | %9s %9s %6s | %9s %9s %6s | %9s %9s %6s | %s\n", "film", "grid", "CPU", "mpv CPU", "ratio",
-                "+X", "mpv +X", "ratio", "MiB", "mpv MiB", "ratio", "grid: real-time loops spread");
+    std::printf("\nCPU: CPU seconds per second of playback (the players' own; then with the X server's drawing).\n"
+                "Real time: seconds of film played per wall second. Memory: peak resident MiB (the peers' summed).\n");
+    std::printf("%-6s %-4s | %7s %7s %6s | %7s %7s %6s | %9s %9s | %7s %7s %6s | %s\n", "film", "grid", "CPU", "mpv", "ratio",
+                "CPU+X", "mpv+X", "ratio", "real time", "mpv", "MiB", "mpv", "ratio", "loops spread");
     for (const Film &film : films) {
         for (int n = first; n <= last; ++n) {
             const GridRun ours = measureGrid(n, film.path, measure);
             if (ours.panelWidth == 0) continue;
             const Cost peers = measurePeers(n, film, ours.panelWidth, ours.panelHeight, measure);
             const QStringList r = ours.result.split(' ');
-            std::printf("%-6s %dx%d  | %9.2f %9.2f %6.2f | %9.2f %9.2f %6.2f | %9.0f %9.0f %6.2f | %s %s %s\n", film.name,
-                        n, n, ours.cost.cpuPerSecond, peers.cpuPerSecond, ratio(ours.cost.cpuPerSecond, peers.cpuPerSecond),
-                        ours.cost.cpuPerSecond + ours.cost.xPerSecond, peers.cpuPerSecond + peers.xPerSecond,
-                        ratio(ours.cost.cpuPerSecond + ours.cost.xPerSecond, peers.cpuPerSecond + peers.xPerSecond),
-                        ours.cost.peakMiB, peers.peakMiB, ratio(ours.cost.peakMiB, peers.peakMiB),
-                        qPrintable(r.value(1)), qPrintable(r.value(2)), qPrintable(r.value(3)));
+            const Cost &o = ours.cost;
+            std::printf("%-6s %dx%d  | %7.2f %7.2f %6.2f | %7.2f %7.2f %6.2f | %9.2f %9.2f | %7.0f %7.0f %6.2f | %s %s\n",
+                        film.name, n, n, o.PerPlaybackSecond(false), peers.PerPlaybackSecond(false),
+                        ratio(o.PerPlaybackSecond(false), peers.PerPlaybackSecond(false)), o.PerPlaybackSecond(true),
+                        peers.PerPlaybackSecond(true), ratio(o.PerPlaybackSecond(true), peers.PerPlaybackSecond(true)),
+                        o.RealTime(), peers.RealTime(), o.peakMiB, peers.peakMiB, ratio(o.peakMiB, peers.peakMiB),
+                        qPrintable(r.value(2)), qPrintable(r.value(3)));
             std::fflush(stdout);
         }
     }

@@ -9,6 +9,7 @@
 #include "grid/Globals.h"
 #include "grid/MainForm.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Styles.h"
 
 namespace bench {
 
@@ -22,8 +23,11 @@ double cellSeconds(int i) {
 
 int RunGridChild(int argc, char **argv, int n, const QString &file, double seconds) {
     TApplication app(argc, argv);
+    TStyleManager::TrySetStyle(QStringLiteral("Cyan Dusk"));
+    app.SetTitle(QStringLiteral("Tessaly"));
     tessaly::TForm1 form;
-    form.resize(1600, 1000);
+    form.resize(qEnvironmentVariableIntValue("GRID_WIDTH") > 0 ? qEnvironmentVariableIntValue("GRID_WIDTH") : 1600,
+                qEnvironmentVariableIntValue("GRID_HEIGHT") > 0 ? qEnvironmentVariableIntValue("GRID_HEIGHT") : 1000);
     form.show();
     QAction *sizes[] = {form.N2x21, form.N3x31, form.N4x41, form.N5x51, form.N6x61};
     sizes[n - 2]->trigger();
@@ -51,6 +55,8 @@ int RunGridChild(int argc, char **argv, int n, const QString &file, double secon
         else
             advanced += now - previous;
         previous = now;
+        std::printf("adv %.3f\n", advanced);
+        std::fflush(stdout);
         if (wall.elapsed() >= seconds * 1000) app.quit();
     });
     sampler.start(200);

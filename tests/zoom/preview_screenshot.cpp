@@ -31,6 +31,7 @@ TEST_F(PreviewScreenshot, RedOutlineOverThePictureLetsClicksThrough) {
     Form1->resize(800, 520);
     openPlaying(test::Video({.width = 640, .height = 360, .fps = 25, .seconds = 10, .audioCodec = ""}), 10'000'000);
     Form1->Pause1Click(nullptr);
+    Form1->Timer2Timer(nullptr);  // the aspect fit now, not in the middle of the checks
     SCALE = 50, XX = 30, YY = 40;  // the empty table leaves the zoom as it stands
     test::Pump(600ms);             // ticks place the frame; the picture settles
     ASSERT_TRUE(Form3->isVisible());
@@ -70,9 +71,12 @@ TEST_F(PreviewScreenshot, RedOutlineOverThePictureLetsClicksThrough) {
     // The frame follows the main window when it moves.
     Form1->move(120, 90);
     ASSERT_TRUE(test::WaitFor([&] { return Form1->Panel2->mapToGlobal(QPoint(0, 0)) != panel; }, 2s));
-    test::Pump(200ms);
-    const QRect moved = *PlaceSelection(Form1->Panel2->width(), Form1->Panel2->height());
-    EXPECT_EQ(Form3->geometry(), moved.translated(Form1->Panel2->mapToGlobal(QPoint(0, 0))));
+    const auto expected = [] {
+        return PlaceSelection(Form1->Panel2->width(), Form1->Panel2->height())
+            ->translated(Form1->Panel2->mapToGlobal(QPoint(0, 0)));
+    };
+    EXPECT_TRUE(test::WaitFor([&] { return Form3->geometry() == expected(); }, 1s));
+    EXPECT_EQ(Form3->geometry(), expected());
 }
 
 }  // namespace

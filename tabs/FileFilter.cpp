@@ -4,7 +4,7 @@
 
 namespace flipdeck {
 
-UnicodeString VclFilterToNameFilters(const UnicodeString &filter) {
+UnicodeString PipeFilterToNameFilters(const UnicodeString &filter) {
     const QStringList parts = filter.split(u'|');
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2) {

@@ -4,5 +4,5 @@
 #include "platform/text/UnicodeString.h"
 
 namespace flipdeck {
-UnicodeString VclFilterToNameFilters(const UnicodeString &filter);
+UnicodeString PipeFilterToNameFilters(const UnicodeString &filter);
 }

@@ -137,7 +137,7 @@ void TForm1::buildControls() {
 
     OpenDialog1 = new TOpenDialog(this);
     OpenDialog1->MultiSelect = true;
-    OpenDialog1->Filter = VclFilterToNameFilters(QStringLiteral(
+    OpenDialog1->Filter = PipeFilterToNameFilters(QStringLiteral(
         "Video files|*.avi; *.mpg; *.mpeg; *.vob; *.mp4; *.mkv; *.mov; *.flv; *.ogv; *.webm|All files|*.*|"
         "AVI|*.avi|Mpeg|*.mpg; *.mpeg; *.vob|MP4|*.mp4|MKV|*.mkv|MOV|*.mov|Flash video|*.flv|OGV|*.ogv|WebM|*.webm"));
 

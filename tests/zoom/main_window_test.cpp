@@ -10,6 +10,7 @@
 #include "platform/media/WaveVolume.h"
 #include "platform/text/FloatText.h"
 #include "platform/shell/Shell.h"
+#include "platform/ui/TProgressBar.h"
 #include "platform/ui/TSaveDialog.h"
 #include "platform/ui/TStatusBar.h"
 #include "tests/zoom/lensfold_fixture.h"
@@ -131,6 +132,12 @@ TEST_F(MainWindow, SeekButtonsStayInsideTheVideo) {
         EXPECT_GE(p, c.low) << c.button->text().toStdString();
         EXPECT_LE(p, c.high) << c.button->text().toStdString();
     }
+    // The position bar: second = maximum x X / width, truncated.
+    const int w = Form1->ProgressBar1->width();
+    Form1->ProgressBar1MouseDown(Qt::LeftButton, w * 7 / 10 + 1, 5);
+    EXPECT_EQ(position(), 7 * kSecond);
+    Form1->ProgressBar1MouseMove(w - 1, 5);
+    EXPECT_EQ(Form1->ProgressBar1->toolTip(), "0:00:09");
 }
 
 QStringList &shellOpened() {

@@ -301,5 +301,7 @@ TEST_F(FormTest, HelpOpensTheHelpFileBesideTheProgram) {
     QTest::keyClick(form.get(), Qt::Key_F1);
     SetShellOpenHook(nullptr);
     EXPECT_EQ(opened(), (QStringList{folder + "/Flipdeck-help.html", folder + "/Flipdeck.chm"}));
+    EXPECT_TRUE(QFile::exists(qEnvironmentVariable("BUNDLE_BIN_DIR") + "/Flipdeck-help.html"))
+        << "the help page is shipped into the program directory";
     EXPECT_TRUE(test::TakeMessages().isEmpty());
 }

@@ -332,3 +332,17 @@ TEST_F(FormTest, ATabsFileThatCannotBeWrittenDoesNotKeepTheWindowOpen) {
     EXPECT_TRUE(QFileInfo(file).isDir()) << "nothing was put in its place";
     EXPECT_EQ(OpenMutex(MUTEX_ALL_ACCESS, false, "FLIPDECK_" + instance), nullptr);
 }
+
+TEST_F(FormTest, ThePlayingMovieKeepsItsRecordWhenEarlierRecordsGo) {
+    const QString a = Movie("a.mp4");
+    WriteTabsFile({"3", "1", kUngrouped + "\t0", "A\t0", "B\t0", "B\t/b1", "B\t/b2", "A\t" + a + "\t4\t10\t50"});
+    Start();
+    ASSERT_TRUE(OPENED);
+    ASSERT_EQ(CURRENT, 2);
+    form->Closetabstotheright2Click();
+    EXPECT_EQ(Records(), QStringList{"A|" + a});
+    EXPECT_TRUE(OPENED) << "the playing movie is not touched";
+    form->Info1Click();
+    EXPECT_EQ(LoadedPath(), a);
+    EXPECT_GE(Cell(5, 0).toInt(), 4) << "the refresh writes into the movie's own record";
+}

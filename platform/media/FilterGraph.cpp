@@ -37,6 +37,8 @@ int FilterGraph::LiveCount() { return g_liveGraphs.load(); }
 
 double FilterGraph::EngineVolume() { return engine_->Volume(); }
 
+bool FilterGraph::EngineSettled() { return !engine_->Busy(); }
+
 FilterGraph::FilterGraph(std::unique_ptr<MpvEngine> engine) : engine_(std::move(engine)) {
     ++g_liveGraphs;
     widget_ = new VideoWindowWidget(engine_->Exchange());
@@ -187,7 +189,7 @@ void FilterGraph::SeekTo(LONGLONG target) {
     // The frame after a paused picture: decoding on is far cheaper than seeking from the last
     // keyframe, which may lie hundreds of frames back.
     const bool nextFrame = state_ != State_Running && frame > 0 && engine_->Info().hasVideo &&
-                           std::llabs(start - (FrameStart(now) + frame)) <= 2 && !engine_->Busy();
+                           std::llabs(start - (FrameStart(now) + frame)) <= 2 && !engine_->SeekPending();
     if (nextFrame) {
         engine_->StepForward(target);
     } else {

@@ -26,6 +26,8 @@ public:
     static int LiveCount();
     // The volume the graph's engine plays at (0..100, cubic), read from the engine.
     double EngineVolume();
+    // False while a seek or a frame step sent to the engine is not yet shown (for measurements).
+    bool EngineSettled();
 
     HRESULT QueryInterface(REFIID iid, void **out) override;
     ULONG AddRef() override;

@@ -13,6 +13,9 @@
 namespace media {
 namespace {
 enum Observed : std::uint64_t { kTimePos = 1, kEofReached = 2 };
+// Reply number of the load command (seeks count up from 1).
+constexpr std::uint64_t kLoadReply = ~std::uint64_t(0);
+constexpr auto kStepPatience = std::chrono::milliseconds(500);
 
 QByteArray Seconds(LONGLONG mediaTime) { return QByteArray::number(double(mediaTime) / 1e7, 'f', 7); }
 
@@ -53,6 +56,9 @@ MpvEngine::MpvEngine(int decoderThreads, double volume) {
         {"audio-display", "no"},
         {"hwdec", "no"},
         {"vo", "libmpv"},
+        // Frames are handed to the renderer at their display time, not ahead of it; the render
+        // thread then draws at once instead of waiting for that time.
+        {"video-timing-offset", "0"},
         {"idle", "yes"},
         {"pause", "yes"},
         {"keep-open", "yes"},
@@ -98,11 +104,13 @@ HRESULT MpvEngine::Load(const QString &path, int timeoutMs) {
         entryId_ = -1;
         firstFrameShown_ = false;
         position_ = 0;
-        atEnd_ = completionPending_ = stepPending_ = false;
+        atEnd_ = completionPending_ = false;
+        stepsPending_ = 0;
+        deferred_ = {};
     }
     const QByteArray file = path.toUtf8();
     const char *command[] = {"loadfile", file.constData(), "replace", nullptr};
-    if (mpv_command_async(handle_, 0, command) < 0) return VFW_E_UNSUPPORTED_STREAM;
+    if (mpv_command_async(handle_, kLoadReply, command) < 0) return VFW_E_UNSUPPORTED_STREAM;
     bool loaded = false;
     {
         std::unique_lock lock(mutex_);
@@ -142,32 +150,64 @@ void MpvEngine::SetPause(bool pause) {
     mpv_set_property_async(handle_, 0, "pause", MPV_FORMAT_FLAG, &flag);
 }
 
+void MpvEngine::SendSeek(LONGLONG frameStart, std::uint64_t number) {
+    const QByteArray seconds = Seconds(frameStart);
+    const char *command[] = {"seek", seconds.constData(), "absolute+exact", nullptr};
+    mpv_command_async(handle_, number, command);
+}
+
+bool MpvEngine::StepsActive() const {
+    return stepsPending_ > 0 && std::chrono::steady_clock::now() - stepSent_ < kStepPatience;
+}
+
 void MpvEngine::Seek(LONGLONG target, LONGLONG frameStart) {
     std::uint64_t number;
     {
         std::lock_guard lock(mutex_);
         number = ++seeksSent_;
         position_ = target;
-        stepPending_ = false;
+        if (StepsActive()) {
+            deferred_ = {true, frameStart, number};
+            return;
+        }
+        stepsPending_ = 0;
+        deferred_ = {};
     }
-    const QByteArray seconds = Seconds(frameStart);
-    const char *command[] = {"seek", seconds.constData(), "absolute+exact", nullptr};
-    mpv_command_async(handle_, number, command);
+    SendSeek(frameStart, number);
 }
 
 void MpvEngine::StepForward(LONGLONG target) {
     {
         std::lock_guard lock(mutex_);
         position_ = target;
-        stepPending_ = true;
+        ++stepsPending_;
+        stepSent_ = std::chrono::steady_clock::now();
     }
     const char *command[] = {"frame-step", nullptr};
     mpv_command_async(handle_, 0, command);
 }
 
-bool MpvEngine::Busy() {
+void MpvEngine::FlushStaleSeek() {
+    DeferredSeek seek;
+    {
+        std::lock_guard lock(mutex_);
+        if (!deferred_.active || StepsActive()) return;
+        seek = std::exchange(deferred_, {});
+        stepsPending_ = 0;
+    }
+    SendSeek(seek.frameStart, seek.number);
+}
+
+bool MpvEngine::SeekPending() {
+    FlushStaleSeek();
     std::lock_guard lock(mutex_);
-    return stepPending_ || seeksDone_ != seeksSent_;
+    return seeksDone_ != seeksSent_;
+}
+
+bool MpvEngine::Busy() {
+    FlushStaleSeek();
+    std::lock_guard lock(mutex_);
+    return StepsActive() || seeksDone_ != seeksSent_;
 }
 
 void MpvEngine::SetDouble(const char *name, double value) {
@@ -185,6 +225,7 @@ void MpvEngine::SetEnd(LONGLONG end) {
 }
 
 LONGLONG MpvEngine::Position() {
+    FlushStaleSeek();
     std::lock_guard lock(mutex_);
     return position_;
 }
@@ -218,7 +259,8 @@ void MpvEngine::HandleEvent(const mpv_event &event) {
     switch (event.event_id) {
     case MPV_EVENT_START_FILE: {
         std::lock_guard lock(mutex_);
-        entryId_ = static_cast<const mpv_event_start_file *>(event.data)->playlist_entry_id;
+        if (load_ == LoadState::Loading)
+            entryId_ = static_cast<const mpv_event_start_file *>(event.data)->playlist_entry_id;
         break;
     }
     case MPV_EVENT_FILE_LOADED: {
@@ -228,16 +270,23 @@ void MpvEngine::HandleEvent(const mpv_event &event) {
         break;
     }
     case MPV_EVENT_END_FILE: {
-        // Ends before the load is done are failures (also a playlist that would go on to
-        // other files); the loaded file itself never ends, it stays open at its end.
+        // The end of the file being loaded, before it is loaded, is a failure (also a playlist
+        // that would go on to other files); the end of the file it replaces is not. A loaded
+        // file never ends: it stays open at its end.
+        const auto *end = static_cast<const mpv_event_end_file *>(event.data);
         std::lock_guard lock(mutex_);
-        if (load_ == LoadState::Loading) load_ = LoadState::Failed;
+        if (load_ == LoadState::Loading && end->playlist_entry_id == entryId_) load_ = LoadState::Failed;
         changed_.notify_all();
         break;
     }
     case MPV_EVENT_COMMAND_REPLY: {
         if (event.reply_userdata == 0) break;
         std::lock_guard lock(mutex_);
+        if (event.reply_userdata == kLoadReply) {
+            if (event.error < 0 && load_ == LoadState::Loading) load_ = LoadState::Failed;
+            changed_.notify_all();
+            break;
+        }
         seeksQueued_ = std::max(seeksQueued_, event.reply_userdata);
         // A refused seek is never carried out: its target stands as the position.
         if (event.error < 0 && event.reply_userdata == seeksSent_) seeksDone_ = seeksSent_;
@@ -256,10 +305,16 @@ void MpvEngine::HandleEvent(const mpv_event &event) {
     }
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto *property = static_cast<const mpv_event_property *>(event.data);
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         if (event.reply_userdata == kTimePos && property->format == MPV_FORMAT_DOUBLE) {
+            // Each step shows one frame; the position is the last step's target until all are shown.
+            if (stepsPending_ > 0 && --stepsPending_ > 0) break;
             if (seeksDone_ == seeksSent_) StorePosition(*static_cast<double *>(property->data));
-            stepPending_ = false;
+            if (deferred_.active) {
+                const DeferredSeek seek = std::exchange(deferred_, {});
+                lock.unlock();
+                SendSeek(seek.frameStart, seek.number);
+            }
         } else if (event.reply_userdata == kEofReached) {
             const bool atEnd = property->format == MPV_FORMAT_FLAG && *static_cast<int *>(property->data);
             if (atEnd && !atEnd_) completionPending_ = true;

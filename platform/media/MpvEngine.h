@@ -4,6 +4,7 @@
 // the engine; commands are sent without waiting for their replies.
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -47,9 +48,12 @@ public:
 
     void SetPause(bool pause);
     // An exact seek to the frame at `frameStart`; the cached position holds `target` at once.
+    // A seek asked for while forward steps are under way waits for them to end (the engine
+    // would otherwise go on stepping after the seek).
     void Seek(LONGLONG target, LONGLONG frameStart);
-    // Shows the next frame while paused, without seeking.
+    // Shows the next frame while paused, without seeking. Steps add up.
     void StepForward(LONGLONG target);
+    bool SeekPending();
     // True while a forward step or a seek has not yet been seen done by the engine.
     bool Busy();
     void SetSpeed(double rate);
@@ -70,6 +74,10 @@ private:
     void HandleEvent(const mpv_event &event);
     void StorePosition(double seconds);
     void SetDouble(const char *name, double value);
+    void SendSeek(LONGLONG frameStart, std::uint64_t number);
+    bool StepsActive() const;  // with the mutex held
+    // Sends a seek that waited for steps that will never end (a step at the very end).
+    void FlushStaleSeek();
 
     mpv_handle *handle_ = nullptr;
     std::shared_ptr<FrameExchange> exchange_;
@@ -89,7 +97,13 @@ private:
     std::uint64_t seeksSent_ = 0;
     std::uint64_t seeksQueued_ = 0;
     std::uint64_t seeksDone_ = 0;
-    bool stepPending_ = false;
+    int stepsPending_ = 0;
+    std::chrono::steady_clock::time_point stepSent_;
+    struct DeferredSeek {
+        bool active = false;
+        LONGLONG frameStart = 0;
+        std::uint64_t number = 0;
+    } deferred_;
     bool atEnd_ = false;
     bool completionPending_ = false;
 };

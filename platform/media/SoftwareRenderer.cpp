@@ -52,6 +52,15 @@ void SoftwareRenderer::Loop() {
         if (engineUpdate) frameDue |= (mpv_render_context_update(context_) & MPV_RENDER_UPDATE_FRAME) != 0;
         if (!frameDue) continue;
         const QSize size = exchange_->WantedSize();
+        int skip = 1, block = 0;
+        if (size == FrameExchange::kIdleSize) {
+            // Nobody sees the picture: the frame is taken as shown without drawing it.
+            mpv_render_param params[] = {{MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
+                                         {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
+                                         {MPV_RENDER_PARAM_INVALID, nullptr}};
+            mpv_render_context_render(context_, params);
+            continue;
+        }
         if (work.size() != size || !work.isDetached()) work = AlignedImage(size);
         if (work.isNull()) continue;
         int sizeParam[2] = {size.width(), size.height()};
@@ -61,6 +70,7 @@ void SoftwareRenderer::Loop() {
                                      {MPV_RENDER_PARAM_SW_FORMAT, format},
                                      {MPV_RENDER_PARAM_SW_STRIDE, &stride},
                                      {MPV_RENDER_PARAM_SW_POINTER, work.bits()},
+                                     {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
                                      {MPV_RENDER_PARAM_INVALID, nullptr}};
         if (mpv_render_context_render(context_, params) < 0) continue;
         work = exchange_->Publish(std::move(work));

@@ -141,11 +141,15 @@ TEST(MediaGraph, FailedRendersReportTheCauseAndLeaveNothingBehind) {
         LONGLONG p = 5;
         EXPECT_EQ(g.seek->SetPositions(&p, AM_SEEKING_AbsolutePositioning, nullptr, 0), VFW_E_NOT_CONNECTED);
     }
-    // A good file still renders in the same graph after a bad one.
+    // The same graph takes a good file after a bad one, and another file after that.
     {
         Graph g;
         EXPECT_EQ(g.builder->RenderFile(text.fileName()), VFW_E_UNSUPPORTED_STREAM);
         EXPECT_EQ(g.builder->RenderFile(Mp4()), S_OK);
+        test::VideoSpec shorter;
+        shorter.seconds = 2;
+        EXPECT_EQ(g.builder->RenderFile(test::Video(shorter)), S_OK);
+        EXPECT_NEAR(double(g.Duration()) / kSecond, 2.0, 0.1);
     }
     EXPECT_EQ(media::FilterGraph::LiveCount(), 0);
     EXPECT_EQ(CoInitializeCount(), 0);
@@ -229,6 +233,10 @@ TEST(MediaGraph, FrameStepsWhilePausedMoveOneFrameEachWay) {
     }
     // Steps sent faster than the engine shows them still add up.
     for (int i = 0; i < 3; ++i) g.SeekTo(g.Position() + kFrame);
+    EXPECT_TRUE(SettlesAt(g, 3 * kSecond + 5 * kFrame)) << "at " << g.Position();
+    // A step back right after a step forward undoes it.
+    g.SeekTo(g.Position() + kFrame);
+    g.SeekTo(g.Position() - kFrame);
     EXPECT_TRUE(SettlesAt(g, 3 * kSecond + 5 * kFrame)) << "at " << g.Position();
 }
 

@@ -1,0 +1,110 @@
+// Playback benchmark: open, seek and frame-step latency and CPU use of the playback graph,
+// each beside the same figure for the mpv player on the same file in the same run.
+//   playback [file]   (default: a generated 1920x1080 H.264 file, one keyframe in 250 frames)
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <clocale>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "bench/playback/GraphSubject.h"
+#include "bench/playback/Measure.h"
+#include "bench/playback/PlayerSubject.h"
+
+namespace {
+using namespace bench;
+
+QString BenchVideo() {
+    const QString path = QCoreApplication::applicationDirPath() + "/playback-1080p-g250.mp4";
+    if (QFile::exists(path)) return path;
+    std::printf("making %s ...\n", qPrintable(path));
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=1920x1080:rate=25:duration=20",
+                            "-f", "lavfi", "-i", "sine=frequency=440:duration=20", "-c:v", "libx264", "-preset",
+                            "veryfast", "-pix_fmt", "yuv420p", "-g", "250", "-keyint_min", "250", "-sc_threshold", "0",
+                            "-c:a", "aac", path + ".part.mp4"});
+    if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0) {
+        std::fprintf(stderr, "ffmpeg failed: %s\n", ffmpeg.readAllStandardError().constData());
+        std::exit(1);
+    }
+    QFile::rename(path + ".part.mp4", path);
+    return path;
+}
+
+struct Figures {
+    double open = 0, reopen = 0, seek = 0, seekMax = 0, stepForward = 0, stepForwardMax = 0, stepBack = 0, cpu = 0;
+};
+
+Figures Measure(Subject &s, const QString &video) {
+    Figures f;
+    std::vector<double> opens;
+    for (int i = 0; i < 5; ++i) opens.push_back(s.Open(video));
+    f.open = Median(opens);
+    std::vector<double> reopens;
+    for (int i = 0; i < 5; ++i) reopens.push_back(s.Reopen(video));
+    f.reopen = Median(reopens);
+    // Targets inside frames, far from the keyframes at 0 s and 10 s.
+    std::vector<double> seeks;
+    for (double t : {2.02, 5.5, 8.98, 12.3, 17.7, 9.5, 3.3, 15.1, 6.66, 19.0}) seeks.push_back(s.Seek(t));
+    f.seek = Median(seeks);
+    f.seekMax = *std::max_element(seeks.begin(), seeks.end());
+    s.Seek(7.0);  // frame 175 of its keyframe group
+    std::vector<double> forward, back;
+    for (int i = 0; i < 15; ++i) forward.push_back(s.StepForward());
+    for (int i = 0; i < 8; ++i) back.push_back(s.StepBack());
+    f.stepForward = Median(forward);
+    f.stepForwardMax = *std::max_element(forward.begin(), forward.end());
+    f.stepBack = Median(back);
+    s.Seek(1.0);
+    f.cpu = s.CpuPerSecond(6.0);
+    return f;
+}
+
+void Row(const char *what, double ours, double theirs, const char *unit) {
+    std::printf("%-34s %10.2f %10.2f %8.2f  %s\n", what, ours, theirs, theirs > 0 ? ours / theirs : 0.0, unit);
+}
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("BUNDLE_AUDIO", "null");  // the player runs with no audio output too
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    const QString video = argc > 1 ? QString::fromLocal8Bit(argv[1]) : BenchVideo();
+    std::printf("file: %s\n", qPrintable(video));
+    std::printf("opens: a fresh graph, and a fresh mpv process (connected, idle), for every open\n");
+    try {
+        GraphSubject graph;
+        const Figures ours = Measure(graph, video);
+        const double create = graph.CreateMs();
+        PlayerSubject player;
+        const Figures theirs = Measure(player, video);
+        GraphSubject drawn(QSize(960, 540));
+        drawn.Open(video);
+        drawn.Seek(1.0);
+        const double drawnCpu = drawn.CpuPerSecond(6.0);
+
+        std::printf("\n%-34s %10s %10s %8s\n", "", "graph", "mpv", "ratio");
+        Row("open to first frame (median)", ours.open, theirs.open, "ms");
+        Row("file again into the open player", ours.reopen, theirs.reopen, "ms");
+        Row("exact seek, paused (median)", ours.seek, theirs.seek, "ms");
+        Row("exact seek, paused (slowest)", ours.seekMax, theirs.seekMax, "ms");
+        Row("frame step forward (median)", ours.stepForward, theirs.stepForward, "ms");
+        Row("frame step forward (slowest)", ours.stepForwardMax, theirs.stepForwardMax, "ms");
+        Row("frame step back (median)", ours.stepBack, theirs.stepBack, "ms");
+        Row("CPU per second of playback", ours.cpu, theirs.cpu, "s/s");
+        std::printf("\ngraph creation before the open: %.2f ms\n", create);
+        std::printf("CPU per second, graph drawn at 960x540: %.2f s/s (mpv draws nothing here)\n", drawnCpu);
+        std::printf("goals: open and CPU ratio <= 1.2; frame step forward median < 50 ms: %s\n",
+                    ours.open <= 1.2 * theirs.open && ours.cpu <= 1.2 * theirs.cpu && ours.stepForward < 50 ? "met"
+                                                                                                          : "NOT met");
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "playback: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,6 +1,7 @@
 #include "grid/MainForm.h"
 
 #include <QActionGroup>
+#include <algorithm>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -112,9 +113,17 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
     cl->setSpacing(0);
     PageControl1 = new QTabWidget(central);
     cl->addWidget(PageControl1, 1);
-    StatusBar1 = new TStatusBar(central);
+    // Panels past the window's right edge are cut off; they neither widen the window nor
+    // squeeze each other.
+    auto *statusHolder = new QWidget(central);
+    StatusBar1 = new TStatusBar(statusHolder);
     for (int w : {90, 250, 180, 250, 200}) StatusBar1->AddPanel(w, Qt::AlignCenter);
-    cl->addWidget(StatusBar1);
+    statusHolder->setFixedHeight(StatusBar1->height());
+    statusHolder->installEventFilter(new ResizeWatcher(this, [this, statusHolder] {
+        StatusBar1->setGeometry(0, 0, std::max(statusHolder->width(), StatusBar1->minimumSizeHint().width()),
+                                statusHolder->height());
+    }));
+    cl->addWidget(statusHolder);
     setCentralWidget(central);
 
     buildFilesPage();
@@ -305,6 +314,7 @@ void TForm1::connectControls() {
     connect(BitBtn6, &QPushButton::clicked, this, &TForm1::BitBtn6Click);
     connect(BitBtn7, &QPushButton::clicked, this, &TForm1::BitBtn7Click);
     connect(ListBox1, &QListWidget::itemClicked, this, &TForm1::ListBox1Click);
+    connect(ListBox1, &QListWidget::currentRowChanged, this, &TForm1::ListBox1Click);
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, &TForm1::ListBox1DblClick);
     connect(BitBtn1, &QPushButton::clicked, this, &TForm1::Play1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TForm1::Pause1Click);

@@ -57,3 +57,29 @@ TEST_F(GridWindow, PlayingGridShowsAPictureInEveryCell) {
     EXPECT_EQ(LitShare(shot, scaled(QRect(_Left[0], 0, _Width[0], std::max(1, _Top[0] - 1)))), 0.0);
     EXPECT_EQ(LitShare(shot, scaled(QRect(_Left[0] + _Width[0] + 1, _Top[0], 1, _Height[0]))), 0.0);
 }
+
+TEST_F(GridWindow, SingleViewShowsThePictureCentredInItsPage) {
+    form->resize(800, 760);
+    OpenGrid(test::Video({.width = 640, .height = 360, .seconds = 12}));
+    ASSERT_TRUE(OPENED);
+    form->Pause1Click();
+    form->SetActivePage(2);
+    CurrentSec = 5;
+    form->Openone1Click();
+    form->FormResize();
+    Poll(800ms);
+    const QImage grabbed = form->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage shot = QImage(grabbed.constBits(), grabbed.width(), grabbed.height(), grabbed.bytesPerLine(),
+                               QImage::Format_RGB32).copy();
+    const QString out = qEnvironmentVariable("BUNDLE_TEST_TMP", QDir::tempPath()) + "/tessaly-single-view.png";
+    shot.save(out);
+    const double scale = shot.width() / static_cast<double>(form->width());
+    auto onForm = [&](QWidget *w, QRect r) {
+        const QPoint at = w->mapTo(form.get(), r.topLeft());
+        return QRect(at.x() * scale, at.y() * scale, r.width() * scale, r.height() * scale);
+    };
+    const QRect picture = form->Panel3->rect().adjusted(2, 2, -2, -2);
+    EXPECT_GE(Colours(shot, onForm(form->Panel3, picture)), 6) << "no picture; see " << out.toStdString();
+    ASSERT_GT(form->Panel3->y(), 2) << "a 16:9 film in a taller page leaves bands above and below";
+    EXPECT_EQ(LitShare(shot, onForm(form->Panel6, QRect(0, 0, form->Panel6->width(), form->Panel3->y() - 1))), 0.0);
+}

@@ -62,6 +62,15 @@ bool HandOverToRunningCopy(const UnicodeString &instance, const QStringList &arg
     return true;
 }
 
+bool HandOverIfRunning(const QStringList &arguments) {
+    const UnicodeString instance = ParseCommandLine(arguments).instance;
+    HANDLE mutex = OpenMutex(MUTEX_ALL_ACCESS, false, MutexName(instance));
+    if (!mutex) return false;
+    HandOverToRunningCopy(instance, arguments);
+    CloseHandle(mutex);
+    return true;
+}
+
 UnicodeString TakeHandedOverRequest(const UnicodeString &instance) {
     HANDLE block = OpenFileMapping(FILE_MAP_ALL_ACCESS, false, BlockName(instance));
     if (!block) return {};

@@ -40,6 +40,9 @@ UnicodeString BlockName(const UnicodeString &instance);
 // A later start: opens the instance's block and writes its request; false when the block
 // cannot be opened or mapped (the request is lost).
 bool HandOverToRunningCopy(const UnicodeString &instance, const QStringList &arguments);
+// A start of the program: when a copy of the arguments' instance runs already, hands the
+// request over to it and returns true (this start then ends).
+bool HandOverIfRunning(const QStringList &arguments);
 // The running copy: takes the request out of its block; empty when there is none or the block
 // cannot be opened.
 UnicodeString TakeHandedOverRequest(const UnicodeString &instance);

@@ -36,13 +36,9 @@ TForm1::TForm1(QWidget *owner, const QStringList &arguments, const UnicodeString
     const StartRequest request = ParseCommandLine(arguments);
     INSTANCE = request.instance;
 
-    hMutex = OpenMutex(MUTEX_ALL_ACCESS, false, MutexName(INSTANCE));
-    if (hMutex) {
-        // Another copy of this instance runs: it gets the request, this start ends.
+    if (HandOverIfRunning(arguments)) {
+        // Another copy of this instance runs: it got the request, this start ends.
         laterStart_ = true;
-        HandOverToRunningCopy(INSTANCE, arguments.isEmpty() ? QStringList{INSTANCE} : arguments);
-        CloseHandle(hMutex);
-        hMutex = nullptr;
         return;
     }
     hMutex = CreateMutex(nullptr, true, MutexName(INSTANCE));

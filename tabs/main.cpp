@@ -3,9 +3,15 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Styles.h"
 #include "tabs/Globals.h"
+#include "tabs/HandOver.h"
 #include "tabs/Unit1.h"
 
 int main(int argc, char **argv) {
+    // A later start of a running instance only hands its request over: it needs no display.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    if (flipdeck::HandOverIfRunning(arguments)) return 0;
+
     TApplication app(argc, argv);
     app.SetTitle(QStringLiteral("Flipdeck"));
     TStyleManager::TrySetStyle(QStringLiteral("Lavender Classico"));

@@ -31,6 +31,12 @@ double LitShare(const QImage &img, const QRect &r) {
             if (!IsBlack(img.pixel(x, y))) ++lit;
     return all ? static_cast<double>(lit) / all : 0;
 }
+// The widget as a screen shows it: the colour bytes only, whatever the alpha byte holds.
+QImage ScreenShot(QWidget *w) {
+    const QImage grabbed = w->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return QImage(grabbed.constBits(), grabbed.width(), grabbed.height(), grabbed.bytesPerLine(), QImage::Format_RGB32)
+        .copy();
+}
 }  // namespace
 
 TEST_F(GridWindow, PlayingGridShowsAPictureInEveryCell) {
@@ -38,10 +44,7 @@ TEST_F(GridWindow, PlayingGridShowsAPictureInEveryCell) {
     OpenGrid(test::Video({.width = 640, .height = 360, .seconds = 12}));
     ASSERT_TRUE(OPENED);
     Poll(1200ms);
-    // As a screen shows it: the colour bytes only, whatever the alpha byte holds.
-    const QImage grabbed = form->Panel1->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage shot = QImage(grabbed.constBits(), grabbed.width(), grabbed.height(), grabbed.bytesPerLine(),
-                               QImage::Format_RGB32).copy();
+    const QImage shot = ScreenShot(form->Panel1);
     const QString out = qEnvironmentVariable("BUNDLE_TEST_TMP", QDir::tempPath()) + "/tessaly-grid-3x3.png";
     shot.save(out);
     const double scale = shot.width() / static_cast<double>(form->Panel1->width());
@@ -68,9 +71,7 @@ TEST_F(GridWindow, SingleViewShowsThePictureCentredInItsPage) {
     form->Openone1Click();
     form->FormResize();
     Poll(800ms);
-    const QImage grabbed = form->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage shot = QImage(grabbed.constBits(), grabbed.width(), grabbed.height(), grabbed.bytesPerLine(),
-                               QImage::Format_RGB32).copy();
+    const QImage shot = ScreenShot(form.get());
     const QString out = qEnvironmentVariable("BUNDLE_TEST_TMP", QDir::tempPath()) + "/tessaly-single-view.png";
     shot.save(out);
     const double scale = shot.width() / static_cast<double>(form->width());

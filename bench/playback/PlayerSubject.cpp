@@ -88,51 +88,34 @@ void PlayerSubject::Settle() {
     WaitFor([](const QJsonObject &) { return false; }, 60);
 }
 
+double PlayerSubject::Timed(const QJsonArray &command, Done done, const char *failure) {
+    Settle();
+    QElapsedTimer t;
+    t.start();
+    Send(command);
+    const bool ok = done == Done::Restarted ? WaitForEvent("playback-restart", 10000) : WaitForNewPosition(10000);
+    if (!ok) throw std::runtime_error(failure);
+    return ElapsedMs(t);
+}
+
 double PlayerSubject::Open(const QString &path) {
     // A fresh player for every open, as a program makes a fresh graph for every file.
     Start();
-    Settle();
-    QElapsedTimer t;
-    t.start();
-    Send({"loadfile", path});
-    if (!WaitForEvent("playback-restart", 10000)) throw std::runtime_error("mpv does not load the file");
-    return ElapsedMs(t);
+    return Reopen(path);
 }
 
 double PlayerSubject::Reopen(const QString &path) {
-    Settle();
-    QElapsedTimer t;
-    t.start();
-    Send({"loadfile", path});
-    if (!WaitForEvent("playback-restart", 10000)) throw std::runtime_error("mpv does not load the file");
-    return ElapsedMs(t);
+    return Timed({"loadfile", path}, Done::Restarted, "mpv does not load the file");
 }
 
 double PlayerSubject::Seek(double seconds) {
-    Settle();
-    QElapsedTimer t;
-    t.start();
-    Send({"seek", seconds, "absolute+exact"});
-    if (!WaitForEvent("playback-restart", 10000)) throw std::runtime_error("mpv seek never ended");
-    return ElapsedMs(t);
+    return Timed({"seek", seconds, "absolute+exact"}, Done::Restarted, "mpv seek never ended");
 }
 
-double PlayerSubject::StepForward() {
-    Settle();
-    QElapsedTimer t;
-    t.start();
-    Send({"frame-step"});
-    if (!WaitForNewPosition(5000)) throw std::runtime_error("mpv step never ended");
-    return ElapsedMs(t);
-}
+double PlayerSubject::StepForward() { return Timed({"frame-step"}, Done::NewPosition, "mpv step never ended"); }
 
 double PlayerSubject::StepBack() {
-    Settle();
-    QElapsedTimer t;
-    t.start();
-    Send({"frame-back-step"});
-    if (!WaitForNewPosition(10000)) throw std::runtime_error("mpv back step never ended");
-    return ElapsedMs(t);
+    return Timed({"frame-back-step"}, Done::NewPosition, "mpv back step never ended");
 }
 
 double PlayerSubject::CpuPerSecond(double seconds) {

@@ -3,7 +3,7 @@
 #include <QJsonObject>
 #include <QLocalSocket>
 #include <QProcess>
-#include <deque>
+#include <functional>
 
 #include "bench/playback/Subject.h"
 
@@ -24,6 +24,9 @@ public:
 
 private:
     void Send(const QJsonArray &command);
+    enum class Done { Restarted, NewPosition };
+    // Milliseconds from sending the command until the engine reports it done.
+    double Timed(const QJsonArray &command, Done done, const char *failure);
     // Waits for a message that satisfies the test; messages before it are dropped.
     bool WaitFor(const std::function<bool(const QJsonObject &)> &test, int timeoutMs);
     bool WaitForEvent(const QString &name, int timeoutMs);

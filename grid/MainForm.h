@@ -125,7 +125,7 @@ private:
     void buildVideoPage();
     void buildMenus();
     void connectControls();
-    void pollGrid(UnicodeString &text);
+    void pollGrid(UnicodeString &text, bool middleButton);
     void jumpToSingleView();
     void pollSingleView(UnicodeString &text);
     void followSystemVolume();

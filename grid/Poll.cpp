@@ -21,13 +21,15 @@ namespace tessaly {
 
 void TForm1::Timer1Timer() {
     UnicodeString text;
-    if (OPENED) pollGrid(text);
+    // Read every tick, so that a press made while the grid was closed is not taken later.
+    const bool middle = MiddleButtonDownOrPressed();
+    if (OPENED) pollGrid(text, middle);
     if (OPENED1) pollSingleView(text);
     followSystemVolume();
     StatusBar1->SetPanelText(1, text);
 }
 
-void TForm1::pollGrid(UnicodeString &text) {
+void TForm1::pollGrid(UnicodeString &text, bool middleButton) {
     const int last = ITEMS - 1;
     const GridProgress p = PollGridProgress(CurrentSeconds(g_pSeek[last]), POSITION[last], DurationSec, ITEMS,
                                             ReachedEnd(pEvent[last]));
@@ -35,7 +37,7 @@ void TForm1::pollGrid(UnicodeString &text) {
     if (PageControl1->currentIndex() == 1)
         text = QStringLiteral("Табличное воспроизведение: ") + FloatToStr(p.percent) + QStringLiteral("%");
     ProgressBar1->setValue(p.bar);
-    if (MiddleButtonDownOrPressed() && PageControl1->currentIndex() == 1) jumpToSingleView();
+    if (middleButton && PageControl1->currentIndex() == 1) jumpToSingleView();
 }
 
 void TForm1::jumpToSingleView() {

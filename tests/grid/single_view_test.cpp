@@ -69,6 +69,19 @@ TEST_F(GridWindow, MiddleClickOnACellOpensThatMomentInTheSingleView) {
     EXPECT_LT(CurrentSec, POSITION[8]);
 }
 
+TEST_F(GridWindow, MiddleClickWhileTheGridIsClosedIsNotTakenOnceItOpens) {
+    form->Timer1Timer();
+    QTest::mousePress(form->Panel1, Qt::MiddleButton, {}, {50, 50});
+    QTest::mouseRelease(form->Panel1, Qt::MiddleButton, {}, {50, 50});
+    form->Timer1Timer();
+    OpenGrid(test::Video({.width = 320, .height = 240, .seconds = 18}));
+    ASSERT_TRUE(OPENED);
+    QCursor::setPos(form->Panel1->mapToGlobal(CellCentre(4)));
+    form->Timer1Timer();
+    EXPECT_FALSE(OPENED1);
+    EXPECT_FALSE(PAUSED);
+}
+
 TEST_F(GridWindow, SingleViewLoopsOverTheWholeFilmAndSeeksFromItsBar) {
     OpenGrid(test::Video({.width = 320, .height = 240, .seconds = 4}));
     ASSERT_TRUE(OPENED);

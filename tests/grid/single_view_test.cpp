@@ -70,11 +70,14 @@ TEST_F(GridWindow, MiddleClickOnACellOpensThatMomentInTheSingleView) {
 }
 
 TEST_F(GridWindow, MiddleClickWhileTheGridIsClosedIsNotTakenOnceItOpens) {
+    const QString film = test::Video({.width = 320, .height = 240, .seconds = 18});
+    OpenGrid(film);
     form->Timer1Timer();
+    form->Stop1Click();
     QTest::mousePress(form->Panel1, Qt::MiddleButton, {}, {50, 50});
     QTest::mouseRelease(form->Panel1, Qt::MiddleButton, {}, {50, 50});
     form->Timer1Timer();
-    OpenGrid(test::Video({.width = 320, .height = 240, .seconds = 18}));
+    OpenGrid(film);
     ASSERT_TRUE(OPENED);
     QCursor::setPos(form->Panel1->mapToGlobal(CellCentre(4)));
     form->Timer1Timer();

@@ -22,6 +22,7 @@ struct KernelObject {
     int fd = -1;             // mutex: the existence lock (shared while the handle is open)
     int ownerFd = -1;        // mutex: the ownership lock (exclusive while owned)
     bool owned = false;
+    QByteArray lockPath;     // mutex: the existence lock's file
     QByteArray createdName;  // mapping: the shared-memory name this handle created
     std::size_t size = 0;    // mapping: its size in bytes
 };
@@ -104,35 +105,66 @@ bool holdExistence(int fd) {
     return false;
 }
 
-KernelObject *newMutexHandle(int fd) {
-    if (!holdExistence(fd)) {
+bool sameFile(int fd, const QByteArray &path) {
+    struct stat a {}, b {};
+    return fstat(fd, &a) == 0 && lstat(path.constData(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+QByteArray ownerPathOf(const QByteArray &lockPath) { return lockPath.chopped(5) + ".owner"; }
+
+// Opens the mutex's lock file and joins its holders; the fd, or -1 (errno set) when it cannot,
+// or, without create, when the mutex does not exist. The last handle to close removes the
+// files, so a file that vanished between opening and locking is opened again.
+int joinMutex(const QByteArray &path, bool create, bool &existed) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int fd = openPrivate(path, O_RDWR | (create ? O_CREAT : 0));
+        if (fd < 0) return -1;
+        existed = probeExists(fd);
+        if (!create && !existed) {
+            ::close(fd);
+            errno = ENOENT;
+            return -1;
+        }
+        if (!holdExistence(fd)) {
+            ::close(fd);
+            errno = EACCES;
+            return -1;
+        }
+        if (sameFile(fd, path)) return fd;
         ::close(fd);
-        setError(ERROR_ACCESS_DENIED);
-        return nullptr;
     }
-    return new KernelObject(KernelObject::Mutex, fd);
+    errno = EAGAIN;
+    return -1;
+}
+
+void closeMutex(KernelObject *h) {
+    // No other handle anywhere: the files go with this one.
+    if (flock(h->fd, LOCK_EX | LOCK_NB) == 0 && sameFile(h->fd, h->lockPath)) {
+        ::unlink(ownerPathOf(h->lockPath).constData());
+        ::unlink(h->lockPath.constData());
+    }
+    if (h->ownerFd >= 0) ::close(h->ownerFd);
 }
 }  // namespace
 
 DWORD GetLastError() { return g_lastError; }
 
 HANDLE CreateMutex(const void *, BOOL initialOwner, const UnicodeString &name) {
-    const QString path = kernel::MutexLockPath(name);
+    const QByteArray path = kernel::MutexLockPath(name).toLocal8Bit();
     if (path.isEmpty()) {
         setError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
-    const int fd = openPrivate(path.toLocal8Bit(), O_RDWR | O_CREAT);
+    bool existed = false;
+    const int fd = joinMutex(path, true, existed);
     if (fd < 0) {
         setError(errorOf(errno));
         return nullptr;
     }
-    const bool existed = probeExists(fd);
-    KernelObject *h = newMutexHandle(fd);
-    if (!h) return nullptr;
+    auto *h = new KernelObject(KernelObject::Mutex, fd);
+    h->lockPath = path;
     if (initialOwner && !existed) {
-        const QByteArray ownerPath = path.toLocal8Bit().chopped(5) + ".owner";
-        h->ownerFd = openPrivate(ownerPath, O_RDWR | O_CREAT);
+        h->ownerFd = openPrivate(ownerPathOf(path), O_RDWR | O_CREAT);
         h->owned = h->ownerFd >= 0 && flock(h->ownerFd, LOCK_EX | LOCK_NB) == 0;
     }
     setError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
@@ -140,24 +172,21 @@ HANDLE CreateMutex(const void *, BOOL initialOwner, const UnicodeString &name) {
 }
 
 HANDLE OpenMutex(DWORD, BOOL, const UnicodeString &name) {
-    const QString path = kernel::MutexLockPath(name);
+    const QByteArray path = kernel::MutexLockPath(name).toLocal8Bit();
     if (path.isEmpty()) {
         setError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
-    const int fd = openPrivate(path.toLocal8Bit(), O_RDWR);
+    // A lock file that nobody holds is only a leftover of a process that ended.
+    bool existed = false;
+    const int fd = joinMutex(path, false, existed);
     if (fd < 0) {
         setError(errorOf(errno));
         return nullptr;
     }
-    // A lock file that nobody holds is only a leftover of ended processes.
-    if (!probeExists(fd)) {
-        ::close(fd);
-        setError(ERROR_FILE_NOT_FOUND);
-        return nullptr;
-    }
-    KernelObject *h = newMutexHandle(fd);
-    if (h) setError(ERROR_SUCCESS);
+    auto *h = new KernelObject(KernelObject::Mutex, fd);
+    h->lockPath = path;
+    setError(ERROR_SUCCESS);
     return h;
 }
 
@@ -293,8 +322,8 @@ BOOL CloseHandle(HANDLE handle) {
         std::lock_guard<std::mutex> guard(createdBlocks().lock);
         createdBlocks().names.erase(handle->createdName);
     }
+    if (handle->kind == KernelObject::Mutex) closeMutex(handle);
     ::close(handle->fd);  // closing the files gives up their locks
-    if (handle->ownerFd >= 0) ::close(handle->ownerFd);
     delete handle;
     setError(ERROR_SUCCESS);
     return true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QUuid>
 
@@ -120,6 +121,7 @@ TEST(NamedMutex, ExistsWhileAHandleIsOpen) {
     CloseHandle(kept);
     CloseHandle(probe);
     EXPECT_EQ(OpenMutex(MUTEX_ALL_ACCESS, false, name), nullptr);
+    EXPECT_FALSE(QFile::exists(kernel::MutexLockPath(name))) << "the last handle leaves nothing behind";
 
     HANDLE unowned = CreateMutex(nullptr, false, name);
     EXPECT_EQ(GetLastError(), ERROR_SUCCESS);

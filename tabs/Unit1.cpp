@@ -118,13 +118,19 @@ void TForm1::buildControls() {
 
     ProgressBar1 = new TProgressBar(central);
     ProgressBar1->setFixedHeight(17);
-    StatusBar1 = new TStatusBar(central);
+    // The panels together are wider than the window may be: the status bar keeps their widths
+    // inside a strip of the window's width, which cuts off the last ones.
+    statusStrip_ = new QWidget(central);
+    statusStrip_->setFixedHeight(19);
+    statusStrip_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    statusStrip_->installEventFilter(this);
+    StatusBar1 = new TStatusBar(statusStrip_);
     StatusBar1->setFixedHeight(19);
     const int widths[] = {250, 250, 230, 120, 120, 50};
     for (int i = 0; i < 6; ++i) StatusBar1->AddPanel(widths[i], i < 5 ? Qt::AlignCenter : Qt::AlignLeft);
     column->addWidget(TabControl2, 1);
     column->addWidget(ProgressBar1);
-    column->addWidget(StatusBar1);
+    column->addWidget(statusStrip_);
 
     Edit1 = new QLineEdit(central);
     Edit1->setAlignment(Qt::AlignCenter);
@@ -319,6 +325,8 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event) {
         if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason) Edit1Exit(Edit1);
     }
     if (watched == Panel1 && event->type() == QEvent::Resize) FormResize(Panel1);  // the video follows its panel
+    if (watched == statusStrip_ && event->type() == QEvent::Resize)
+        StatusBar1->setGeometry(0, 0, std::max(statusStrip_->width(), StatusBar1->sizeHint().width()), 19);
     if (!insideThisWindow(watched)) return QMainWindow::eventFilter(watched, event);
     // Keys and wheel turns that no control took arrive at the window itself. The rename box
     // takes every key it is given, so while it is shown none of these reach here.

@@ -131,7 +131,8 @@ private:
     int positionMax() const;
 
     bool laterStart_ = false;
-    bool committing_ = false;  // a rename is being committed (its messages take the focus)
+    bool committing_ = false;
+    QWidget *statusStrip_ = nullptr;  // holds the status bar at its full width  // a rename is being committed (its messages take the focus)
 };
 
 // Free functions of the main window, over Form1's movie table.

@@ -28,6 +28,13 @@ TEST_F(FormTest, FirstStartHasTheDefaultGroups) {
                                "Триллеры", "Военные", "Вестерны"};
     EXPECT_EQ(GroupTabs(), expected);
     EXPECT_EQ(form->TabControl2->TabIndex(), 0);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_EQ(form->centralWidget()->size(), QSize(985, 512));
+    EXPECT_EQ(form->windowTitle(), "Flipdeck");
+    const QRect first = form->TabControl2->TabRect(0), last = form->TabControl2->TabRect(26);
+    EXPECT_GT(last.top(), first.top()) << "the group tabs wrap into several rows";
+    EXPECT_LE(last.bottom(), form->TabControl2->height());
     EXPECT_EQ(ELEMENTS, 0);
     EXPECT_FALSE(form->Panel1->isVisible());
     EXPECT_TRUE(test::TakeMessages().isEmpty());

@@ -15,7 +15,7 @@ std::atomic<int> g_liveGraphs{0};
 
 // A file that loads in no time on a sound machine may take long on a slow disk or network
 // share, but a file that never finishes loading must not hang the program.
-constexpr int kLoadTimeoutMs = 15000;
+constexpr int kLoadTimeoutMs = 10000;
 
 // The frame rate used where the file does not tell one (the callers divide by it).
 constexpr double kFallbackFps = 25.0;

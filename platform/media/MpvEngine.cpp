@@ -59,6 +59,9 @@ MpvEngine::MpvEngine(int decoderThreads, double volume) {
         // Frames are handed to the renderer at their display time, not ahead of it; the render
         // thread then draws at once instead of waiting for that time.
         {"video-timing-offset", "0"},
+        // The picture fills the window's rectangle; the programs fit the rectangle to the
+        // video's shape themselves and map mouse positions on the picture to the rectangle.
+        {"keepaspect", "no"},
         {"idle", "yes"},
         {"pause", "yes"},
         {"keep-open", "yes"},

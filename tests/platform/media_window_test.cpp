@@ -82,7 +82,8 @@ TEST(MediaWindow, OwnerShowsThePictureAtTheRectangleGiven) {
     g.SeekTo(2 * kSecond);
     ASSERT_TRUE(SettlesAt(g, 2 * kSecond));
 
-    for (const QRect place : {QRect(50, 40, 160, 120), QRect(0, 0, 320, 240)}) {
+    // The picture fills the rectangle, also one of another shape than the video's.
+    for (const QRect place : {QRect(50, 40, 160, 120), QRect(0, 0, 320, 240), QRect(30, 60, 300, 100)}) {
         SCOPED_TRACE(place.x());
         ASSERT_EQ(g.window->SetWindowPosition(place.x(), place.y(), place.width(), place.height()), S_OK);
         const QImage expected = ReferenceFrame(video, 2.0, place.size());

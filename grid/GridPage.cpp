@@ -5,6 +5,7 @@
 
 #include "grid/CellLayout.h"
 #include "grid/CellPlayback.h"
+#include "grid/CellRegroup.h"
 #include "grid/GridCells.h"
 #include "grid/Globals.h"
 #include "grid/MainForm.h"
@@ -66,6 +67,7 @@ void TForm1::Open2Click() {
 }
 
 void TForm1::Stop1Click() {
+    regroup_->Cancel();
     if (OPENED) {
         for (int i = ITEMS - 1; i >= 0; --i) CloseVideo(i);
         CoUninitialize();
@@ -89,7 +91,7 @@ void TForm1::Pause1Click() {
 }
 
 void TForm1::Rewind1Click() {
-    if (OPENED) SeekCells(0.0);
+    if (OPENED) regroup_->SeekCells(0.0);
 }
 
 void TForm1::Getcoords1Click() {
@@ -124,7 +126,7 @@ void TForm1::ProgressBar1MouseDown(int x) {
     if (width <= 0) return;
     const double off = static_cast<double>(x) / width * DurationSec / ITEMS;
     ProgressBar1->setValue(ProgressBar1->maximum() * x / width);
-    SeekCells(off);
+    regroup_->SeekCells(off);
 }
 
 void TForm1::PageControl1Changing(int leavingPage) {

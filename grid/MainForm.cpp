@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "grid/CellRegroup.h"
 #include "grid/Globals.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TProgressBar.h"
@@ -131,6 +132,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
     buildVideoPage();
     buildMenus();
 
+    regroup_ = new CellRegroup(this);
     Timer1 = new QTimer(this);
     Timer1->setInterval(200);
 

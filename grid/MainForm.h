@@ -19,6 +19,8 @@ class TStatusBar;
 
 namespace tessaly {
 
+class CellRegroup;
+
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -130,6 +132,7 @@ private:
     void pollSingleView(UnicodeString &text);
     void followSystemVolume();
 
+    CellRegroup *regroup_;
     int activePage_ = 0;
     bool pageChangeByCode_ = false;
 };

@@ -5,6 +5,7 @@
 
 #include "grid/BarScales.h"
 #include "grid/CellLayout.h"
+#include "grid/CellRegroup.h"
 #include "grid/CellPlayback.h"
 #include "grid/GridCells.h"
 #include "grid/GridProgress.h"
@@ -33,7 +34,7 @@ void TForm1::pollGrid(UnicodeString &text, bool middleButton) {
     const int last = ITEMS - 1;
     const GridProgress p = PollGridProgress(CurrentSeconds(g_pSeek[last]), POSITION[last], DurationSec, ITEMS,
                                             ReachedEnd(pEvent[last]));
-    if (p.restart) SeekCells(0.0);
+    if (p.restart) regroup_->SeekCells(0.0);
     if (PageControl1->currentIndex() == 1)
         text = QStringLiteral("Табличное воспроизведение: ") + FloatToStr(p.percent) + QStringLiteral("%");
     ProgressBar1->setValue(p.bar);

@@ -81,6 +81,26 @@ TEST_F(GridWindow, CellsStayTogetherOverTenLoops) {
     EXPECT_LT(hi - lo, 0.2) << "cells drifted apart";
 }
 
+TEST_F(GridWindow, GridWideSeekWhileRunningStartsEveryCellTogether) {
+    // One key frame for the whole film: the later a cell's segment, the longer its exact seek.
+    OpenGrid(test::Video({.width = 1280, .height = 720, .seconds = 18, .keyframeInterval = 450}));
+    ASSERT_TRUE(OPENED);
+    test::Pump(500ms);
+    form->Rewind1Click();
+    test::Pump(1500ms);
+    EXPECT_FALSE(PAUSED);
+    EXPECT_GT(CellSeconds(0), POSITION[0] + 0.2) << "the cells run again after landing";
+    form->Pause1Click();
+    test::Pump(100ms);
+    double lo = 1e9, hi = -1e9;
+    for (int i = 0; i < ITEMS; ++i) {
+        const double into = CellSeconds(i) - POSITION[i];
+        lo = std::min(lo, into);
+        hi = std::max(hi, into);
+    }
+    EXPECT_LT(hi - lo, 0.12) << "cells that landed early ran ahead";
+}
+
 TEST_F(GridWindow, PollShowsProgressOnTheGridPageOnly) {
     OpenGrid(test::Video({.width = 320, .height = 240, .seconds = 18}));
     ASSERT_TRUE(OPENED);

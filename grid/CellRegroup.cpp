@@ -1,0 +1,60 @@
+#include "grid/CellRegroup.h"
+
+#include "grid/CellPlayback.h"
+#include "grid/GridCells.h"
+#include "grid/Globals.h"
+
+namespace tessaly {
+
+namespace {
+constexpr int kTickMs = 5;
+// A cell that never moves on (at the very end of its file) does not hold the others for long.
+constexpr int kPatienceTicks = 2000 / kTickMs;
+}  // namespace
+
+CellRegroup::CellRegroup(QObject *parent) : QObject(parent) {
+    timer_.setInterval(kTickMs);
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, &CellRegroup::tick);
+}
+
+void CellRegroup::SeekCells(double offsetSec) {
+    tessaly::SeekCells(offsetSec);
+    if (!OPENED || PAUSED) {
+        // A paused grid lands while it waits; it starts together when it is run.
+        timer_.stop();
+        return;
+    }
+    targets_.assign(ITEMS, 0.0);
+    landed_.assign(ITEMS, false);
+    for (int i = 0; i < ITEMS; ++i) targets_[i] = POSITION[i] + offsetSec;
+    ticks_ = 0;
+    timer_.start();
+}
+
+void CellRegroup::tick() {
+    // Paused or closed meanwhile: whoever did that decides what runs next.
+    if (!OPENED || PAUSED || static_cast<int>(landed_.size()) != ITEMS) {
+        timer_.stop();
+        return;
+    }
+    bool all = true;
+    for (int i = 0; i < ITEMS; ++i) {
+        if (landed_[i]) continue;
+        // The position leaves the target only once the seek is done and the cell plays on.
+        if (CurrentSeconds(g_pSeek[i]) > targets_[i] + 1e-3) {
+            landed_[i] = true;
+            if (pControl[i]) pControl[i]->Pause();
+        } else {
+            all = false;
+        }
+    }
+    if (all || ++ticks_ >= kPatienceTicks) finish();
+}
+
+void CellRegroup::finish() {
+    timer_.stop();
+    RunCells();
+}
+
+}  // namespace tessaly

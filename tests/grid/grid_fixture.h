@@ -49,6 +49,17 @@ protected:
         return p / 1e7;
     }
 
+    // The largest difference between two cells' distances into their own segments.
+    double CellSpread() const {
+        double lo = 1e9, hi = -1e9;
+        for (int i = 0; i < tessaly::ITEMS; ++i) {
+            const double into = CellSeconds(i) - tessaly::POSITION[i];
+            lo = std::min(lo, into);
+            hi = std::max(hi, into);
+        }
+        return hi - lo;
+    }
+
     // Runs the event loop and the poll every 200 ms for the given time.
     void Poll(std::chrono::milliseconds time) {
         for (auto t = 0ms; t < time; t += 200ms) {

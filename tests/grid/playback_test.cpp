@@ -72,13 +72,7 @@ TEST_F(GridWindow, CellsStayTogetherOverTenLoops) {
     test::Pump(250ms);
     form->Pause1Click();
     test::Pump(100ms);
-    double lo = 1e9, hi = -1e9;
-    for (int i = 0; i < ITEMS; ++i) {
-        const double into = CellSeconds(i) - POSITION[i];
-        lo = std::min(lo, into);
-        hi = std::max(hi, into);
-    }
-    EXPECT_LT(hi - lo, 0.2) << "cells drifted apart";
+    EXPECT_LT(CellSpread(), 0.2) << "cells drifted apart";
 }
 
 TEST_F(GridWindow, GridWideSeekWhileRunningStartsEveryCellTogether) {
@@ -92,13 +86,7 @@ TEST_F(GridWindow, GridWideSeekWhileRunningStartsEveryCellTogether) {
     EXPECT_GT(CellSeconds(0), POSITION[0] + 0.2) << "the cells run again after landing";
     form->Pause1Click();
     test::Pump(100ms);
-    double lo = 1e9, hi = -1e9;
-    for (int i = 0; i < ITEMS; ++i) {
-        const double into = CellSeconds(i) - POSITION[i];
-        lo = std::min(lo, into);
-        hi = std::max(hi, into);
-    }
-    EXPECT_LT(hi - lo, 0.12) << "cells that landed early ran ahead";
+    EXPECT_LT(CellSpread(), 0.12) << "cells that landed early ran ahead";
 }
 
 TEST_F(GridWindow, PollShowsProgressOnTheGridPageOnly) {

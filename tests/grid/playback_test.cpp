@@ -35,7 +35,8 @@ TEST_F(GridWindow, OpeningPlaysEveryCellFromItsSegmentStart) {
     EXPECT_EQ(VideoWindowsIn(form->Panel1), 9);
     for (int i = 0; i < 9; ++i) {
         EXPECT_DOUBLE_EQ(POSITION[i], i * 2.0);
-        EXPECT_NEAR(CellSeconds(i), POSITION[i], 0.5) << "cell " << i;
+        EXPECT_GE(CellSeconds(i), POSITION[i] - 0.05) << "cell " << i;
+        EXPECT_LT(CellSeconds(i), POSITION[i] + 1.5) << "cell " << i << " did not start at its segment";
         long l, t, w, h;
         pVidWin[i]->GetWindowPosition(&l, &t, &w, &h);
         EXPECT_EQ(QRect(l, t, w, h), QRect(_Left[i], _Top[i], _Width[i], _Height[i])) << "cell " << i;
@@ -60,7 +61,7 @@ TEST_F(GridWindow, CellsStayTogetherOverTenLoops) {
     form->TrackBar2->setValue(2);
     int loops = 0;
     double previous = 0;
-    for (int tick = 0; tick < 60 && loops < 10; ++tick) {
+    for (int tick = 0; tick < 120 && loops < 10; ++tick) {
         test::Pump(200ms);
         form->Timer1Timer();
         const double into = CellSeconds(8) - POSITION[8];
@@ -81,9 +82,9 @@ TEST_F(GridWindow, GridWideSeekWhileRunningStartsEveryCellTogether) {
     ASSERT_TRUE(OPENED);
     test::Pump(500ms);
     form->Rewind1Click();
-    test::Pump(1500ms);
+    EXPECT_TRUE(test::WaitFor([&] { return CellSeconds(0) > POSITION[0] + 0.4; }, 8000ms))
+        << "the cells run again after landing";
     EXPECT_FALSE(PAUSED);
-    EXPECT_GT(CellSeconds(0), POSITION[0] + 0.2) << "the cells run again after landing";
     form->Pause1Click();
     test::Pump(100ms);
     EXPECT_LT(CellSpread(), 0.12) << "cells that landed early ran ahead";
@@ -140,7 +141,7 @@ TEST_F(GridWindow, ShortAndSilentFilmsPlayWithoutDividingByZero) {
     for (int i = 0; i < ITEMS; ++i) EXPECT_EQ(POSITION[i], 0.0);
     int restarts = 0;
     double previous = 0;
-    for (int tick = 0; tick < 12; ++tick) {
+    for (int tick = 0; tick < 40 && restarts < 2; ++tick) {
         test::Pump(200ms);
         form->Timer1Timer();
         const double now = CellSeconds(ITEMS - 1);

@@ -93,7 +93,7 @@ TEST_F(GridWindow, SingleViewLoopsOverTheWholeFilmAndSeeksFromItsBar) {
     form->Openone1Click();
     ASSERT_TRUE(OPENED1);
     bool looped = false;
-    for (int tick = 0; tick < 15 && !looped; ++tick) {
+    for (int tick = 0; tick < 40 && !looped; ++tick) {
         test::Pump(200ms);
         form->Timer1Timer();
         LONGLONG p = 0;

@@ -25,12 +25,16 @@
 #include "process_stats.h"
 
 namespace {
-constexpr double kFilmSeconds = 40;
+// Long enough that a 6 x 6 segment lasts several seconds, as a film's would.
+constexpr double kFilmSeconds = 240;
+// The step check: ten loops of 6 x 6 on a film of one-second segments.
+constexpr double kShortFilmSeconds = 36;
 constexpr double kWarmUpSeconds = 3;
 
 struct Film {
     const char *name;
     int width, height;
+    int kbps;
     QString path;
 };
 
@@ -46,8 +50,9 @@ struct Cost {
 
 void sleepSeconds(double s) { QThread::msleep(static_cast<unsigned long>(s * 1000)); }
 
-QString makeFilm(const QString &dir, const Film &f) {
-    const QString path = QStringLiteral("%1/grid-%2x%3.mp4").arg(dir).arg(f.width).arg(f.height);
+QString makeFilm(const QString &dir, const Film &f, double seconds) {
+    const QString path =
+        QStringLiteral("%1/grid-%2x%3-%4k-%5s.mp4").arg(dir).arg(f.width).arg(f.height).arg(f.kbps).arg(seconds);
     if (QFile::exists(path)) return path;
     std::printf("making %s ...\n", qPrintable(path));
     std::fflush(stdout);
@@ -55,9 +60,12 @@ QString makeFilm(const QString &dir, const Film &f) {
     QProcess ffmpeg;
     ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
                             QStringLiteral("testsrc2=size=%1x%2:rate=25:duration=%3,noise=alls=12:allf=t")
-                                .arg(f.width).arg(f.height).arg(kFilmSeconds),
-                            "-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:duration=%1").arg(kFilmSeconds),
-                            "-c:v", "libx264", "-preset", "veryfast", "-crf", "23", "-g", "50", "-pix_fmt", "yuv420p",
+                                .arg(f.width).arg(f.height).arg(seconds),
+                            "-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:duration=%1").arg(seconds),
+                            // A film's usual bit rate: the noise keeps the encoder using all of it.
+                            "-c:v", "libx264", "-preset", "veryfast", "-b:v", QStringLiteral("%1k").arg(f.kbps),
+                            "-maxrate", QStringLiteral("%1k").arg(f.kbps), "-bufsize", QStringLiteral("%1k").arg(2 * f.kbps),
+                            "-g", "50", "-pix_fmt", "yuv420p",
                             "-c:a", "aac", "-shortest", part});
     if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0) {
         std::fprintf(stderr, "ffmpeg failed: %s\n", ffmpeg.readAllStandardError().constData());
@@ -89,14 +97,15 @@ struct GridRun {
     QString result;
 };
 
-GridRun measureGrid(int n, const QString &film, double measure) {
+GridRun measureGrid(int n, const QString &film, double measure, double runSeconds = 0) {
     GridRun run;
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("BUNDLE_AUDIO", "null");
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
-                {"--child", QString::number(n), film, QString::number(kWarmUpSeconds + measure + 1)});
+                {"--child", QString::number(n), film,
+                 QString::number(runSeconds > 0 ? runSeconds : kWarmUpSeconds + measure + 1)});
     const QStringList ready = readLineStartingWith(child, "ready", 180000).split(' ');
     if (ready.size() != 3) {
         std::fprintf(stderr, "the grid did not open: %s\n", child.readAllStandardError().constData());
@@ -221,8 +230,8 @@ int main(int argc, char **argv) {
     }
     const QString dir = QCoreApplication::applicationDirPath() + "/grid-data";
     QDir().mkpath(dir);
-    Film films[] = {{"720p", 1280, 720, {}}, {"1080p", 1920, 1080, {}}};
-    for (Film &f : films) f.path = makeFilm(dir, f);
+    Film films[] = {{"720p", 1280, 720, 4000, {}}, {"1080p", 1920, 1080, 8000, {}}};
+    for (Film &f : films) f.path = makeFilm(dir, f, kFilmSeconds);
 
     std::printf("\nCPU: CPU seconds per second of playback (the players' own; then with the X server's drawing).\n"
                 "Real time: seconds of film played per wall second. Memory: peak resident MiB (the peers' summed).\n");
@@ -244,5 +253,14 @@ int main(int argc, char **argv) {
             std::fflush(stdout);
         }
     }
+
+    // Ten loops of a 6 x 6 grid: do the cells stay in step?
+    Film shortFilm = films[0];
+    shortFilm.path = makeFilm(dir, shortFilm, kShortFilmSeconds);
+    const GridRun steps = measureGrid(6, shortFilm.path, measure, 13);
+    const QStringList r = steps.result.split(' ');
+    std::printf("\n720p 6x6 on a %g s film (1 s segments): %s loops in 13 s, cells within %s s of each other "
+                "afterwards, real time %s\n",
+                kShortFilmSeconds, qPrintable(r.value(2)), qPrintable(r.value(3)), qPrintable(r.value(1)));
     return 0;
 }

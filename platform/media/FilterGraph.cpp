@@ -138,7 +138,10 @@ HRESULT FilterGraph::FreeEventParams(long, std::intptr_t, std::intptr_t) { retur
 
 // --- media seeking ---
 
-LONGLONG FilterGraph::Clamp(LONGLONG t) const { return std::clamp<LONGLONG>(t, 0, engine_->Info().duration); }
+LONGLONG FilterGraph::Clamp(LONGLONG t) const {
+    const LONGLONG duration = engine_->Info().duration;
+    return duration > 0 ? std::clamp<LONGLONG>(t, 0, duration) : std::max<LONGLONG>(t, 0);
+}
 
 LONGLONG FilterGraph::FrameDuration() const {
     const double fps = engine_->Info().fps;

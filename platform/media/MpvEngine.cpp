@@ -101,9 +101,11 @@ MpvEngine::~MpvEngine() {
 
 HRESULT MpvEngine::Load(const QString &path, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    info_ = {};
     {
         std::lock_guard lock(mutex_);
         load_ = LoadState::Loading;
+        ended_ = false;
         entryId_ = -1;
         firstFrameShown_ = false;
         position_ = 0;
@@ -129,22 +131,25 @@ HRESULT MpvEngine::Load(const QString &path, int timeoutMs) {
         return VFW_E_UNSUPPORTED_STREAM;
     };
     if (!loaded) return forget();
-    info_ = {};
     info_.hasVideo = TrackSelected(handle_, "vid");
     info_.hasAudio = TrackSelected(handle_, "aid");
     if (!info_.hasVideo && !info_.hasAudio) return forget();
     {
         // The first picture (and the size decoded from it) is ready once playback has started.
         std::unique_lock lock(mutex_);
-        changed_.wait_until(lock, deadline, [this] { return firstFrameShown_; });
+        changed_.wait_until(lock, deadline, [this] { return firstFrameShown_ || ended_; });
+        // A file whose streams cannot be decoded ends before it plays.
+        if (ended_) {
+            lock.unlock();
+            info_ = {};
+            return forget();
+        }
     }
     info_.duration = std::llround(DoubleProperty(handle_, "duration", 0) * 1e7);
     info_.width = int(IntProperty(handle_, "width"));
     info_.height = int(IntProperty(handle_, "height"));
     info_.fps = DoubleProperty(handle_, "container-fps", 0);
     if (!(info_.fps > 0)) info_.fps = DoubleProperty(handle_, "estimated-vf-fps", 0);
-    std::lock_guard lock(mutex_);
-    position_ = 0;
     return S_OK;
 }
 
@@ -278,7 +283,10 @@ void MpvEngine::HandleEvent(const mpv_event &event) {
         // file never ends: it stays open at its end.
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
         std::lock_guard lock(mutex_);
-        if (load_ == LoadState::Loading && end->playlist_entry_id == entryId_) load_ = LoadState::Failed;
+        if (end->playlist_entry_id == entryId_) {
+            if (load_ == LoadState::Loading) load_ = LoadState::Failed;
+            ended_ = true;
+        }
         changed_.notify_all();
         break;
     }

@@ -90,6 +90,7 @@ private:
     std::condition_variable changed_;
     LoadState load_ = LoadState::Idle;
     bool firstFrameShown_ = false;
+    bool ended_ = false;  // the file being played has ended (failed) after loading
     std::int64_t entryId_ = -1;
     LONGLONG position_ = 0;
     // Seeks are numbered; positions the engine reports are taken only once the last seek sent

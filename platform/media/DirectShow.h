@@ -7,7 +7,9 @@
 // Times are media time, 100 ns units (10,000,000 per second). RenderFile returns only when the
 // file is loaded or has failed. Seeks are exact (frame-accurate). Every call is made from the
 // GUI thread; the engine's own threads stay inside this layer, and position reads never wait
-// for the engine.
+// for the engine: they give the last position the engine reported, or the target of the last
+// seek until the engine has carried it out. Releasing the last reference returns at once; the
+// engine shuts down on a thread of its own.
 #include <cstdint>
 
 #include "platform/text/UnicodeString.h"
@@ -69,7 +71,10 @@ class IGraphBuilder : public IUnknown {
 public:
     // Loads the file into the graph; returns when it is loaded (S_OK) or has failed
     // (VFW_E_NOT_FOUND for a missing or unreadable file, VFW_E_UNSUPPORTED_STREAM for a file
-    // without a playable stream). The graph is then stopped at position 0.
+    // without a playable stream), after 10 s at the most. The graph is then stopped at position
+    // 0 with the first picture shown; duration, size and frame time are known. A file with
+    // sound only renders too (the basic-video calls then fail). A second call replaces the
+    // file. Until a render has succeeded, control and seeking calls give VFW_E_NOT_CONNECTED.
     virtual HRESULT RenderFile(const UnicodeString &file, const wchar_t *playList = nullptr) = 0;
 };
 
@@ -79,8 +84,10 @@ class IMediaControl : public IUnknown {
 public:
     virtual HRESULT Run() = 0;
     virtual HRESULT Pause() = 0;
-    // Stops playback; the position stays where it was.
+    // Stops playback; the position stays where it was (as Pause, but the state reads Stopped).
     virtual HRESULT Stop() = 0;
+    // The state last set by Run, Pause or Stop: a graph that has played to the end stays
+    // Running, at the end position, and plays on after a seek back.
     virtual HRESULT GetState(long msTimeout, OAFilterState *state) = 0;
 };
 
@@ -89,7 +96,7 @@ constexpr long EC_COMPLETE = 0x01;
 class IMediaEvent : public IUnknown {
 public:
     // Takes the next event within the time-out (E_ABORT when there is none): EC_COMPLETE once
-    // when playback reaches the end.
+    // each time playback reaches the end. A time-out of 0 or less does not wait.
     virtual HRESULT GetEvent(long *code, std::intptr_t *param1, std::intptr_t *param2, long msTimeout) = 0;
     virtual HRESULT FreeEventParams(long code, std::intptr_t param1, std::intptr_t param2) = 0;
 };
@@ -107,10 +114,13 @@ public:
     virtual HRESULT GetDuration(LONGLONG *duration) = 0;
     virtual HRESULT GetStopPosition(LONGLONG *stop) = 0;
     virtual HRESULT GetPositions(LONGLONG *current, LONGLONG *stop) = 0;
-    // An absolute current position is clamped to 0 .. duration and lands on the exact frame.
-    // Stop positions are accepted and kept (playback stops there).
+    // An absolute current position is clamped to 0 .. duration and shows the frame that is on
+    // screen at that time (the one that began at or before it). One frame ahead of a paused
+    // graph the decoder steps on instead of seeking (fast far from a keyframe); quick steps
+    // add up. Stop positions are accepted and kept (playback stops there).
     virtual HRESULT SetPositions(LONGLONG *current, DWORD currentFlags, LONGLONG *stop, DWORD stopFlags) = 0;
-    // Rates from 0.01 up to 100 are taken (S_OK); others give E_INVALIDARG.
+    // Rates from 0.01 up to 100 are taken (S_OK), while running or paused, also before a
+    // render; others give E_INVALIDARG. GetRate gives the rate last set.
     virtual HRESULT SetRate(double rate) = 0;
     virtual HRESULT GetRate(double *rate) = 0;
 };
@@ -124,7 +134,10 @@ constexpr long OAFALSE = 0;
 
 class IVideoWindow : public IUnknown {
 public:
-    // The video window becomes a child of the owner widget (nullptr detaches it).
+    // The video window becomes a child of the owner widget, shown unless put_Visible(OAFALSE)
+    // (nullptr detaches and hides it; without an owner no picture is shown anywhere). The
+    // picture fills the window's rectangle, stretched to it. If the owner is destroyed first,
+    // the video window goes with it and these calls give E_UNEXPECTED.
     virtual HRESULT put_Owner(OAHWND owner) = 0;
     virtual HRESULT get_Owner(OAHWND *owner) = 0;
     virtual HRESULT put_WindowStyle(long style) = 0;
@@ -133,6 +146,7 @@ public:
     virtual HRESULT GetWindowPosition(long *left, long *top, long *width, long *height) = 0;
     // Mouse presses, releases, moves, double clicks and wheel turns on the picture are sent on
     // to the drain widget, in its own coordinates, instead of being handled by the video window.
+    // Without a drain they go to the owner (as if the picture were not there).
     virtual HRESULT put_MessageDrain(OAHWND drain) = 0;
     virtual HRESULT put_Visible(long visible) = 0;
     // The video window widget itself (a child of the owner), for checks of the picture.
@@ -145,7 +159,7 @@ public:
     virtual HRESULT get_SourceHeight(long *height) = 0;
     virtual HRESULT get_VideoWidth(long *width) = 0;
     virtual HRESULT get_VideoHeight(long *height) = 0;
-    // Seconds per frame.
+    // Seconds per frame; 1/25 (with S_FALSE) when the file does not tell its frame rate.
     virtual HRESULT get_AvgTimePerFrame(REFTIME *seconds) = 0;
 };
 

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <unistd.h>
 
 #include "platform/media/FilterGraph.h"
@@ -17,6 +18,16 @@ constexpr LONGLONG kFrame = kSecond / 25;
 int ThreadCount() { return int(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
 
 QString Mp4() { return test::Video({}); }
+
+// A short video at 30000/1001 frames per second, whose frame times are no whole number of units.
+QString NtscVideo() {
+    const QString path = test::ScratchDir("media-ntsc") + "/ntsc.mp4";
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=30000/1001:duration=4",
+                            "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "120", path});
+    ffmpeg.waitForFinished(60000);
+    return path;
+}
 }  // namespace
 
 TEST(MediaGraph, CreationNeedsCoInitializeAndAnswersForEveryInterface) {
@@ -238,6 +249,29 @@ TEST(MediaGraph, FrameStepsWhilePausedMoveOneFrameEachWay) {
     g.SeekTo(g.Position() + kFrame);
     g.SeekTo(g.Position() - kFrame);
     EXPECT_TRUE(SettlesAt(g, 3 * kSecond + 5 * kFrame)) << "at " << g.Position();
+}
+
+TEST(MediaGraph, StepsByTheTruncatedFrameTimeLandOnNeighbourFrames) {
+    Graph g;
+    ASSERT_EQ(g.builder->RenderFile(NtscVideo()), S_OK);
+    REFTIME perFrame = 0;
+    g.video->get_AvgTimePerFrame(&perFrame);
+    ASSERT_NEAR(1 / perFrame, 30000.0 / 1001, 1e-6);
+    // The programs step by 10,000,000 / fps, truncated: a little short of a whole frame.
+    const auto step = LONGLONG(10'000'000 / (1 / perFrame));
+    const auto frameStart = [](int k) { return std::llround(k * 1001.0 / 30000 * 1e7); };
+    g.control->Pause();
+    g.SeekTo(frameStart(60));
+    ASSERT_TRUE(SettlesAt(g, frameStart(60)));
+    struct Move {
+        int frames, expected;
+    };
+    // One frame forward is a step of the decoder; two frames and every move back are seeks.
+    for (const Move m : {Move{1, 61}, Move{1, 62}, Move{2, 64}, Move{-1, 63}, Move{-2, 61}, Move{-1, 60}}) {
+        SCOPED_TRACE(m.expected);
+        g.SeekTo(g.Position() + m.frames * step);
+        EXPECT_TRUE(SettlesAt(g, frameStart(m.expected))) << "at " << g.Position();
+    }
 }
 
 TEST(MediaGraph, RateChangesWhileRunningAndWhilePaused) {

@@ -29,8 +29,10 @@ void VideoWindowWidget::paintEvent(QPaintEvent *) {
     const QImage picture = exchange_->Latest();
     if (picture.isNull()) {
         painter.fillRect(rect(), Qt::black);
-    } else if (picture.size() == size()) {
-        painter.drawImage(0, 0, picture);
+    } else if (picture.size() == PixelSize()) {
+        QImage sharp = picture;
+        sharp.setDevicePixelRatio(devicePixelRatioF());
+        painter.drawImage(0, 0, sharp);
     } else {
         // Until the render thread has caught up with a new size.
         painter.drawImage(rect(), picture);
@@ -40,7 +42,12 @@ void VideoWindowWidget::paintEvent(QPaintEvent *) {
 void VideoWindowWidget::UpdateWantedSize() {
     // A window that nobody can see gets the cheap idle size.
     const bool shown = parentWidget() && isVisibleTo(window()) && !isHidden();
-    exchange_->SetWantedSize(shown ? size() : FrameExchange::kIdleSize);
+    exchange_->SetWantedSize(shown ? PixelSize() : FrameExchange::kIdleSize);
+}
+
+QSize VideoWindowWidget::PixelSize() const {
+    // Drawn at the screen's own resolution on screens that scale the desktop.
+    return (QSizeF(size()) * devicePixelRatioF()).toSize();
 }
 
 void VideoWindowWidget::resizeEvent(QResizeEvent *) { UpdateWantedSize(); }

@@ -31,6 +31,7 @@ protected:
 
 private:
     void UpdateWantedSize();
+    QSize PixelSize() const;
     QPointF ToDrain(QPointF local) const;
     void Forward(QMouseEvent *event);
 

@@ -319,3 +319,24 @@ TEST(MediaGraph, ReachingTheEndGivesOneCompletionAndKeepsRunning) {
     g.SeekTo(0);
     EXPECT_TRUE(test::WaitFor([&] { return g.Position() > 5 * kFrame && g.Position() < g.Duration() / 2; }, 2s));
 }
+
+TEST(MediaGraph, PlaybackEndsAtAStopPosition) {
+    Graph g;
+    ASSERT_EQ(g.builder->RenderFile(Mp4()), S_OK);
+    LONGLONG stop = kSecond;
+    ASSERT_EQ(g.seek->SetPositions(nullptr, AM_SEEKING_NoPositioning, &stop, AM_SEEKING_AbsolutePositioning), S_OK);
+    LONGLONG kept = 0;
+    g.seek->GetStopPosition(&kept);
+    EXPECT_EQ(kept, kSecond);
+    g.control->Run();
+    long code = 0;
+    std::intptr_t p1 = 0, p2 = 0;
+    EXPECT_EQ(g.event->GetEvent(&code, &p1, &p2, 3000), S_OK);
+    test::Pump(300ms);
+    EXPECT_NEAR(double(g.Position()) / kSecond, 1.0, 0.05);
+    // Back to the end of the file: playing on from there goes past the old stop.
+    stop = g.Duration();
+    g.seek->SetPositions(nullptr, AM_SEEKING_NoPositioning, &stop, AM_SEEKING_AbsolutePositioning);
+    g.SeekTo(kSecond / 2);
+    EXPECT_TRUE(test::WaitFor([&] { return g.Position() > kSecond + kSecond / 2; }, 3s)) << "at " << g.Position();
+}

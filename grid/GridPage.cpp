@@ -64,6 +64,8 @@ void TForm1::Open2Click() {
     }
     OPENED = true;
     PAUSED = false;
+    // The cells were started one after another as they were built: start them again together.
+    regroup_->SeekCells(0.0);
 }
 
 void TForm1::Stop1Click() {

@@ -41,8 +41,12 @@ TEST_F(GridWindow, OpeningPlaysEveryCellFromItsSegmentStart) {
         pVidWin[i]->GetWindowPosition(&l, &t, &w, &h);
         EXPECT_EQ(QRect(l, t, w, h), QRect(_Left[i], _Top[i], _Width[i], _Height[i])) << "cell " << i;
     }
+    // Built one after another, the cells still play in step.
+    EXPECT_TRUE(test::WaitFor([&] { return CellSeconds(0) > POSITION[0] + 0.4; }, 8000ms));
     form->Pause1Click();
     EXPECT_TRUE(PAUSED);
+    test::Pump(100ms);
+    EXPECT_LT(CellSpread(), 0.12);
     const double paused = CellSeconds(8);
     test::Pump(400ms);
     EXPECT_NEAR(CellSeconds(8), paused, 0.05);

@@ -257,7 +257,7 @@ int main(int argc, char **argv) {
     // Ten loops of a 6 x 6 grid: do the cells stay in step?
     Film shortFilm = films[0];
     shortFilm.path = makeFilm(dir, shortFilm, kShortFilmSeconds);
-    const GridRun steps = measureGrid(6, shortFilm.path, measure, 13);
+    const GridRun steps = measureGrid(6, shortFilm.path, measure, 20);
     const QStringList r = steps.result.split(' ');
     std::printf("\n720p 6x6 on a %g s film (1 s segments): %s loops in 13 s, cells within %s s of each other "
                 "afterwards, real time %s\n",

@@ -259,7 +259,7 @@ int main(int argc, char **argv) {
     shortFilm.path = makeFilm(dir, shortFilm, kShortFilmSeconds);
     const GridRun steps = measureGrid(6, shortFilm.path, measure, 20);
     const QStringList r = steps.result.split(' ');
-    std::printf("\n720p 6x6 on a %g s film (1 s segments): %s loops in 13 s, cells within %s s of each other "
+    std::printf("\n720p 6x6 on a %g s film (1 s segments): %s loops in 20 s, cells within %s s of each other "
                 "afterwards, real time %s\n",
                 kShortFilmSeconds, qPrintable(r.value(2)), qPrintable(r.value(3)), qPrintable(r.value(1)));
     return 0;

@@ -7,7 +7,9 @@
 #include <QProcess>
 #include <clocale>
 #include <cstdio>
-#include <map>
+#include <array>
+#include <functional>
+#include <numeric>
 #include <memory>
 
 #include "bench/playback/GraphSubject.h"
@@ -38,28 +40,39 @@ struct Figures {
     double open = 0, reopen = 0, seek = 0, seekMax = 0, stepForward = 0, stepForwardMax = 0, stepBack = 0, cpu = 0;
 };
 
-Figures Measure(Subject &s, const QString &video) {
-    Figures f;
-    std::vector<double> opens;
-    for (int i = 0; i < 5; ++i) opens.push_back(s.Open(video));
-    f.open = Median(opens);
-    std::vector<double> reopens;
-    for (int i = 0; i < 5; ++i) reopens.push_back(s.Reopen(video));
-    f.reopen = Median(reopens);
+using Samples = std::array<std::vector<double>, 2>;
+
+// Figures of the two subjects, sampled in turns so that the changing load of a shared machine
+// falls on both alike.
+std::array<Figures, 2> Measure(const std::array<Subject *, 2> &subjects, const QString &video) {
+    const auto turns = [&](int n, const std::function<double(Subject &, int)> &sample) {
+        Samples samples;
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < 2; ++k) samples[k].push_back(sample(*subjects[k], i));
+        return samples;
+    };
+    const Samples opens = turns(5, [&](Subject &s, int) { return s.Open(video); });
+    const Samples reopens = turns(5, [&](Subject &s, int) { return s.Reopen(video); });
     // Targets inside frames, far from the keyframes at 0 s and 10 s.
-    std::vector<double> seeks;
-    for (double t : {2.02, 5.5, 8.98, 12.3, 17.7, 9.5, 3.3, 15.1, 6.66, 19.0}) seeks.push_back(s.Seek(t));
-    f.seek = Median(seeks);
-    f.seekMax = *std::max_element(seeks.begin(), seeks.end());
-    s.Seek(7.0);  // frame 175 of its keyframe group
-    std::vector<double> forward, back;
-    for (int i = 0; i < 15; ++i) forward.push_back(s.StepForward());
-    for (int i = 0; i < 8; ++i) back.push_back(s.StepBack());
-    f.stepForward = Median(forward);
-    f.stepForwardMax = *std::max_element(forward.begin(), forward.end());
-    f.stepBack = Median(back);
-    s.Seek(1.0);
-    f.cpu = s.CpuPerSecond(6.0);
+    const double targets[] = {2.02, 5.5, 8.98, 12.3, 17.7, 9.5, 3.3, 15.1, 6.66, 19.0};
+    const Samples seeks = turns(10, [&](Subject &s, int i) { return s.Seek(targets[i]); });
+    for (Subject *s : subjects) s->Seek(7.0);  // frame 175 of its keyframe group
+    const Samples forward = turns(15, [](Subject &s, int) { return s.StepForward(); });
+    const Samples back = turns(8, [](Subject &s, int) { return s.StepBack(); });
+    for (Subject *s : subjects) s->Seek(1.0);
+    const Samples cpu = turns(3, [](Subject &s, int) { return s.CpuPerSecond(2.0); });
+
+    std::array<Figures, 2> f;
+    for (int k = 0; k < 2; ++k) {
+        f[k].open = Median(opens[k]);
+        f[k].reopen = Median(reopens[k]);
+        f[k].seek = Median(seeks[k]);
+        f[k].seekMax = *std::max_element(seeks[k].begin(), seeks[k].end());
+        f[k].stepForward = Median(forward[k]);
+        f[k].stepForwardMax = *std::max_element(forward[k].begin(), forward[k].end());
+        f[k].stepBack = Median(back[k]);
+        f[k].cpu = std::accumulate(cpu[k].begin(), cpu[k].end(), 0.0) / double(cpu[k].size());
+    }
     return f;
 }
 
@@ -76,13 +89,13 @@ int main(int argc, char **argv) {
     std::setlocale(LC_NUMERIC, "C");
     const QString video = argc > 1 ? QString::fromLocal8Bit(argv[1]) : BenchVideo();
     std::printf("file: %s\n", qPrintable(video));
-    std::printf("opens: a fresh graph, and a fresh mpv process (connected, idle), for every open\n");
+    std::printf("opens: a fresh graph, and a fresh mpv process (connected, idle), for every open;\n"
+                "the two are measured in turns, each figure a median (CPU: a mean of three runs)\n");
     try {
         GraphSubject graph;
-        const Figures ours = Measure(graph, video);
-        const double create = graph.CreateMs();
         PlayerSubject player;
-        const Figures theirs = Measure(player, video);
+        const auto [ours, theirs] = Measure({&graph, &player}, video);
+        const double create = graph.CreateMs();
         GraphSubject drawn(QSize(960, 540));
         drawn.Open(video);
         drawn.Seek(1.0);

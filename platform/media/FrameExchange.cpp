@@ -55,7 +55,7 @@ void FrameExchange::SetTarget(QWidget *target) {
 }
 
 void FrameExchange::SetWantedSize(QSize size) {
-    if (size.width() < 1 || size.height() < 1) size = kIdleSize;
+    if (size.isEmpty()) size = kUnseen;
     {
         std::lock_guard lock(mutex_);
         if (size == wanted_) return;

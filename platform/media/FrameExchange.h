@@ -13,9 +13,9 @@ namespace media {
 
 class FrameExchange {
 public:
-    // The size pictures are rendered at while no window shows them: the engine's video output
-    // waits for each frame to be rendered, so rendering never stops, it only gets cheap.
-    static constexpr QSize kIdleSize{16, 16};
+    // The wanted size while no window shows the pictures. The engine's video output waits for
+    // each frame to be rendered, so frames are still taken then, only not drawn.
+    static constexpr QSize kUnseen{};
 
     // Render thread: waits for work; false once the exchange is stopped. `engineUpdate` tells
     // whether the engine asked for a render, `resized` whether the wanted size changed.
@@ -41,7 +41,7 @@ private:
     bool resized_ = false;
     bool stopped_ = false;
     bool repaintPosted_ = false;
-    QSize wanted_ = kIdleSize;
+    QSize wanted_ = kUnseen;
     QImage latest_;
     QWidget *target_ = nullptr;
 };

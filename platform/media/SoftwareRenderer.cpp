@@ -53,7 +53,7 @@ void SoftwareRenderer::Loop() {
         if (!frameDue) continue;
         const QSize size = exchange_->WantedSize();
         int skip = 1, block = 0;
-        if (size == FrameExchange::kIdleSize) {
+        if (size.isEmpty()) {
             // Nobody sees the picture: the frame is taken as shown without drawing it.
             mpv_render_param params[] = {{MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
                                          {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},

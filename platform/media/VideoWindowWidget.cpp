@@ -16,7 +16,7 @@ VideoWindowWidget::VideoWindowWidget(std::shared_ptr<FrameExchange> exchange) : 
 
 VideoWindowWidget::~VideoWindowWidget() {
     exchange_->SetTarget(nullptr);
-    exchange_->SetWantedSize(FrameExchange::kIdleSize);
+    exchange_->SetWantedSize(FrameExchange::kUnseen);
 }
 
 void VideoWindowWidget::SetDrain(QWidget *drain) {
@@ -40,9 +40,9 @@ void VideoWindowWidget::paintEvent(QPaintEvent *) {
 }
 
 void VideoWindowWidget::UpdateWantedSize() {
-    // A window that nobody can see gets the cheap idle size.
+    // Pictures nobody can see are not drawn.
     const bool shown = parentWidget() && isVisibleTo(window()) && !isHidden();
-    exchange_->SetWantedSize(shown ? PixelSize() : FrameExchange::kIdleSize);
+    exchange_->SetWantedSize(shown ? PixelSize() : FrameExchange::kUnseen);
 }
 
 QSize VideoWindowWidget::PixelSize() const {

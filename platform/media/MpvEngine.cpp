@@ -113,6 +113,7 @@ HRESULT MpvEngine::Load(const QString &path, int timeoutMs) {
         stepsPending_ = 0;
         deferred_ = {};
     }
+    SetPause(true);  // a new file starts stopped, also in a graph that was playing
     const QByteArray file = path.toUtf8();
     const char *command[] = {"loadfile", file.constData(), "replace", nullptr};
     if (mpv_command_async(handle_, kLoadReply, command) < 0) return VFW_E_UNSUPPORTED_STREAM;

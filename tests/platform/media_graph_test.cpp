@@ -152,20 +152,28 @@ TEST(MediaGraph, FailedRendersReportTheCauseAndLeaveNothingBehind) {
         LONGLONG p = 5;
         EXPECT_EQ(g.seek->SetPositions(&p, AM_SEEKING_AbsolutePositioning, nullptr, 0), VFW_E_NOT_CONNECTED);
     }
-    // The same graph takes a good file after a bad one, and another file after that.
-    {
-        Graph g;
-        EXPECT_EQ(g.builder->RenderFile(text.fileName()), VFW_E_UNSUPPORTED_STREAM);
-        EXPECT_EQ(g.builder->RenderFile(Mp4()), S_OK);
-        test::VideoSpec shorter;
-        shorter.seconds = 2;
-        EXPECT_EQ(g.builder->RenderFile(test::Video(shorter)), S_OK);
-        EXPECT_NEAR(double(g.Duration()) / kSecond, 2.0, 0.1);
-    }
     EXPECT_EQ(media::FilterGraph::LiveCount(), 0);
     EXPECT_EQ(CoInitializeCount(), 0);
     EXPECT_TRUE(test::WaitFor([&] { return ThreadCount() <= threadsBefore; }, 5s))
         << ThreadCount() << " threads, " << threadsBefore << " before";
+}
+
+TEST(MediaGraph, ALaterRenderReplacesTheFileAndStartsStopped) {
+    const QString bad = test::ScratchDir("media-replace") + "/notes.avi";
+    QFile text(bad);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a video\n");
+    text.close();
+    Graph g;
+    EXPECT_EQ(g.builder->RenderFile(bad), VFW_E_UNSUPPORTED_STREAM);
+    EXPECT_EQ(g.builder->RenderFile(Mp4()), S_OK);
+    test::VideoSpec shorter;
+    shorter.seconds = 2;
+    g.control->Run();
+    EXPECT_EQ(g.builder->RenderFile(test::Video(shorter)), S_OK);
+    EXPECT_NEAR(double(g.Duration()) / kSecond, 2.0, 0.1);
+    test::Pump(300ms);
+    EXPECT_EQ(g.Position(), 0) << "the new file starts stopped";
 }
 
 TEST(MediaGraph, PositionRunsWhilePlayingAndStandsWhilePausedOrStopped) {

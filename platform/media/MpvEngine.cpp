@@ -44,6 +44,7 @@ MpvEngine::MpvEngine(int decoderThreads, double volume) {
     const QByteArray volumeText = QByteArray::number(volume, 'f', 3);
     const std::pair<const char *, const char *> options[] = {
         {"config", "no"},
+        {"resume-playback", "no"},
         {"terminal", "no"},
         {"input-default-bindings", "no"},
         {"input-vo-keyboard", "no"},

@@ -206,16 +206,37 @@ TEST(MediaGraph, PositionRunsWhilePlayingAndStandsWhilePausedOrStopped) {
 }
 
 TEST(MediaGraph, SeeksLandOnTheFrameShownAtTheTarget) {
-    Graph g;
-    ASSERT_EQ(g.builder->RenderFile(Mp4()), S_OK);
-    g.control->Pause();
     struct Case {
         LONGLONG target, frame;
     };
+    const Case cases[] = {{4 * kSecond, 4 * kSecond},
+                          {4 * kSecond + kFrame - 10, 4 * kSecond},
+                          {4 * kSecond + kFrame + 1, 4 * kSecond + kFrame},
+                          {7 * kSecond + 3 * kFrame, 7 * kSecond + 3 * kFrame},
+                          {kFrame / 2, 0},
+                          {-kSecond, 0}};
+    test::VideoSpec avi;
+    avi.container = "avi";
+    avi.videoCodec = "mpeg4";
+    avi.audioCodec = "mp3";
+    test::VideoSpec mkv;
+    mkv.container = "mkv";
+    for (const QString &file : {test::Video(avi), test::Video(mkv)}) {
+        SCOPED_TRACE(file.toStdString());
+        Graph g;
+        ASSERT_EQ(g.builder->RenderFile(file), S_OK);
+        g.control->Pause();
+        for (const Case c : cases) {
+            SCOPED_TRACE(c.target);
+            g.SeekTo(c.target);
+            EXPECT_TRUE(SettlesAt(g, c.frame)) << "at " << g.Position();
+        }
+    }
+    Graph g;
+    ASSERT_EQ(g.builder->RenderFile(Mp4()), S_OK);
+    g.control->Pause();
     const LONGLONG end = g.Duration();
-    for (const Case c : {Case{4 * kSecond, 4 * kSecond}, Case{4 * kSecond + kFrame - 10, 4 * kSecond},
-                         Case{4 * kSecond + kFrame + 1, 4 * kSecond + kFrame}, Case{7 * kSecond + 3 * kFrame, 7 * kSecond + 3 * kFrame},
-                         Case{kFrame / 2, 0}, Case{-kSecond, 0}}) {
+    for (const Case c : cases) {
         SCOPED_TRACE(c.target);
         g.SeekTo(c.target);
         EXPECT_EQ(g.Position(), std::clamp<LONGLONG>(c.target, 0, end)) << "a read right after a seek gives its target";

@@ -182,6 +182,9 @@ void TForm1::buildFilesPage() {
     BitBtn5 = makeButton(QStringLiteral("Открыть"), 100, Panel5);
     BitBtn6 = makeButton(QStringLiteral("Удалить"), 100, Panel5);
     BitBtn7 = makeButton(QStringLiteral("Очистить список"), 120, Panel5);
+    // Fonts here are wider than the design's: the long caption gets the room it needs.
+    BitBtn7->setFixedWidth(std::max(120, BitBtn7->fontMetrics().horizontalAdvance(BitBtn7->text()) +
+                                             BitBtn7->iconSize().width() + 32));
     bl->addWidget(BitBtn5);
     bl->addWidget(BitBtn6);
     bl->addWidget(BitBtn7);

@@ -34,7 +34,7 @@ bool &confirmAnswer() {
 }  // namespace
 
 QString Video(const VideoSpec &s) {
-    const QString key = QStringLiteral("%1x%2-%3fps-%4s-g%5-%6-%7-%8-%9")
+    const QString key = QStringLiteral("%1x%2-%3fps-%4s-g%5-%6-%7-%8")
                             .arg(s.width).arg(s.height).arg(s.fps).arg(s.seconds).arg(s.keyframeInterval)
                             .arg(s.videoCodec, s.audioCodec.isEmpty() ? QStringLiteral("noaudio") : s.audioCodec)
                             .arg(s.withVideo ? "v" : "novideo");

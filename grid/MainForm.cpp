@@ -46,7 +46,9 @@ QSlider *makeBar(int minimum, int maximum, int tick) {
 
 QGroupBox *makeBarGroup(const QString &caption, QSlider *bar) {
     auto *g = new QGroupBox(caption);
-    g->setFixedWidth(100);
+    // 100 pixels, or what the widest caption needs in this font ("Громкость: 100" must not
+    // read as 10).
+    g->setFixedWidth(std::max(100, g->fontMetrics().horizontalAdvance(QStringLiteral("Громкость: 100")) + 24));
     auto *l = new QVBoxLayout(g);
     l->setContentsMargins(4, 0, 4, 0);
     l->addWidget(bar);

@@ -1,9 +1,12 @@
 // The middle-click jump, the single view's own playback and loop, and the mirrored volume bars.
+#include <QAction>
 #include <QGroupBox>
+#include <QMenu>
 #include <QSlider>
 
 #include "grid_fixture.h"
 #include "platform/media/WaveVolume.h"
+#include "platform/text/FloatText.h"
 #include "platform/ui/TProgressBar.h"
 #include "platform/ui/TStatusBar.h"
 
@@ -150,4 +153,31 @@ TEST_F(GridWindow, VolumeBarsMirrorEachOtherAndTheSystemVolume) {
     EXPECT_EQ(DeviceVolume(), 0u);
     EXPECT_EQ(form->GroupBox1->title(), QStringLiteral("Громкость: 0"));
     form->Maximum1Click();
+}
+
+TEST_F(GridWindow, PresetMenusSetTheirBars) {
+    const struct {
+        QMenu *menu;
+        const char *item;
+        QSlider *bar;
+        int position;
+    } presets[] = {
+        {form->PopupMenu2, "Выключить", form->TrackBar1, 0},    {form->PopupMenu2, "Средняя", form->TrackBar1, 50},
+        {form->PopupMenu2, "Максимальная", form->TrackBar1, 100}, {form->PopupMenu3, "Минимальная", form->TrackBar2, -9},
+        {form->PopupMenu3, "Максимальная", form->TrackBar2, 6},   {form->PopupMenu3, "Обычная", form->TrackBar2, 0},
+        {form->PopupMenu4, "Минимальная", form->TrackBar4, -9},   {form->PopupMenu4, "Максимальная", form->TrackBar4, 6},
+        {form->PopupMenu4, "Обычная", form->TrackBar4, 0},
+    };
+    for (const auto &p : presets) {
+        QAction *item = nullptr;
+        for (QAction *a : p.menu->actions())
+            if (a->text() == QString::fromUtf8(p.item)) item = a;
+        ASSERT_NE(item, nullptr) << p.item;
+        item->trigger();
+        EXPECT_EQ(p.bar->value(), p.position) << p.item;
+    }
+    EXPECT_EQ(form->TrackBar3->value(), 100) << "the page-2 volume bar follows";
+    form->Minimum1Click();
+    EXPECT_EQ(form->GroupBox2->title(), QStringLiteral("Скорость: 0.1").replace('.', UserLocale().decimalPoint()));
+    EXPECT_EQ(Speed1, 1.0) << "the grid's presets leave the single view's speed alone";
 }

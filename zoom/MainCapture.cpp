@@ -6,6 +6,7 @@
 
 #include "platform/kernel/KernelObjects.h"
 #include "platform/media/DirectShow.h"
+#include "platform/media/PlaybackHelpers.h"
 #include "platform/ui/TProgressBar.h"
 #include "platform/ui/TStatusBar.h"
 #include "platform/ui/TStringGrid.h"
@@ -21,8 +22,6 @@
 
 namespace lensfold {
 namespace {
-constexpr LONGLONG kUnitsPerSecond = 10000000;
-
 // Percent of a click along a panel side: 0 at the first pixel, 100 at the last. A side of
 // fewer than two pixels has no such scale; the click then counts as the middle.
 double percentAlong(int at, int size) { return size < 2 ? 50.0 : at * 100.0 / (size - 1); }
@@ -72,9 +71,9 @@ void TForm1::FormMouseWheel(Qt::KeyboardModifiers shift, int wheelDelta) {
 
 void TForm1::Timer1Timer(QObject *) {
     if (!OPENED) return;
-    g_pSeek->GetCurrentPosition(&lensfold::pos);
-    const auto seconds = static_cast<std::int32_t>(lensfold::pos / kUnitsPerSecond);
-    CurFrame = static_cast<std::int64_t>(lensfold::pos * fps / 10000000.0);
+    lensfold::pos = media::CurrentPosition(g_pSeek);
+    const auto seconds = static_cast<std::int32_t>(lensfold::pos / media::kUnitsPerSecond);
+    CurFrame = static_cast<std::int64_t>(lensfold::pos * fps / double(media::kUnitsPerSecond));
     CurTime = GetTimeForMovie(seconds, TimeTextForm::ClockOnly);
     StatusBar1->SetPanelText(1, QStringLiteral("Положение: ") + CurTime);
     StatusBar1->SetPanelText(3, QStringLiteral("Кадр: ") + NiceNumberView(static_cast<std::int32_t>(CurFrame)));

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/media/DirectShow.h"
+#include "platform/media/PlaybackHelpers.h"
 #include "platform/media/WaveVolume.h"
 #include "platform/text/FloatText.h"
 #include "platform/ui/Dialogs.h"
@@ -21,7 +22,7 @@
 
 namespace lensfold {
 namespace {
-constexpr LONGLONG kUnitsPerSecond = 10000000;
+using media::kUnitsPerSecond;
 // Used when the video's frame time cannot be read or is not positive.
 constexpr double kFallbackFps = 25.0;
 
@@ -150,47 +151,36 @@ void TForm1::BitBtn1Click(QObject *) {
         Play1Click(this);
 }
 
-LONGLONG TForm1::currentPosition() const {
-    LONGLONG current = 0;
-    g_pSeek->GetCurrentPosition(&current);
-    return current;
-}
-
-// A forward seek never goes past the last instant of the video.
-LONGLONG TForm1::clampForward(LONGLONG target) const {
-    return target >= Duration ? std::max<LONGLONG>(Duration - 1, 0) : target;
-}
-
-void TForm1::seekTo(LONGLONG target) {
-    g_pSeek->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
-}
-
 void TForm1::Rewind1Click(QObject *) {
-    if (OPENED) seekTo(0);
+    if (OPENED) media::SeekAbsolute(g_pSeek, 0);
 }
 void TForm1::BitBtn6Click(QObject *) { Rewind1Click(this); }
 
 void TForm1::BitBtn3Click(QObject *) {
-    if (OPENED) seekTo(std::max<LONGLONG>(currentPosition() - 5 * kUnitsPerSecond, 0));
+    using namespace media;
+    if (OPENED) SeekAbsolute(g_pSeek, ClampToStart(CurrentPosition(g_pSeek) - 5 * kUnitsPerSecond));
 }
 
 void TForm1::BitBtn2Click(QObject *) {
-    if (OPENED) seekTo(std::max<LONGLONG>(currentPosition() - kUnitsPerSecond, 0));
+    using namespace media;
+    if (OPENED) SeekAbsolute(g_pSeek, ClampToStart(CurrentPosition(g_pSeek) - kUnitsPerSecond));
 }
 
 void TForm1::BitBtn4Click(QObject *) {
-    if (OPENED) seekTo(clampForward(currentPosition() + kUnitsPerSecond));
+    using namespace media;
+    if (OPENED) SeekAbsolute(g_pSeek, ClampBeforeEnd(CurrentPosition(g_pSeek) + kUnitsPerSecond, Duration));
 }
 
 void TForm1::BitBtn5Click(QObject *) {
-    if (OPENED) seekTo(clampForward(currentPosition() + 5 * kUnitsPerSecond));
+    using namespace media;
+    if (OPENED) SeekAbsolute(g_pSeek, ClampBeforeEnd(CurrentPosition(g_pSeek) + 5 * kUnitsPerSecond, Duration));
 }
 
 void TForm1::ProgressBar1MouseDown(Qt::MouseButton, int x, int) {
     const int width = ProgressBar1->width();
     if (!OPENED || width < 1) return;
     const std::int32_t seconds = positionMax_ * x / width;
-    seekTo(static_cast<LONGLONG>(seconds) * kUnitsPerSecond);
+    media::SeekAbsolute(g_pSeek, static_cast<LONGLONG>(seconds) * kUnitsPerSecond);
 }
 
 void TForm1::ProgressBar1MouseMove(int x, int) {
@@ -203,8 +193,7 @@ void TForm1::ProgressBar1MouseMove(int x, int) {
 
 void TForm1::setVolumeFromBar() {
     // 0.100001 rather than 0.1, so that the full bar gives the full 65535.
-    const auto v = static_cast<std::uint32_t>(TrackBar1->value() * 0.100001 * 65535.0);
-    waveOutSetVolume(0, v * 0x10001u);
+    waveOutSetVolume(0, media::WaveVolumeForBar(TrackBar1->value(), 0.100001));
 }
 
 void TForm1::TrackBar1Change(QObject *) { setVolumeFromBar(); }

@@ -80,13 +80,13 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(50);
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(Timer1); });
+    connect(Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(Timer1); }));
     Timer2 = new QTimer(this);
     Timer2->setInterval(2000);
-    connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(Timer2); });
+    connect(Timer2, &QTimer::timeout, this, Guarded([this] { Timer2Timer(Timer2); }));
     Timer4 = new QTimer(this);
     Timer4->setInterval(1000);
-    connect(Timer4, &QTimer::timeout, this, [this] { Timer4Timer(Timer4); });
+    connect(Timer4, &QTimer::timeout, this, Guarded([this] { Timer4Timer(Timer4); }));
 
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -120,7 +120,10 @@ void TForm1::buildPanels() {
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->setMinimumSize(2, 2);
     column->addWidget(Panel2, 1);
-    connect(Panel2, &VideoPanel::MouseDown, this, &TForm1::Panel2MouseDown);
+    connect(Panel2, &VideoPanel::MouseDown, this,
+            [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+                CallHandler([=, this] { Panel2MouseDown(button, shift, x, y); });
+            });
 
     Panel1 = new QWidget(client);
     Panel1->setFixedHeight(41);
@@ -136,7 +139,7 @@ void TForm1::buildPanels() {
     TrackBar1->setFixedWidth(72);
     TrackBar1->setFocusPolicy(Qt::NoFocus);
     row->addWidget(TrackBar1);
-    connect(TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(TrackBar1); });
+    connect(TrackBar1, &QSlider::valueChanged, this, Guarded([this] { TrackBar1Change(TrackBar1); }));
     row->addStretch(1);
     BitBtn6 = addButton(Panel1, row, QStringLiteral("|< В начало"), 80);
     BitBtn3 = addButton(Panel1, row, QStringLiteral("<< 5 сек"), 60);
@@ -144,12 +147,12 @@ void TForm1::buildPanels() {
     BitBtn1 = addButton(Panel1, row, QStringLiteral("Воспроизведение"), 120);
     BitBtn4 = addButton(Panel1, row, QStringLiteral("1 сек >"), 60);
     BitBtn5 = addButton(Panel1, row, QStringLiteral("5 сек >>"), 60);
-    connect(BitBtn6, &QPushButton::clicked, this, [this] { BitBtn6Click(BitBtn6); });
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(BitBtn3); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(BitBtn2); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(BitBtn1); });
-    connect(BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(BitBtn4); });
-    connect(BitBtn5, &QPushButton::clicked, this, [this] { BitBtn5Click(BitBtn5); });
+    connect(BitBtn6, &QPushButton::clicked, this, Guarded([this] { BitBtn6Click(BitBtn6); }));
+    connect(BitBtn3, &QPushButton::clicked, this, Guarded([this] { BitBtn3Click(BitBtn3); }));
+    connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] { BitBtn2Click(BitBtn2); }));
+    connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(BitBtn1); }));
+    connect(BitBtn4, &QPushButton::clicked, this, Guarded([this] { BitBtn4Click(BitBtn4); }));
+    connect(BitBtn5, &QPushButton::clicked, this, Guarded([this] { BitBtn5Click(BitBtn5); }));
 
     ProgressBar1 = new TProgressBar(client);
     ProgressBar1->setFixedHeight(21);
@@ -159,8 +162,11 @@ void TForm1::buildPanels() {
     barRow->setContentsMargins(3, 3, 3, 3);
     barRow->addWidget(ProgressBar1);
     column->addLayout(barRow);
-    connect(ProgressBar1, &TProgressBar::MouseDown, this, &TForm1::ProgressBar1MouseDown);
-    connect(ProgressBar1, &TProgressBar::MouseMove, this, &TForm1::ProgressBar1MouseMove);
+    connect(ProgressBar1, &TProgressBar::MouseDown, this, [this](Qt::MouseButton button, int x, int y) {
+        CallHandler([=, this] { ProgressBar1MouseDown(button, x, y); });
+    });
+    connect(ProgressBar1, &TProgressBar::MouseMove, this,
+            [this](int x, int y) { CallHandler([=, this] { ProgressBar1MouseMove(x, y); }); });
 
     StatusBar1 = new TStatusBar(client);
     for (int width : {200, 160, 150, 150}) StatusBar1->AddPanel(width, Qt::AlignHCenter);
@@ -213,7 +219,7 @@ void TForm1::buildMenus() {
     for (const auto &b : bindings) {
         QAction *action = b.action;
         const auto handler = b.handler;
-        connect(action, &QAction::triggered, this, [this, action, handler] { (this->*handler)(action); });
+        connect(action, &QAction::triggered, this, Guarded([this, action, handler] { (this->*handler)(action); }));
     }
 }
 
@@ -287,7 +293,7 @@ void TForm1::FormCloseQuery(QObject *, bool &CanClose) {
 
 void TForm1::closeEvent(QCloseEvent *event) {
     bool canClose = true;
-    FormCloseQuery(this, canClose);
+    CallHandler([&] { FormCloseQuery(this, canClose); });
     event->setAccepted(canClose);
 }
 
@@ -308,7 +314,9 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::Wheel && watched->isWidgetType() &&
         static_cast<QWidget *>(watched)->window() == this) {
         const auto *wheel = static_cast<QWheelEvent *>(event);
-        if (wheel->angleDelta().y() != 0) FormMouseWheel(wheel->modifiers(), wheel->angleDelta().y());
+        const Qt::KeyboardModifiers shift = wheel->modifiers();
+        const int delta = wheel->angleDelta().y();
+        if (delta != 0) CallHandler([=, this] { FormMouseWheel(shift, delta); });
         return true;
     }
     return QMainWindow::eventFilter(watched, event);

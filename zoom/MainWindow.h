@@ -111,9 +111,6 @@ private:
     void releaseGraph();
     void setVolumeFromBar();
     void restartTimer2();
-    void seekTo(std::int64_t target);
-    std::int64_t currentPosition() const;
-    std::int64_t clampForward(std::int64_t target) const;
     void followRow(int row);
     void pauseAndWait();
 

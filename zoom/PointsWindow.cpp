@@ -10,6 +10,8 @@
 #include <QTimer>
 
 #include "platform/media/DirectShow.h"
+#include "platform/media/PlaybackHelpers.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TOpenDialog.h"
 #include "platform/ui/TSaveDialog.h"
@@ -67,7 +69,7 @@ TForm2::TForm2(QWidget *parent) : QMainWindow(parent, parent ? Qt::Window : Qt::
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(Timer1); });
+    connect(Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(Timer1); }));
     Timer1->start();
     N16Click(this);
 }
@@ -84,8 +86,8 @@ void TForm2::buildTable() {
         StringGrid1->SetCell(c, 0, QString::fromUtf8(columns[c].title));
         StringGrid1->SetColWidth(c, columns[c].width);
     }
-    connect(StringGrid1, &TStringGrid::Click, this, [this] { StringGrid1Click(StringGrid1); });
-    connect(StringGrid1, &TStringGrid::DblClick, this, [this] { StringGrid1DblClick(StringGrid1); });
+    connect(StringGrid1, &TStringGrid::Click, this, Guarded([this] { StringGrid1Click(StringGrid1); }));
+    connect(StringGrid1, &TStringGrid::DblClick, this, Guarded([this] { StringGrid1DblClick(StringGrid1); }));
 }
 
 void TForm2::buildLegendAndButtons(QWidget *client) {
@@ -122,14 +124,14 @@ void TForm2::buildLegendAndButtons(QWidget *client) {
         row->addWidget(button);
         *b.button = button;
         const auto handler = b.handler;
-        connect(button, &QPushButton::clicked, this, [this, button, handler] { (this->*handler)(button); });
+        connect(button, &QPushButton::clicked, this, Guarded([this, button, handler] { (this->*handler)(button); }));
     }
 }
 
 void TForm2::buildMenus() {
     using Handler = void (TForm2::*)(QObject *);
     auto bind = [this](QAction *action, Handler handler) {
-        connect(action, &QAction::triggered, this, [this, action, handler] { (this->*handler)(action); });
+        connect(action, &QAction::triggered, this, Guarded([this, action, handler] { (this->*handler)(action); }));
         return action;
     };
     auto item = [&](QMenu *menu, const char *caption, Handler handler, const QKeySequence &keys = {}) {
@@ -181,7 +183,9 @@ void TForm2::buildMenus() {
     effects(PopupMenu2, false);
     StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(StringGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { PopupMenu2->popup(StringGrid1->viewport()->mapToGlobal(at)); });
+            [this](const QPoint &at) {
+                CallHandler([=, this] { PopupMenu2->popup(StringGrid1->viewport()->mapToGlobal(at)); });
+            });
 }
 
 void TForm2::Addpoint1Click(QObject *) {
@@ -226,8 +230,7 @@ void TForm2::StringGrid1DblClick(QObject *) {
     BUSY = true;
     if (OPENED) {
         const std::int32_t frame = CellNumber(*StringGrid1, ColFrame, StringGrid1->Row());
-        LONGLONG target = static_cast<LONGLONG>(frame * 10000000.0 / fps);
-        g_pSeek->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+        media::SeekAbsolute(g_pSeek, static_cast<LONGLONG>(frame * double(media::kUnitsPerSecond) / fps));
         TABLE_ROW = StringGrid1->Row();
     }
     BUSY = false;

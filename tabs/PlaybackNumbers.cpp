@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/media/PlaybackHelpers.h"
 #include "platform/text/FloatText.h"
 
 namespace flipdeck {
@@ -21,22 +22,20 @@ int SpeedAfterWheel(int e, int delta) {
     return std::max(e + 10 * n, 50);
 }
 
-namespace {
-std::uint32_t bothChannels(double level) {
-    const auto v = static_cast<std::uint32_t>(std::clamp(level, 0.0, 65535.0));
-    return v * 0x10001u;
-}
-}  // namespace
+// Starting a movie scales by 0.0100001, the wheel by 0.01: for some percentages the two differ
+// by one (57 percent: 37355 and 37354).
+std::uint32_t StartVolume(int percent) { return media::WaveVolumeForBar(std::clamp(percent, 0, 100), 0.0100001); }
 
-std::uint32_t StartVolume(int percent) { return bothChannels(std::clamp(percent, 0, 100) * 0.0100001 * 65535.0); }
-
-std::uint32_t StepVolume(int percent) { return bothChannels(std::clamp(percent, 0, 100) * 0.01 * 65535.0); }
-
-int VolumePercent(std::uint32_t volume) { return static_cast<int>(std::lround((volume & 0xFFFF) * 100.0 / 65535.0)); }
+std::uint32_t StepVolume(int percent) { return media::WaveVolumeForBar(std::clamp(percent, 0, 100), 0.01); }
 
 int VolumeAfterWheel(std::uint32_t volume, int notches) {
     const long p = std::lround(notches + (volume & 0xFFFF) * 100.0 / 65535.0);
     return static_cast<int>(std::clamp(p, 0L, 100L));
+}
+
+long long PositionBarSecond(long long maximum, int x, int width) {
+    if (width <= 0) return -1;
+    return static_cast<long long>(x) * maximum / width;
 }
 
 }  // namespace flipdeck

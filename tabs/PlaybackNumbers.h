@@ -18,9 +18,11 @@ int SpeedAfterWheel(int e, int delta);
 std::uint32_t StartVolume(int percent);
 // Output volume (both channels) for a percentage set by the wheel: 57 -> 37354.
 std::uint32_t StepVolume(int percent);
-// Percentage of the left channel of an output volume, rounded.
-int VolumePercent(std::uint32_t volume);
 // The percentage after a wheel turn of n notches from the output volume, within 0 to 100.
 int VolumeAfterWheel(std::uint32_t volume, int notches);
+
+// The second under the pointer of the position bar: X x maximum / width, truncated; -1 for a
+// bar without width. (media::BarSecondAt divides by width - 1; this bar divides by its width.)
+long long PositionBarSecond(long long maximum, int x, int width);
 
 }  // namespace flipdeck

@@ -18,6 +18,7 @@
 #include "platform/kernel/Foreground.h"
 #include "platform/kernel/KernelObjects.h"
 #include "platform/text/Exceptions.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TOpenDialog.h"
 #include "platform/ui/TProgressBar.h"
@@ -30,6 +31,15 @@
 #include "tabs/TTabControl.h"
 
 namespace flipdeck {
+
+namespace {
+// A slot for a signal with arguments; like Guarded, the handler runs through CallHandler so
+// that what it throws is shown and never unwinds through Qt's frames.
+template <class... Args, class F>
+auto GuardedWith(F handler) {
+    return [handler](Args... args) { CallHandler([&] { handler(args...); }); };
+}
+}  // namespace
 
 TForm1::TForm1(QWidget *owner, const QStringList &arguments, const UnicodeString &programFolder)
     : QMainWindow(owner) {
@@ -145,20 +155,30 @@ void TForm1::buildControls() {
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(Timer1); });
+    connect(Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(Timer1); }));
     Timer2 = new QTimer(this);
     Timer2->setInterval(1000);
-    connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(Timer2); });
+    connect(Timer2, &QTimer::timeout, this, Guarded([this] { Timer2Timer(Timer2); }));
 
     TabControl1->OnChanging = [] { return true; };
-    connect(TabControl1, &TTabControl::Change, this, [this] { TabControl1Change(TabControl1); });
-    connect(TabControl1, &TTabControl::MouseDown, this, &TForm1::TabControl1MouseDown);
-    TabControl2->OnChanging = [this] { return TabControl2Changing(TabControl2); };
-    connect(TabControl2, &TTabControl::Change, this, [this] { TabControl2Change(TabControl2); });
+    connect(TabControl1, &TTabControl::Change, this, Guarded([this] { TabControl1Change(TabControl1); }));
+    connect(TabControl1, &TTabControl::MouseDown, this, GuardedWith<Qt::MouseButton, QPoint>([this](Qt::MouseButton b, QPoint p) {
+                TabControl1MouseDown(b, p);
+            }));
+    // Asked inside the tab control's mouse press: a handler that throws refuses the change.
+    TabControl2->OnChanging = [this] {
+        bool allowed = false;
+        CallHandler([&] { allowed = TabControl2Changing(TabControl2); });
+        return allowed;
+    };
+    connect(TabControl2, &TTabControl::Change, this, Guarded([this] { TabControl2Change(TabControl2); }));
     TabControl2->SetAcceptsTabDrops(true);
-    connect(TabControl2, &TTabControl::DragDrop, this, &TForm1::TabControl2DragDrop);
-    connect(ProgressBar1, &TProgressBar::MouseDown, this, &TForm1::ProgressBar1MouseDown);
-    connect(ProgressBar1, &TProgressBar::MouseMove, this, &TForm1::ProgressBar1MouseMove);
+    connect(TabControl2, &TTabControl::DragDrop, this,
+            GuardedWith<QPoint>([this](QPoint p) { TabControl2DragDrop(p); }));
+    connect(ProgressBar1, &TProgressBar::MouseDown, this,
+            GuardedWith<Qt::MouseButton, int, int>([this](Qt::MouseButton b, int x, int y) { ProgressBar1MouseDown(b, x, y); }));
+    connect(ProgressBar1, &TProgressBar::MouseMove, this,
+            GuardedWith<int, int>([this](int x, int y) { ProgressBar1MouseMove(x, y); }));
 
     qApp->installEventFilter(this);
 }
@@ -171,7 +191,7 @@ void TForm1::buildMenus() {
             a->setShortcut(shortcut);
             addAction(a);  // the shortcut works anywhere in the window
         }
-        connect(a, &QAction::triggered, this, [this, handler, a] { (this->*handler)(a); });
+        connect(a, &QAction::triggered, this, Guarded([this, handler, a] { (this->*handler)(a); }));
         return a;
     };
 
@@ -215,7 +235,7 @@ void TForm1::buildMenus() {
     const auto popup = [](QWidget *w, QMenu *menu) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(w, &QWidget::customContextMenuRequested, menu,
-                         [w, menu](const QPoint &p) { menu->popup(w->mapToGlobal(p)); });
+                         GuardedWith<QPoint>([w, menu](QPoint p) { menu->popup(w->mapToGlobal(p)); }));
     };
     popup(this, PopupMenu1);
     popup(Panel1, PopupMenu1);
@@ -300,13 +320,13 @@ void TForm1::FormCloseQuery(QObject *, bool &CanClose) {
 
 void TForm1::closeEvent(QCloseEvent *event) {
     bool canClose = true;
-    FormCloseQuery(this, canClose);
+    CallHandler([&] { FormCloseQuery(this, canClose); });
     event->setAccepted(canClose);
 }
 
 void TForm1::resizeEvent(QResizeEvent *event) {
     QMainWindow::resizeEvent(event);
-    FormResize(this);
+    CallHandler([this] { FormResize(this); });
 }
 
 bool TForm1::insideThisWindow(QObject *object) const {
@@ -315,6 +335,13 @@ bool TForm1::insideThisWindow(QObject *object) const {
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event) {
+    // The handlers run inside Qt's event delivery: what they throw is shown here.
+    bool taken = false;
+    CallHandler([&] { taken = dispatchEvent(watched, event); });
+    return taken || QMainWindow::eventFilter(watched, event);
+}
+
+bool TForm1::dispatchEvent(QObject *watched, QEvent *event) {
     if (watched == Edit1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) Edit1KeyDown(key);
@@ -327,7 +354,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event) {
     if (watched == Panel1 && event->type() == QEvent::Resize) FormResize(Panel1);  // the video follows its panel
     if (watched == statusStrip_ && event->type() == QEvent::Resize)
         StatusBar1->setGeometry(0, 0, std::max(statusStrip_->width(), StatusBar1->sizeHint().width()), 19);
-    if (!insideThisWindow(watched)) return QMainWindow::eventFilter(watched, event);
+    if (!insideThisWindow(watched)) return false;
     // Keys and wheel turns that no control took arrive at the window itself. The rename box
     // takes every key it is given, so while it is shown none of these reach here.
     if (watched == this && event->type() == QEvent::KeyPress) {
@@ -342,7 +369,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event) {
         FormMouseWheel(w->modifiers(), a.y() != 0 ? a.y() : a.x(), handled);
         if (handled) return true;
     }
-    return QMainWindow::eventFilter(watched, event);
+    return false;
 }
 
 bool BringWindowToForeground(QWindow *window) {

@@ -112,6 +112,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The program's own handling of an event the filter sees; true when it was taken.
+    bool dispatchEvent(QObject *watched, QEvent *event);
+
+private:
     void buildControls();
     void buildMenus();
     void applyCommandLine(const StartRequest &request);
@@ -124,6 +128,10 @@ private:
     void syncElements();
     void removeRecordsOfGroup(const UnicodeString &group);
     void removeRecord(int row);
+    // Teardown, an empty view and no records (the group tabs stay).
+    void clearEverything();
+    // Previous (-1) or next (1) movie tab, wrapping round, and play it; only while one plays.
+    void playNeighbourMovie(int step);
     void seekToSeconds(long long seconds);
     void placeVideoWindow();
     void releaseGraph();
@@ -131,8 +139,8 @@ private:
     int positionMax() const;
 
     bool laterStart_ = false;
-    bool committing_ = false;
-    QWidget *statusStrip_ = nullptr;  // holds the status bar at its full width  // a rename is being committed (its messages take the focus)
+    bool committing_ = false;  // a rename is being committed (its messages take the focus)
+    QWidget *statusStrip_ = nullptr;  // holds the status bar at its full width
 };
 
 // Free functions of the main window, over Form1's movie table.

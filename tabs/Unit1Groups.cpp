@@ -244,13 +244,17 @@ void TForm1::Closetabstotheright2Click(QObject *) {
     TabControl2->SetTabIndex(g);
 }
 
-void TForm1::Deleteall1Click(QObject *) {
-    if (!AskYesNo(kConfirmCaption, QStringLiteral("Закрыть все вкладки и все файлы?"), this)) return;
+void TForm1::clearEverything() {
     Stop1Click();
     Init1Click();
     StringGrid1.Clear();
     syncElements();
     CURRENT = -1;
+}
+
+void TForm1::Deleteall1Click(QObject *) {
+    if (!AskYesNo(kConfirmCaption, QStringLiteral("Закрыть все вкладки и все файлы?"), this)) return;
+    clearEverything();
     TabControl2->ClearTabs();
     TabControl2->AddTab(kUngroupedName);
     CURRENTS[0] = 0;
@@ -260,11 +264,7 @@ void TForm1::Deleteall1Click(QObject *) {
 
 void TForm1::Init2Click(QObject *) {
     if (!AskYesNo(kConfirmCaption, QStringLiteral("Закрыть все вкладки и создать вкладки по умолчанию?"), this)) return;
-    Stop1Click();
-    Init1Click();
-    StringGrid1.Clear();
-    syncElements();
-    CURRENT = -1;
+    clearEverything();
     Defaulttabs1Click();
     for (int i = 0; i < TabControl2->Count(); ++i) CURRENTS[i] = 0;
     TabControl2->SetTabIndex(0);

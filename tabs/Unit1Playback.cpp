@@ -5,9 +5,11 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include "platform/media/PlaybackHelpers.h"
 #include "platform/media/WaveVolume.h"
 #include "platform/shell/Shell.h"
 #include "platform/text/FloatText.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TProgressBar.h"
 #include "platform/ui/TStatusBar.h"
@@ -20,7 +22,7 @@
 namespace flipdeck {
 
 namespace {
-constexpr LONGLONG kUnitsPerSecond = 10000000;
+using media::kUnitsPerSecond;
 
 UnicodeString timeText(int seconds) { return GetTimeForMovie(seconds, TimeTextForm::Sek); }
 
@@ -42,11 +44,7 @@ void TForm1::placeVideoWindow() {
 
 int TForm1::positionMax() const { return ProgressBar1->maximum(); }
 
-void TForm1::seekToSeconds(long long seconds) {
-    if (!g_pSeek) return;
-    LONGLONG target = seconds * kUnitsPerSecond;
-    g_pSeek->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
-}
+void TForm1::seekToSeconds(long long seconds) { media::SeekAbsolute(g_pSeek, seconds * kUnitsPerSecond); }
 
 void TForm1::Play2Click(QObject *) {
     Stop1Click();  // every caller has torn down already; a graph is never left behind
@@ -149,9 +147,7 @@ void TForm1::Timer1Timer(QObject *) {
 
 void TForm1::Info1Click(QObject *) {
     if (!OPENED || CURRENT < 0 || CURRENT >= ELEMENTS) return;
-    LONGLONG position = 0;
-    if (g_pSeek) g_pSeek->GetCurrentPosition(&position);
-    const int s = static_cast<int>(position / kUnitsPerSecond);
+    const int s = static_cast<int>(media::CurrentPosition(g_pSeek) / kUnitsPerSecond);
     StringGrid1.SetCell(5, CURRENT, QString::number(s));
     setWindowTitle(QStringLiteral("Flipdeck - [") + INSTANCE + QStringLiteral("] -") + StringGrid1.Cell(1, CURRENT));
     const int duration = RecordNumber(StringGrid1.Cell(4, CURRENT), 0);
@@ -163,7 +159,7 @@ void TForm1::Info1Click(QObject *) {
     ProgressBar1->setValue(std::clamp(s, ProgressBar1->minimum(), ProgressBar1->maximum()));
     std::uint32_t volume = 0;
     waveOutGetVolume(0, &volume);
-    const int p = VolumePercent(volume);
+    const int p = media::WaveVolumePercent(volume);
     StringGrid1.SetCell(7, CURRENT, QString::number(p));
     StatusBar1->SetPanelText(4, QStringLiteral("Громкость: ") + QString::number(p));
 }
@@ -173,15 +169,13 @@ void TForm1::FormResize(QObject *) {
 }
 
 void TForm1::ProgressBar1MouseDown(Qt::MouseButton, int x, int) {
-    const int width = ProgressBar1->width();
-    if (!OPENED || width <= 0) return;
-    seekToSeconds(static_cast<long long>(x) * positionMax() / width);
+    const long long second = PositionBarSecond(positionMax(), x, ProgressBar1->width());
+    if (OPENED && second >= 0) seekToSeconds(second);
 }
 
 void TForm1::ProgressBar1MouseMove(int x, int) {
-    const int width = ProgressBar1->width();
-    if (width <= 0) return;
-    ProgressBar1->setToolTip(timeText(static_cast<int>(static_cast<long long>(x) * positionMax() / width)));
+    const long long second = PositionBarSecond(positionMax(), x, ProgressBar1->width());
+    if (second >= 0) ProgressBar1->setToolTip(timeText(static_cast<int>(second)));
 }
 
 void TForm1::Play1Click(QObject *) {
@@ -218,21 +212,16 @@ void TForm1::Rewind1Click(QObject *) {
     Play2Click();
 }
 
-void TForm1::Previousmovie1Click(QObject *) {
-    if (!OPENED) return;
-    Stop1Click();
-    const int n = TabControl1->Count();
-    const int i = TabControl1->TabIndex();
-    TabControl1->SetTabIndex(i <= 0 ? n - 1 : i - 1);
-    Play2Click();
-}
+void TForm1::Previousmovie1Click(QObject *) { playNeighbourMovie(-1); }
 
-void TForm1::Nextmovie1Click(QObject *) {
+void TForm1::Nextmovie1Click(QObject *) { playNeighbourMovie(1); }
+
+void TForm1::playNeighbourMovie(int step) {
     if (!OPENED) return;
     Stop1Click();
     const int n = TabControl1->Count();
-    const int i = TabControl1->TabIndex();
-    TabControl1->SetTabIndex(i >= n - 1 ? 0 : i + 1);
+    // Past either end the row of movie tabs continues at the other.
+    TabControl1->SetTabIndex(n > 0 ? ((TabControl1->TabIndex() + step) % n + n) % n : -1);
     Play2Click();
 }
 
@@ -240,10 +229,10 @@ void TForm1::ApplicationEvents1ShortCut(int letter) {
     if (!Edit1->isHidden()) return;
     // Run after the key's own delivery, as a menu command would be.
     switch (letter) {
-    case 'N': QTimer::singleShot(0, this, [this] { Nextmovie1Click(); }); break;
-    case 'P': QTimer::singleShot(0, this, [this] { Previousmovie1Click(); }); break;
-    case 'R': QTimer::singleShot(0, this, [this] { Rewind1Click(); }); break;
-    case 'O': QTimer::singleShot(0, this, [this] { Open1Click(); }); break;
+    case 'N': QTimer::singleShot(0, this, Guarded([this] { Nextmovie1Click(); })); break;
+    case 'P': QTimer::singleShot(0, this, Guarded([this] { Previousmovie1Click(); })); break;
+    case 'R': QTimer::singleShot(0, this, Guarded([this] { Rewind1Click(); })); break;
+    case 'O': QTimer::singleShot(0, this, Guarded([this] { Open1Click(); })); break;
     default: break;
     }
 }

@@ -29,7 +29,7 @@ int main(int argc, char **argv) {
     if (form->IsLaterStart()) return 0;
     // Asked to end by the session (or a plain kill): close the window as the user would, so
     // the tabs are saved.
-    CloseOnTerminationSignal([&form] { form->close(); });
+    CloseOnTerminationSignal(Guarded([&form] { form->close(); }));
     form->show();
     app.Run();
     return 0;

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "form_fixture.h"
+#include "platform/text/Exceptions.h"
 #include "platform/ui/TOpenDialog.h"
 
 using namespace flipdeck_test;
@@ -352,4 +353,18 @@ TEST_F(FormTest, ThePlayingMovieKeepsItsRecordWhenEarlierRecordsGo) {
     form->Info1Click();
     EXPECT_EQ(LoadedPath(), a);
     EXPECT_GE(Cell(5, 0).toInt(), 4) << "the refresh writes into the movie's own record";
+}
+
+TEST_F(FormTest, AHandlerThatThrowsIsShownAndTheWindowGoesOn) {
+    Start();
+    SetOpenDialogHook([](TOpenDialog &) -> bool { throw Exception(QStringLiteral("no dialog today")); });
+    test::TakeMessages();
+    // Through the menu item's signal and through the letter key's deferred command.
+    form->Open1->trigger();
+    form->ApplicationEvents1ShortCut('O');
+    test::Pump(std::chrono::milliseconds(50));
+    SetOpenDialogHook({});
+    EXPECT_EQ(test::TakeMessages(), (QStringList{"no dialog today", "no dialog today"}));
+    EXPECT_EQ(ELEMENTS, 0);
+    EXPECT_EQ(GroupTabs().size(), 27);
 }

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "form_fixture.h"
+#include "platform/media/PlaybackHelpers.h"
 #include "platform/media/WaveVolume.h"
 #include "platform/shell/Shell.h"
 #include "platform/text/FloatText.h"
@@ -58,7 +59,7 @@ TEST(WheelSteps, VolumeConversions) {
     EXPECT_EQ(StepVolume(100), 0xFFFFFFFFu);
     EXPECT_EQ(StartVolume(250), 0xFFFFFFFFu) << "a percentage from the command line is held within 0..100";
     EXPECT_EQ(StartVolume(-5), 0u);
-    EXPECT_EQ(VolumePercent(37354u * 0x10001u), 57);
+    EXPECT_EQ(media::WaveVolumePercent(37354u * 0x10001u), 57);
     EXPECT_EQ(VolumeAfterWheel(0xFFFFFFFFu, 1), 100);
     EXPECT_EQ(VolumeAfterWheel(0, -1), 0);
     EXPECT_EQ(VolumeAfterWheel(StepVolume(57), 1), 58);

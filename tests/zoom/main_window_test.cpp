@@ -259,6 +259,16 @@ TEST_F(MainWindow, SettingsAreWrittenOnCloseInTheUsersLocale) {
     SetUserLocale(saved);
 }
 
+// "Выход" ends the message loop at once: the window is not closed and nothing is written.
+TEST_F(MainWindow, QuitEndsTheLoopWithoutTheCloseSteps) {
+    QFile::remove(dir + "/Lensfold.ini");
+    QTimer::singleShot(0, Form1, [] { Form1->N6->trigger(); });
+    QTimer::singleShot(5000, qApp, [] { qApp->exit(1); });  // a loop that does not end fails
+    EXPECT_EQ(qApp->exec(), 0);
+    EXPECT_TRUE(Form1->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(dir + "/Lensfold.ini"));
+}
+
 // The ini file is read first, then "ffmpeg.path", whose first line wins.
 TEST_F(MainWindow, ReadsTheIniFileThenTheFfmpegPath) {
     EXPECT_EQ(TForm1().windowTitle(), "Lensfold");

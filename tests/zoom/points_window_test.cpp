@@ -3,6 +3,7 @@
 // points and the preview frame over the picture.
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 
 #include "platform/text/Exceptions.h"
@@ -125,6 +126,14 @@ TEST_F(PointsWindow, RejectedProjectsChangeNothing) {
         EXPECT_FALSE(OPENED);
         EXPECT_EQ(Form2->ProjectName, "");
     }
+    // A file that cannot be read, opened from the button: the application object shows the
+    // file error and the window goes on as it was.
+    openAnswer = dir + "/none.lfq";
+    Form2->BitBtn1->click();
+    const QStringList shown = test::TakeMessages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(openAnswer)) << shown[0].toStdString();
+    EXPECT_EQ(table().Cell(ColFrame, 1), "10");
     // Processing then asks for a save first; cancelling it ends there.
     Form2->N26Click(nullptr);
     EXPECT_EQ(test::TakeMessages(), QStringList{kSaveFirst});

@@ -40,6 +40,11 @@ TEST_F(GridWindow, MiddleClickOnACellOpensThatMomentInTheSingleView) {
     MiddleClickAt(*form, {_Left[1] - 1, _Top[1] + 5});  // between two pictures
     EXPECT_FALSE(OPENED1);
     EXPECT_FALSE(PAUSED);
+    form->SetActivePage(0);  // on the file list
+    MiddleClickAt(*form, CellCentre(4));
+    EXPECT_FALSE(OPENED1);
+    EXPECT_FALSE(PAUSED);
+    form->SetActivePage(1);
 
     Poll(400ms);
     MiddleClickAt(*form, CellCentre(4));

@@ -28,7 +28,7 @@ namespace lensfold {
 namespace {
 constexpr int kClientWidth = 353;
 constexpr int kClientHeight = 511;
-const char *const kProjectFilter = "Lensfold Project (*.lfq)";
+const char *const kProjectFilter = "Lensfold Project (*.lfq)|*.lfq";
 }  // namespace
 
 TForm2::TForm2(QWidget *parent) : QMainWindow(parent, parent ? Qt::Window : Qt::WindowFlags()) {
@@ -63,7 +63,7 @@ TForm2::TForm2(QWidget *parent) : QMainWindow(parent, parent ? Qt::Window : Qt::
     OpenDialog1 = new TOpenDialog(this);
     OpenDialog1->Filter = QString::fromUtf8(kProjectFilter);
     SaveDialog1 = new TSaveDialog(this);
-    SaveDialog1->Filter = QStringLiteral("Lensfold Project (*.lfq)|*.lfq");
+    SaveDialog1->Filter = QString::fromUtf8(kProjectFilter);
     buildMenus();
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
 

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QWidget>
 
+#include "platform/ui/TSaveDialog.h"
+
 namespace {
 OpenDialogHook &openDialogHook() {
     static OpenDialogHook hook;
@@ -26,7 +28,11 @@ bool TOpenDialog::Execute() {
     QFileDialog dialog(owner_);
     dialog.setFileMode(MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    if (!Filter.isEmpty()) dialog.setNameFilter(Filter);
+    // "Description|*.ext" as the class library writes it; a plain Qt filter is taken as it is.
+    if (Filter.contains(u'|'))
+        dialog.setNameFilters(FileDialogFilters(Filter));
+    else if (!Filter.isEmpty())
+        dialog.setNameFilter(Filter);
     if (!FileName.isEmpty())
         dialog.setDirectory(QFileInfo(FileName).absolutePath());
     else if (!InitialDir.isEmpty())

@@ -20,7 +20,8 @@ public:
     UnicodeString FileName;
     // The folder the dialog starts in (empty: the current folder).
     UnicodeString InitialDir;
-    // Name filters in the file dialog's form ("Videos (*.mp4 *.mkv)"); empty: every file.
+    // Name filters in the file dialog's form ("Videos (*.mp4 *.mkv)") or in the class library's
+    // ("Videos|*.mp4;*.mkv"); empty: every file.
     UnicodeString Filter;
     // Several files may be chosen; Files then lists them in the dialog's order (FileName is the
     // first). Without it Files holds the one chosen file.

@@ -3,6 +3,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "platform/media/PlaybackHelpers.h"
 #include "platform/ui/Dialogs.h"
 #include "scenes/DecimalSeconds.h"
 #include "scenes/Globals.h"
@@ -14,7 +15,7 @@ namespace episodra {
 namespace {
 
 std::int32_t currentHundredths() {
-    g_pSeek->GetCurrentPosition(&pos);
+    pos = media::CurrentPosition(g_pSeek);
     return HundredthsOfMediaTime(pos);
 }
 

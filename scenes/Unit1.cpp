@@ -4,6 +4,8 @@
 #include <QBoxLayout>
 #include <QFontDatabase>
 #include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -53,11 +55,45 @@ QGroupBox *addGroup(QWidget *parent, QBoxLayout *strip, const QString &title, in
 
 QBoxLayout *layoutOf(QGroupBox *group) { return static_cast<QBoxLayout *>(group->layout()); }
 
+// The menu's keys work in every window of the program: the scene dialog is normally in front
+// while the user marks and moves through the video.
 QAction *addItem(QMenu *menu, const QString &caption, const QKeySequence &shortcut) {
     QAction *action = menu->addAction(caption);
-    if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+    if (!shortcut.isEmpty()) {
+        action->setShortcut(shortcut);
+        action->setShortcutContext(Qt::ApplicationShortcut);
+    }
     return action;
 }
+
+// An edit box claims some control keys for itself (Ctrl+E moves to the end of the line): where
+// one of them is a key of the main menu, the menu wins, as everywhere else in the program.
+class MenuKeysFirst : public QObject {
+public:
+    MenuKeysFirst(QMenuBar *menu, QObject *parent) : QObject(parent), menu_(menu) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::ShortcutOverride && qobject_cast<QLineEdit *>(watched)) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (isMenuKey(QKeySequence(key->keyCombination()))) {
+                event->ignore();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool isMenuKey(const QKeySequence &keys) const {
+        for (const QAction *top : menu_->actions())
+            if (top->menu())
+                for (const QAction *item : top->menu()->actions())
+                    if (!item->shortcut().isEmpty() && item->shortcut() == keys) return true;
+        return false;
+    }
+    QMenuBar *menu_;
+};
 }  // namespace
 
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
@@ -90,6 +126,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
     OpenDialog1->InitialDir = CurPath;
     buildMenus();
     buildPopupMenus();
+    qApp->installEventFilter(new MenuKeysFirst(menuBar(), this));
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(100);
@@ -132,8 +169,11 @@ void TForm1::buildControlStrip() {
     GroupBox2 = addGroup(Panel1, strip, QStringLiteral("Текущее положение"), 0);
     ProgressBar1 = new TProgressBar(GroupBox2);
     layoutOf(GroupBox2)->addWidget(ProgressBar1);
-    connect(ProgressBar1, &TProgressBar::MouseDown, this, &TForm1::ProgressBar1MouseDown);
-    connect(ProgressBar1, &TProgressBar::MouseMove, this, &TForm1::ProgressBar1MouseMove);
+    connect(ProgressBar1, &TProgressBar::MouseDown, this, [this](Qt::MouseButton button, int x, int y) {
+        CallHandler([=, this] { ProgressBar1MouseDown(button, x, y); });
+    });
+    connect(ProgressBar1, &TProgressBar::MouseMove, this,
+            [this](int x, int y) { CallHandler([=, this] { ProgressBar1MouseMove(x, y); }); });
 
     GroupBox5 = addGroup(Panel1, strip, QStringLiteral("Навигация"), 545);
     QBoxLayout *nav = layoutOf(GroupBox5);
@@ -226,8 +266,9 @@ void TForm1::buildPopupMenus() {
     PopupMenu2 = new QMenu(this);
     PopupMenu2->addAction(QStringLiteral("Обновить"));
     Panel3->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Panel3, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { PopupMenu2->popup(Panel3->mapToGlobal(at)); });
+    connect(Panel3, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        CallHandler([=, this] { PopupMenu2->popup(Panel3->mapToGlobal(at)); });
+    });
 
     PopupMenu1 = new QMenu(this);
     const struct {

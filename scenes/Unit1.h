@@ -123,9 +123,8 @@ private:
     void buildPopupMenus();
     // Releases what a failed build obtained and uninitialises the COM library.
     void releaseGraph();
-    void seekTo(std::int64_t target);
-    std::int64_t currentPosition() const;
-    std::int64_t clampForward(std::int64_t target) const;
+    // Seeks by an offset from the current position, clamped to the video.
+    void seekBy(std::int64_t offset);
     void placeVideoWindow();
     void setVolumeFromBar();
     void readVolume();

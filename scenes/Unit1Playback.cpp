@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/media/DirectShow.h"
+#include "platform/media/PlaybackHelpers.h"
 #include "platform/media/WaveVolume.h"
 #include "platform/text/FloatText.h"
 #include "platform/ui/Dialogs.h"
@@ -19,16 +20,12 @@
 
 namespace episodra {
 namespace {
-constexpr LONGLONG kUnitsPerSecond = 10000000;
+using media::kUnitsPerSecond;
 // Used when the video's frame time cannot be read or is not positive.
 constexpr double kFallbackFps = 25.0;
 
 UnicodeString timeText(LONGLONG seconds) {
     return GetTimeForMovie(static_cast<std::int32_t>(seconds), TimeTextForm::Sec);
-}
-
-void setAbsolute(LONGLONG target) {
-    g_pSeek->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
 }
 }  // namespace
 
@@ -152,49 +149,24 @@ void TForm1::BitBtn5Click(QObject *) {
         Pause1Click(nullptr);
 }
 
-LONGLONG TForm1::currentPosition() const {
-    LONGLONG current = 0;
-    g_pSeek->GetCurrentPosition(&current);
-    return current;
+// Every seek moves from the position the graph reports now, not from the status timer's last
+// reading; a backward target stops at 0, a forward one at the last instant of the video.
+void TForm1::seekBy(LONGLONG offset) {
+    if (!OPENED) return;
+    const LONGLONG target = media::CurrentPosition(g_pSeek) + offset;
+    media::SeekAbsolute(g_pSeek, offset < 0 ? media::ClampToStart(target) : media::ClampBeforeEnd(target, Duration));
 }
-
-// A forward seek never goes past the last instant of the video.
-LONGLONG TForm1::clampForward(LONGLONG target) const {
-    return target >= Duration ? std::max<LONGLONG>(Duration - 1, 0) : target;
-}
-
-void TForm1::seekTo(LONGLONG target) { setAbsolute(target); }
 
 void TForm1::BitBtn1Click(QObject *) {
-    if (OPENED) seekTo(0);
+    if (OPENED) media::SeekAbsolute(g_pSeek, 0);
 }
 
-void TForm1::BitBtn2Click(QObject *) {
-    if (OPENED) seekTo(std::max<LONGLONG>(currentPosition() - 60 * kUnitsPerSecond, 0));
-}
-
-void TForm1::BitBtn3Click(QObject *) {
-    if (OPENED) seekTo(std::max<LONGLONG>(currentPosition() - kUnitsPerSecond, 0));
-}
-
-void TForm1::BitBtn4Click(QObject *) {
-    if (!OPENED) return;
-    const auto target = static_cast<LONGLONG>(currentPosition() - kUnitsPerSecond / fps);
-    seekTo(std::max<LONGLONG>(target, 0));
-}
-
-void TForm1::BitBtn6Click(QObject *) {
-    if (!OPENED) return;
-    seekTo(clampForward(static_cast<LONGLONG>(currentPosition() + kUnitsPerSecond / fps)));
-}
-
-void TForm1::BitBtn7Click(QObject *) {
-    if (OPENED) seekTo(clampForward(currentPosition() + kUnitsPerSecond));
-}
-
-void TForm1::BitBtn8Click(QObject *) {
-    if (OPENED) seekTo(clampForward(currentPosition() + 60 * kUnitsPerSecond));
-}
+void TForm1::BitBtn2Click(QObject *) { seekBy(-60 * kUnitsPerSecond); }
+void TForm1::BitBtn3Click(QObject *) { seekBy(-kUnitsPerSecond); }
+void TForm1::BitBtn4Click(QObject *) { seekBy(-media::FrameTime(fps)); }
+void TForm1::BitBtn6Click(QObject *) { seekBy(media::FrameTime(fps)); }
+void TForm1::BitBtn7Click(QObject *) { seekBy(kUnitsPerSecond); }
+void TForm1::BitBtn8Click(QObject *) { seekBy(60 * kUnitsPerSecond); }
 
 void TForm1::setPositionMax(int seconds) {
     positionMax_ = seconds;
@@ -203,16 +175,15 @@ void TForm1::setPositionMax(int seconds) {
 }
 
 void TForm1::ProgressBar1MouseDown(Qt::MouseButton, int x, int) {
-    const int width = ProgressBar1->width();
-    if (!OPENED || width < 2) return;
-    const LONGLONG seconds = static_cast<LONGLONG>(positionMax_) * x / (width - 1);
-    seekTo(seconds * kUnitsPerSecond);
+    if (!OPENED) return;
+    const LONGLONG seconds = media::BarSecondAt(positionMax_, x, ProgressBar1->width());
+    if (seconds >= 0) media::SeekAbsolute(g_pSeek, seconds * kUnitsPerSecond);
 }
 
 void TForm1::ProgressBar1MouseMove(int x, int) {
-    const int width = ProgressBar1->width();
-    if (width < 2) return;
-    const UnicodeString hint = timeText(static_cast<LONGLONG>(positionMax_) * x / (width - 1));
+    const LONGLONG seconds = media::BarSecondAt(positionMax_, x, ProgressBar1->width());
+    if (seconds < 0) return;
+    const UnicodeString hint = timeText(seconds);
     ProgressBar1->setToolTip(hint);
     if (QToolTip::isVisible()) QToolTip::showText(QCursor::pos(), hint, ProgressBar1);
 }
@@ -236,8 +207,7 @@ void TForm1::TrackBar1Change(QObject *) {
 }
 
 void TForm1::setVolumeFromBar() {
-    const auto v = static_cast<std::uint32_t>(TrackBar3->value() * 0.0100001 * 65535.0);
-    waveOutSetVolume(0, v * 0x10001u);
+    waveOutSetVolume(0, media::WaveVolumeForBar(TrackBar3->value(), 0.0100001));
 }
 
 void TForm1::TrackBar3Change(QObject *) { setVolumeFromBar(); }
@@ -245,8 +215,7 @@ void TForm1::TrackBar3Change(QObject *) { setVolumeFromBar(); }
 void TForm1::readVolume() {
     std::uint32_t volume = 0;
     if (waveOutGetVolume(0, &volume) != MMSYSERR_NOERROR) return;
-    const auto percent = static_cast<long>(std::lround((volume & 0xFFFFu) * 100.0 / 65535.0));
-    GroupBox3->setTitle(QStringLiteral("Громкость: %1%").arg(percent));
+    GroupBox3->setTitle(QStringLiteral("Громкость: %1%").arg(media::WaveVolumePercent(volume)));
 }
 
 void TForm1::placeVideoWindow() { pVidWin->SetWindowPosition(0, 0, Panel3->width(), Panel3->height()); }
@@ -254,8 +223,7 @@ void TForm1::placeVideoWindow() { pVidWin->SetWindowPosition(0, 0, Panel3->width
 void TForm1::Timer1Timer(QObject *) {
     if (!OPENED) return;
     // The global position, which the window's own pos() would hide.
-    LONGLONG &position = episodra::pos;
-    g_pSeek->GetCurrentPosition(&position);
+    const LONGLONG position = episodra::pos = media::CurrentPosition(g_pSeek);
     const LONGLONG seconds = position / kUnitsPerSecond;
     CurFrame = static_cast<std::int64_t>(position * fps / 10000000.0);
     CurTime = timeText(seconds);

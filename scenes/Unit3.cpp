@@ -7,6 +7,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "platform/media/PlaybackHelpers.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TStatusBar.h"
 #include "platform/ui/TStringGrid.h"
@@ -75,7 +76,8 @@ TForm3::TForm3(QWidget *parent) : QWidget(parent, Qt::Window) {
     connect(clear, &QAction::triggered, this, Guarded([this, clear] { N12Click(clear); }));
 
     StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(StringGrid1, &QWidget::customContextMenuRequested, this, &TForm3::showContextMenu);
+    connect(StringGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &where) { CallHandler([=, this] { showContextMenu(where); }); });
     connect(StringGrid1, &TStringGrid::Click, this, Guarded([this] { StringGrid1Click(StringGrid1); }));
     connect(StringGrid1, &TStringGrid::DblClick, this, Guarded([this] { StringGrid1DblClick(StringGrid1); }));
 }
@@ -146,8 +148,8 @@ void TForm3::StringGrid1Click(QObject *) {
 
 void TForm3::StringGrid1DblClick(QObject *) {
     if (!OPENED) return;
-    LONGLONG target = TruncToInt64(DecimalSecondsValue(StringGrid1->Cell(1, StringGrid1->Row())) * 10000000.0);
-    g_pSeek->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+    const double start = DecimalSecondsValue(StringGrid1->Cell(1, StringGrid1->Row()));
+    media::SeekAbsolute(g_pSeek, TruncToInt64(start * static_cast<double>(media::kUnitsPerSecond)));
 }
 
 void TForm3::N12Click(QObject *) {

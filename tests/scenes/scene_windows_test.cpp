@@ -214,6 +214,35 @@ TEST_F(SceneWindows, EndPausesAndWritesTheTruncatedLength) {
     }
 }
 
+// The dialog is in front while the user marks: the main menu's keys must still reach their
+// commands, even from an edit box that has keys of its own (Ctrl+E is "end of line" there).
+TEST_F(SceneWindows, MenuKeysWorkWhileTheSceneDialogIsInFront) {
+    Form1->show();
+    Form2->ShowDialog();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form2));
+    Form2->Edit3->setFocus();
+    Form2->Edit3->setText(QStringLiteral("название"));
+    Form2->Edit3->setCursorPosition(2);
+
+    seek_.position = 125000000;
+    QTest::keyClick(Form2->Edit3, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(Form2->Edit1->text(), QStringLiteral("12.5"));
+    EXPECT_TRUE(Form2->Edit3->text().isEmpty()) << "Начало clears the description";
+
+    seek_.position = 200000000;
+    Form2->Edit3->setText(QStringLiteral("название"));
+    Form2->Edit3->setCursorPosition(2);
+    QTest::keyClick(Form2->Edit3, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(control_.pauses, 1);
+    EXPECT_EQ(Form2->Edit2->text(), QStringLiteral("7.5"));
+    EXPECT_EQ(Form2->Edit3->cursorPosition(), 2) << "the edit box did not take the key";
+
+    QTest::keyClick(Form2->Edit3, Qt::Key_F5);
+    EXPECT_EQ(seek_.seeks, 1);
+    QTest::keyClick(Form2->Edit3, Qt::Key_A);
+    EXPECT_EQ(Form2->Edit3->text(), QStringLiteral("наaзвание")) << "plain typing still goes to the box";
+}
+
 TEST_F(SceneWindows, WithoutAVideoMarkingAndAddingDoNothing) {
     OPENED = false;
     Form2->Edit1->setText(QStringLiteral("3"));

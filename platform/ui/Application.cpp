@@ -7,6 +7,7 @@
 
 namespace {
 TApplication *g_application = nullptr;
+UnicodeString g_title;
 }
 
 TApplication *Application() { return g_application; }
@@ -39,7 +40,9 @@ void TApplication::ShowException(const std::exception *e) {
     ShowErrorMessage(text);
 }
 
-void TApplication::SetTitle(const UnicodeString &title) { setApplicationDisplayName(title); }
+void TApplication::SetTitle(const UnicodeString &title) { g_title = title; }
+
+UnicodeString TApplication::Title() const { return g_title.isEmpty() ? applicationName() : g_title; }
 
 int TApplication::Run() {
     try {

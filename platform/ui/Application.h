@@ -16,8 +16,10 @@ public:
     // Shows the exception's message in a message box (a non-standard throw shows an empty one).
     void ShowException(const std::exception *e);
 
+    // The program's title, shown on its message boxes. It is not Qt's display name: the
+    // platform would append that to every window caption ("Flipdeck - ... — Flipdeck").
     void SetTitle(const UnicodeString &title);
-    UnicodeString Title() const { return applicationDisplayName(); }
+    UnicodeString Title() const;
 
     // Runs the message loop until the main window closes or Terminate is called.
     int Run();

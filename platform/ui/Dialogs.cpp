@@ -1,5 +1,7 @@
 #include "platform/ui/Dialogs.h"
 
+#include "platform/ui/Application.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
@@ -32,7 +34,7 @@ bool answeredWithoutBox(MessageKind kind, const UnicodeString &text, MessageAnsw
     return true;
 }
 
-QString title() { return QApplication::applicationDisplayName(); }
+QString title() { return Application() ? Application()->Title() : QApplication::applicationName(); }
 }  // namespace
 
 void SetMessageHook(MessageHook hook) { messageHook() = std::move(hook); }

@@ -65,7 +65,11 @@ UnicodeString TIniFile::ReadString(const UnicodeString &section, const UnicodeSt
     const Place place = find(section, key);
     if (place.keyLine < 0) return fallback;
     const UnicodeString &line = lines_[place.keyLine];
-    return line.mid(line.indexOf(u'=') + 1).trimmed();
+    const UnicodeString value = line.mid(line.indexOf(u'=') + 1).trimmed();
+    // A value in a pair of quotes (a hand-written path with spaces) is read without them.
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+        return value.mid(1, value.size() - 2);
+    return value;
 }
 
 double TIniFile::ReadFloat(const UnicodeString &section, const UnicodeString &key, double fallback) const {

@@ -1,6 +1,7 @@
 #pragma once
 // A Windows profile (ini) file: "[Section]" lines, each followed by its "Key=Value" lines; the
-// value runs to the end of its line. Section and key names compare without regard to case.
+// value runs to the end of its line (read without the spaces around it and without a pair of
+// quotes that encloses it). Section and key names compare without regard to case.
 //
 // The file is read once, when the object is made (a missing file reads as empty), and every
 // write goes straight to disk through a temporary file and a rename, so a failed write leaves

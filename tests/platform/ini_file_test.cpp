@@ -41,11 +41,12 @@ TEST(TIniFile, ReadsWhatOtherEditorsWrote) {
     LocaleGuard c(QLocale::c());
     const QString path = test::ScratchDir("ini-read") + "/x.ini";
     WriteBytes(path, "\xEF\xBB\xBF; comment\n[Other]\nNORMAL=9\n[ Effect ]\n  Normal = 1.5 \nbad=abc\n"
-                     "empty=\nodd = a=b ; c\n");
+                     "empty=\nodd = a=b ; c\nquoted=\"/opt/my ffmpeg\" \nsingle='x'\nhalf=\"x\n");
     TIniFile ini(path);
     const struct { const char *section, *key, *text; } strings[] = {
         {"EFFECT", "NORMAL", "1.5"}, {"EFFECT", "odd", "a=b ; c"}, {"EFFECT", "empty", ""},
         {"EFFECT", "missing", "fallback"}, {"Nowhere", "NORMAL", "fallback"}, {"Other", "NORMAL", "9"},
+        {"EFFECT", "quoted", "/opt/my ffmpeg"}, {"EFFECT", "single", "x"}, {"EFFECT", "half", "\"x"},
     };
     for (const auto &s : strings) EXPECT_EQ(ini.ReadString(s.section, s.key, "fallback"), s.text) << s.key;
     EXPECT_DOUBLE_EQ(ini.ReadFloat("EFFECT", "NORMAL", 2), 1.5);

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSet>
 #include <QSlider>
 #include <QTimer>
 #include <QTest>
@@ -153,6 +154,33 @@ TEST_F(MainWindow, FirstOpenBuildsTwiceAndShowsTheVideo) {
     EXPECT_TRUE(test::WaitFor([] { return enginePosition() > kSecond / 5; }, 3s)) << "the video plays";
     EXPECT_TRUE(test::WaitFor([] { return Form1->GroupBox1->title() == "Скорость: 1"; }, 1s))
         << "the status timer runs";
+}
+
+// The usual kinds of film play in the window: the test picture's many colours fill the video
+// panel, not one flat colour.
+TEST_F(MainWindow, CommonFilmKindsPlayWithTheirPicture) {
+    INITIALIZED = true;
+    const struct {
+        const char *container, *videoCodec, *audioCodec;
+    } kinds[] = {{"mp4", "libx264", "aac"}, {"avi", "mpeg4", "mp3"}, {"mkv", "mpeg4", "aac"}, {"mkv", "libx264", "mp3"}};
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(std::string(k.container) + " " + k.videoCodec + " " + k.audioCodec);
+        open(test::Video({.seconds = 4, .container = k.container, .videoCodec = k.videoCodec, .audioCodec = k.audioCodec}));
+        EXPECT_TRUE(test::TakeMessages().isEmpty());
+        ASSERT_TRUE(OPENED);
+        EXPECT_EQ(Form1->StatusBar1->PanelText(0), "Продолжительность: 0:00:04 (4 sec)");
+        EXPECT_EQ(Form1->StatusBar1->PanelText(2), "320x240@25");
+        EXPECT_TRUE(test::WaitFor([] { return enginePosition() > kSecond / 2; }, 3s)) << "the film plays";
+        QSet<QRgb> colours;
+        test::WaitFor([&] {
+            const QImage shot = Form1->Panel3->grab().toImage();
+            colours.clear();
+            for (int y = 0; y < shot.height(); y += 8)
+                for (int x = 0; x < shot.width(); x += 8) colours.insert(shot.pixel(x, y) & 0xF0F0F0u);
+            return colours.size() >= 8;
+        }, 3s);
+        EXPECT_GE(colours.size(), 8) << "the picture is shown in the video panel";
+    }
 }
 
 TEST_F(MainWindow, FailingFirstOpenShowsItsMessageTwiceAndLaterOpensOnce) {

@@ -315,7 +315,9 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event) {
         static_cast<QWidget *>(watched)->window() == this) {
         const auto *wheel = static_cast<QWheelEvent *>(event);
         const Qt::KeyboardModifiers shift = wheel->modifiers();
-        const int delta = wheel->angleDelta().y();
+        // With Alt held the window system turns the vertical wheel into a horizontal one.
+        int delta = wheel->angleDelta().y();
+        if (delta == 0 && (shift & Qt::AltModifier)) delta = wheel->angleDelta().x();
         if (delta != 0) CallHandler([=, this] { FormMouseWheel(shift, delta); });
         return true;
     }

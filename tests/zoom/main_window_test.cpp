@@ -38,10 +38,12 @@ qint64 clickPicture(Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint a
     return t.elapsed();
 }
 
+// A turn of the vertical wheel; with Alt held the X11 platform reports it as a horizontal one.
 void turnWheel(int delta, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QWidget *w = LensfoldWindows::picture();
     const QPointF at(w->width() / 2.0, w->height() / 2.0);
-    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, mods, Qt::NoScrollPhase, false);
+    const QPoint angle = mods & Qt::AltModifier ? QPoint(delta, 0) : QPoint(0, delta);
+    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), angle, Qt::NoButton, mods, Qt::NoScrollPhase, false);
     QApplication::sendEvent(w, &e);
 }
 
@@ -101,6 +103,9 @@ TEST_F(MainWindow, WheelChangesTheSizeAndAddsAPointEachTurn) {
     EXPECT_EQ(SCALE, 80);
     EXPECT_EQ(table().Cell(ColScale, 1), "80");
     EXPECT_EQ(table().Cell(ColEffect, 1), EffectFast());
+    turnWheel(-120, Qt::AltModifier | Qt::ControlModifier);
+    EXPECT_EQ(SCALE, 78);
+    EXPECT_EQ(table().Cell(ColEffect, 1), EffectSlow());
     turnWheel(-120 * 40);
     EXPECT_EQ(SCALE, 10);
     turnWheel(60);  // half a notch

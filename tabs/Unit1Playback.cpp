@@ -66,9 +66,11 @@ void TForm1::Play2Click(QObject *) {
         return;
     }
     const UnicodeString path = StringGrid1.Cell(1, CURRENT);
+    // A message box runs the event loop, where the next hand-over may already build another
+    // movie: every failure settles its own state before it shows its message.
     if (!fileExists(path)) {
-        ShowMessage(QStringLiteral("Файл не найден: ") + path);
         Panel1->hide();
+        ShowMessage(QStringLiteral("Файл не найден: ") + path);
         return;
     }
 
@@ -79,20 +81,20 @@ void TForm1::Play2Click(QObject *) {
     hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                           reinterpret_cast<void **>(&pGraph));
     if (FAILED(hr)) {
-        ShowMessage(QStringLiteral("hdshow: CoCreateInstance() failure\n"));
         CoUninitialize();
+        ShowMessage(QStringLiteral("hdshow: CoCreateInstance() failure\n"));
         return;
     }
     hr = pGraph->QueryInterface(IID_IMediaControl, reinterpret_cast<void **>(&pControl));
     if (FAILED(hr)) {
-        ShowMessage(QStringLiteral("hdshow: unable to obtain IMediaControl interface\n"));
         releaseGraph();
+        ShowMessage(QStringLiteral("hdshow: unable to obtain IMediaControl interface\n"));
         return;
     }
     hr = pGraph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void **>(&pEvent));
     if (FAILED(hr)) {
-        ShowMessage(QStringLiteral("hdshow: unable to obtain IMediaEvent interface\n"));
         releaseGraph();
+        ShowMessage(QStringLiteral("hdshow: unable to obtain IMediaEvent interface\n"));
         return;
     }
     pGraph->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void **>(&g_pSeek));
@@ -104,8 +106,8 @@ void TForm1::Play2Click(QObject *) {
         placeVideoWindow();
     }
     if (FAILED(hr)) {
-        ShowMessage(QStringLiteral("hdshow: unable to render ") + path);
         releaseGraph();
+        ShowMessage(QStringLiteral("hdshow: unable to render ") + path);
         return;
     }
     hr = pControl->Run();

@@ -9,6 +9,7 @@
 #include "platform/media/PlaybackHelpers.h"
 #include "platform/media/WaveVolume.h"
 #include "platform/shell/Shell.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/text/FloatText.h"
 #include "platform/ui/TProgressBar.h"
 #include "platform/ui/TStatusBar.h"
@@ -278,6 +279,36 @@ TEST_F(FormTest, HandOverReader) {
     EXPECT_EQ(Records(), (QStringList{kUngrouped + "|" + m, "drama|" + other}));
     EXPECT_EQ(Cell(5, 0), "0") << "values not given become the defaults";
     EXPECT_EQ(MovieTabs(), QStringList{"handed.mp4"});
+}
+
+// A message box runs the event loop: the next hand-over can arrive while a failed build's
+// message is shown, and what that hand-over plays must survive the end of the failed build.
+TEST_F(FormTest, AHandOverDuringAFailedBuildsMessageKeepsItsMovie) {
+    const QString good = Movie("good.mp4"), notAMovie = folder + "/text.mp4";
+    test::WriteBytes(notAMovie, "not a movie");
+    WriteTabsFile({"1", "0", kUngrouped + "\t0", kUngrouped + "\t" + folder + "/missing.mp4", kUngrouped + "\t" + notAMovie});
+    Start();
+    test::TakeMessages();
+    for (int tab : {0, 1}) {  // a missing file, a file that is no movie
+        bool nested = false;
+        SetMessageHook([&](MessageKind, const QString &) {
+            if (!nested) {
+                nested = true;
+                HandOverToRunningCopy(instance, QStringList{instance, "-", good});
+                form->Timer2Timer();
+            }
+            return MessageAnswer::Ok;
+        });
+        ClickMovie(tab);
+        test::InstallMessageRecorder();
+        EXPECT_TRUE(nested);
+        ASSERT_TRUE(OPENED) << tab;
+        EXPECT_EQ(LoadedPath(), good);
+        ASSERT_NE(pControl, nullptr) << tab;
+        EXPECT_TRUE(form->Panel1->isVisibleTo(form.get())) << tab;
+        form->pause1Click();
+        EXPECT_TRUE(PAUSED);
+    }
 }
 
 namespace {

@@ -247,7 +247,9 @@ TEST_F(PointsWindow, KeysReachTheirEdits) {
         QStringList frames;
         for (int r = 1; r < table().RowCount(); ++r) frames << table().Cell(ColFrame, r);
         EXPECT_EQ(frames, c.frames) << QKeySequence(c.key).toString().toStdString();
-        if (c.col >= 0) EXPECT_EQ(table().Cell(c.col, 2), c.cell) << QKeySequence(c.key).toString().toStdString();
+        if (c.col >= 0) {
+            EXPECT_EQ(table().Cell(c.col, 2), c.cell) << QKeySequence(c.key).toString().toStdString();
+        }
     }
 }
 

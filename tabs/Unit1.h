@@ -130,6 +130,9 @@ private:
     void removeRecord(int row);
     // Teardown, an empty view and no records (the group tabs stay).
     void clearEverything();
+    // Asks the question of a command on the selected group; true for Yes, unless another group
+    // was selected meanwhile.
+    bool confirmForSelectedGroup(const UnicodeString &question);
     // Previous (-1) or next (1) movie tab, wrapping round, and play it; only while one plays.
     void playNeighbourMovie(int step);
     void seekToSeconds(long long seconds);

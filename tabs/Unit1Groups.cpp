@@ -209,8 +209,16 @@ void TForm1::Edit1Exit(QObject *) {
     committing_ = false;
 }
 
+bool TForm1::confirmForSelectedGroup(const UnicodeString &question) {
+    // The question runs the event loop, where a hand-over may select another group: the answer
+    // was given for the group that was selected when it was asked, and only for that.
+    const int g = TabControl2->TabIndex();
+    const UnicodeString group = selectedGroup();
+    return AskYesNo(kConfirmCaption, question, this) && TabControl2->TabIndex() == g && selectedGroup() == group;
+}
+
 void TForm1::Delete1Click(QObject *) {
-    if (!AskYesNo(kConfirmCaption, QStringLiteral("Закрыть вкладку и все файлы находящиеся в ней?"), this)) return;
+    if (!confirmForSelectedGroup(QStringLiteral("Закрыть вкладку и все файлы находящиеся в ней?"))) return;
     Stop1Click();
     Init1Click();
     const int g = TabControl2->TabIndex();
@@ -232,7 +240,7 @@ void TForm1::Delete1Click(QObject *) {
 }
 
 void TForm1::Closetabstotheright2Click(QObject *) {
-    if (!AskYesNo(kConfirmCaption, QStringLiteral("Закрыть вкладкии справа?"), this)) return;
+    if (!confirmForSelectedGroup(QStringLiteral("Закрыть вкладкии справа?"))) return;
     const int g = TabControl2->TabIndex();
     for (int t = TabControl2->Count() - 1; t > g; --t) {
         const UnicodeString group = TabControl2->Tab(t);

@@ -6,7 +6,9 @@
 
 #include "form_fixture.h"
 #include "platform/text/Exceptions.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/TOpenDialog.h"
+#include "tabs/HandOver.h"
 
 using namespace flipdeck_test;
 
@@ -367,4 +369,30 @@ TEST_F(FormTest, AHandlerThatThrowsIsShownAndTheWindowGoesOn) {
     EXPECT_EQ(test::TakeMessages(), (QStringList{"no dialog today", "no dialog today"}));
     EXPECT_EQ(ELEMENTS, 0);
     EXPECT_EQ(GroupTabs().size(), 27);
+}
+
+// A confirmation runs the event loop; a hand-over that selects another group meanwhile must not
+// turn the answer into one for that group.
+TEST_F(FormTest, AConfirmationOutlivedByAHandOverChangesNothing) {
+    const QString m = Movie("m.mp4");
+    const struct {
+        void (TForm1::*command)(QObject *);
+        QString handedGroup;
+        QString recordGroup;
+    } cases[] = {{&TForm1::Delete1Click, "B", "B"}, {&TForm1::Closetabstotheright2Click, "-", kUngrouped}};
+    for (const auto &c : cases) {
+        WriteTabsFile({"3", "1", kUngrouped + "\t0", "A\t0", "B\t0", "A\t/a", "B\t/b"});
+        Start();
+        SetMessageHook([&](MessageKind kind, const QString &) {
+            HandOverToRunningCopy(instance, QStringList{instance, c.handedGroup, m});
+            form->Timer2Timer();
+            return kind == MessageKind::Confirmation ? MessageAnswer::Yes : MessageAnswer::Ok;
+        });
+        (form.get()->*c.command)(nullptr);
+        test::InstallMessageRecorder();
+        EXPECT_EQ(GroupTabs(), (QStringList{kUngrouped, "A", "B"})) << c.handedGroup.toStdString();
+        EXPECT_EQ(Records(), (QStringList{"A|/a", "B|/b", c.recordGroup + "|" + m}));
+        EXPECT_EQ(LoadedPath(), m);
+        form.reset();
+    }
 }

@@ -309,6 +309,12 @@ void TForm1::FormCloseQuery(QObject *, bool &CanClose) {
         // The window closes all the same; the previous tabs file is left as it was.
         ShowErrorMessage(e.Message);
     }
+    // The block goes first, then the mutex: a start that finds no mutex creates a block of its
+    // own, and the end of this process can never remove the name of a block another copy uses.
+    if (hDataBlock) {
+        CloseHandle(hDataBlock);
+        hDataBlock = nullptr;
+    }
     // Released and closed: once the window is gone a new start becomes the running copy
     // (and reads the file just written) instead of handing over to a copy that no longer reads.
     if (hMutex) {

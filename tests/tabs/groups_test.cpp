@@ -326,6 +326,8 @@ TEST_F(FormTest, CloseWritesTheTabsFileAndFreesTheInstance) {
     EXPECT_EQ(saved.mid(6), threeGroupFile().mid(5));
     EXPECT_TRUE(test::ReadBytes(TabsFileName(folder, instance)).startsWith("\xEF\xBB\xBF"));
     EXPECT_EQ(OpenMutex(MUTEX_ALL_ACCESS, false, "FLIPDECK_" + instance), nullptr);
+    EXPECT_EQ(OpenFileMapping(FILE_MAP_ALL_ACCESS, false, "FLIPDECK_DATA_" + instance), nullptr)
+        << "the block goes with the window, before the mutex";
 }
 
 TEST_F(FormTest, ATabsFileThatCannotBeWrittenDoesNotKeepTheWindowOpen) {

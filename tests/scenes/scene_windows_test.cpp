@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -214,12 +215,27 @@ TEST_F(SceneWindows, EndPausesAndWritesTheTruncatedLength) {
     }
 }
 
+// An edit box on a desktop whose key scheme makes Ctrl+E "end of line" claims that key before
+// any shortcut sees it; the offscreen test platform has no such scheme, so this one stands in.
+class ClaimsCtrlE : public QObject {
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() != QEvent::ShortcutOverride ||
+            static_cast<QKeyEvent *>(event)->keyCombination() != QKeyCombination(Qt::ControlModifier, Qt::Key_E))
+            return false;
+        event->accept();
+        return true;
+    }
+};
+
 // The dialog is in front while the user marks: the main menu's keys must still reach their
-// commands, even from an edit box that has keys of its own (Ctrl+E is "end of line" there).
+// commands, even from an edit box that has keys of its own.
 TEST_F(SceneWindows, MenuKeysWorkWhileTheSceneDialogIsInFront) {
     Form1->show();
     Form2->ShowDialog();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form2));
+    ClaimsCtrlE claim;
+    Form2->Edit3->installEventFilter(&claim);
     Form2->Edit3->setFocus();
     Form2->Edit3->setText(QStringLiteral("название"));
     Form2->Edit3->setCursorPosition(2);

@@ -67,6 +67,9 @@ MpvEngine::MpvEngine(int decoderThreads, double volume) {
         {"pause", "yes"},
         {"keep-open", "yes"},
         {"hr-seek", "yes"},
+        // A graph that falls behind (many graphs decoding at once) drops frames to keep time
+        // instead of playing slower than real time.
+        {"framedrop", "decoder+vo"},
         {"audio-fallback-to-null", "yes"},
         {"vd-lavc-threads", threads.constData()},
         {"volume", volumeText.constData()},

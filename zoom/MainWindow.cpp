@@ -64,9 +64,15 @@ private:
     QWidget *row_;
 };
 
+// The menu's keys work from every window of the program: opening a video brings the points
+// window forward, and the transport keys must still reach the video. No key of the points
+// window's own menu is one of these.
 QAction *addItem(QMenu *menu, const char *caption, const QKeySequence &shortcut = {}) {
     QAction *action = menu->addAction(QString::fromUtf8(caption));
-    if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+    if (!shortcut.isEmpty()) {
+        action->setShortcut(shortcut);
+        action->setShortcutContext(Qt::ApplicationShortcut);
+    }
     return action;
 }
 }  // namespace

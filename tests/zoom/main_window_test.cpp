@@ -164,6 +164,14 @@ TEST_F(MainWindow, KeysReachTheirCommands) {
     EXPECT_EQ(position(), 0);
     QTest::keyClick(Form1, Qt::Key_W, Qt::ControlModifier);
     EXPECT_TRUE(Form2->isVisible());
+    // The main menu's keys work from the points window too, which opening a video brings forward.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form2));
+    Form2->activateWindow();
+    ASSERT_TRUE(test::WaitFor([] { return QApplication::activeWindow() == Form2; }, 2s));
+    QTest::keyClick(Form2->StringGrid1, Qt::Key_F2);
+    EXPECT_FALSE(PAUSED);
+    QTest::keyClick(Form2->StringGrid1, Qt::Key_F3);
+    EXPECT_TRUE(PAUSED);
 
     int opened = 0, saved = 0;
     SetOpenDialogHook([&](TOpenDialog &) { return ++opened, false; });

@@ -4,9 +4,10 @@
 #include <QSlider>
 
 #include "grid/BarScales.h"
-#include "grid/GridCells.h"
 #include "grid/Globals.h"
+#include "grid/GridCells.h"
 #include "grid/MainForm.h"
+#include "platform/media/PlaybackHelpers.h"
 #include "platform/media/WaveVolume.h"
 #include "platform/text/FloatText.h"
 
@@ -17,7 +18,8 @@ namespace {
 // then finds this bar already in place, which ends the chain).
 void volumeBarChanged(QSlider *moved, QGroupBox *movedBox, QSlider *other, QGroupBox *otherBox) {
     const int pos = moved->value();
-    waveOutSetVolume(0, BothChannels(VolumeLevelForPosition(pos)));
+    // Whole hundredths of the full level, the same on both channels.
+    waveOutSetVolume(0, media::WaveVolumeForBar(pos, 0.01));
     movedBox->setTitle(QStringLiteral("Громкость: %1").arg(pos));
     other->setValue(pos);
     otherBox->setTitle(QStringLiteral("Громкость: %1").arg(other->value()));

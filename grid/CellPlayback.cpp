@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "grid/Globals.h"
+#include "platform/media/PlaybackHelpers.h"
 #include "platform/ui/Dialogs.h"
 
 namespace tessaly {
@@ -88,26 +89,16 @@ void ReleasePlayback(const PlaybackSlot &s) {
     SafeRelease(s.graph);
 }
 
-LONGLONG MediaTime(double seconds) { return static_cast<LONGLONG>(std::trunc(seconds * 10000000.0)); }
-
-double Seconds(LONGLONG mediaTime) { return static_cast<double>(mediaTime) / 10000000.0; }
-
-void SeekTo(IMediaSeeking *seek, double seconds) {
-    if (!seek) return;
-    LONGLONG target = MediaTime(seconds);
-    seek->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+LONGLONG MediaTime(double seconds) {
+    return static_cast<LONGLONG>(std::trunc(seconds * static_cast<double>(media::kUnitsPerSecond)));
 }
 
-double CurrentSeconds(IMediaSeeking *seek) {
-    LONGLONG position = 0;
-    if (!seek || FAILED(seek->GetCurrentPosition(&position))) return 0.0;
-    return Seconds(position);
-}
+double Seconds(LONGLONG mediaTime) { return static_cast<double>(mediaTime) / static_cast<double>(media::kUnitsPerSecond); }
 
 double WholeSecondsOf(IMediaSeeking *seek) {
     LONGLONG duration = 0;
     if (!seek || FAILED(seek->GetDuration(&duration)) || duration < 0) return 0.0;
-    return static_cast<double>(duration / 10000000);
+    return static_cast<double>(duration / media::kUnitsPerSecond);
 }
 
 bool ReachedEnd(IMediaEvent *event) {

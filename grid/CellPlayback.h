@@ -34,11 +34,6 @@ void ReleasePlayback(const PlaybackSlot &slot);
 LONGLONG MediaTime(double seconds);
 // Seconds of a media time.
 double Seconds(LONGLONG mediaTime);
-
-// Absolute seek, leaving the stop position alone; the result is not needed.
-void SeekTo(IMediaSeeking *seek, double seconds);
-// The position in seconds; 0 when it cannot be read.
-double CurrentSeconds(IMediaSeeking *seek);
 // The file's length in whole seconds, remainder dropped.
 double WholeSecondsOf(IMediaSeeking *seek);
 // True when the playback has reached the end of the file since the last call.

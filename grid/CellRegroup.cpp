@@ -1,8 +1,10 @@
 #include "grid/CellRegroup.h"
 
 #include "grid/CellPlayback.h"
-#include "grid/GridCells.h"
 #include "grid/Globals.h"
+#include "grid/GridCells.h"
+#include "platform/media/PlaybackHelpers.h"
+#include "platform/ui/Application.h"
 
 namespace tessaly {
 
@@ -15,7 +17,7 @@ constexpr int kPatienceTicks = 2000 / kTickMs;
 CellRegroup::CellRegroup(QObject *parent) : QObject(parent) {
     timer_.setInterval(kTickMs);
     timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, &CellRegroup::tick);
+    connect(&timer_, &QTimer::timeout, this, Guarded([this] { tick(); }));
 }
 
 void CellRegroup::SeekCells(double offsetSec) {
@@ -42,7 +44,7 @@ void CellRegroup::tick() {
     for (int i = 0; i < ITEMS; ++i) {
         if (landed_[i]) continue;
         // The position leaves the target only once the seek is done and the cell plays on.
-        if (CurrentSeconds(g_pSeek[i]) > targets_[i] + 1e-3) {
+        if (Seconds(media::CurrentPosition(g_pSeek[i])) > targets_[i] + 1e-3) {
             landed_[i] = true;
             if (pControl[i]) pControl[i]->Pause();
         } else {

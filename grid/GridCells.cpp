@@ -3,6 +3,7 @@
 #include "grid/CellPlayback.h"
 #include "grid/Globals.h"
 #include "grid/MainForm.h"
+#include "platform/media/PlaybackHelpers.h"
 
 namespace tessaly {
 
@@ -11,7 +12,7 @@ int PlayVideo(int i) {
     if (code != 0) return code;
     DurationSec = WholeSecondsOf(g_pSeek[i]);
     if (g_pSeek[i]) g_pSeek[i]->SetRate(Speed);
-    SeekTo(g_pSeek[i], POSITION[i]);
+    media::SeekAbsolute(g_pSeek[i], MediaTime(POSITION[i]));
     return 0;
 }
 
@@ -28,7 +29,7 @@ void PauseCells() {
 }
 
 void SeekCells(double offsetSec) {
-    for (int i = 0; i < ITEMS; ++i) SeekTo(g_pSeek[i], POSITION[i] + offsetSec);
+    for (int i = 0; i < ITEMS; ++i) media::SeekAbsolute(g_pSeek[i], MediaTime(POSITION[i] + offsetSec));
 }
 
 void SetCellRates(double rate) {

@@ -76,12 +76,19 @@ QWidget *makeControlBar(QGroupBox *volume, QGroupBox *speed, TProgressBar *posit
     return bar;
 }
 
+// A slot that runs one of the window's handlers guarded: what it throws is shown, and never
+// unwinds through the toolkit's frames.
+template <class Form>
+auto handler(Form *form, void (Form::*member)()) {
+    return Guarded([form, member] { (form->*member)(); });
+}
+
 // Resizes of the picture panels lay the pictures out again.
 class ResizeWatcher : public QObject {
 public:
     ResizeWatcher(QObject *parent, std::function<void()> onResize) : QObject(parent), onResize_(std::move(onResize)) {}
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::Resize) onResize_();
+        if (event->type() == QEvent::Resize) CallHandler(onResize_);
         return QObject::eventFilter(watched, event);
     }
 
@@ -251,11 +258,11 @@ void TForm1::buildMenus() {
     BitBtn3->setIcon(glyph[8]);
 
     QMenu *file = menuBar()->addMenu(QStringLiteral("Файл"));
-    OpenItem = file->addAction(glyph[0], QStringLiteral("Открыть"), this, &TForm1::BitBtn5Click);
+    OpenItem = file->addAction(glyph[0], QStringLiteral("Открыть"), this, handler(this, &TForm1::BitBtn5Click));
     file->addSeparator();
-    ClearItem = file->addAction(glyph[4], QStringLiteral("Очистить список"), this, &TForm1::BitBtn7Click);
+    ClearItem = file->addAction(glyph[4], QStringLiteral("Очистить список"), this, handler(this, &TForm1::BitBtn7Click));
     file->addSeparator();
-    Exit1 = file->addAction(glyph[5], QStringLiteral("Выход"), this, &TForm1::Exit1Click);
+    Exit1 = file->addAction(glyph[5], QStringLiteral("Выход"), this, handler(this, &TForm1::Exit1Click));
 
     QMenu *grid = menuBar()->addMenu(QStringLiteral("Таблица"));
     GridSizeGroup = new QActionGroup(this);
@@ -264,7 +271,7 @@ void TForm1::buildMenus() {
     void (TForm1::*handlers[])() = {&TForm1::N2x21Click, &TForm1::N3x31Click, &TForm1::N4x41Click,
                                     &TForm1::N5x51Click, &TForm1::N6x61Click};
     for (int n = 2; n <= 6; ++n) {
-        QAction *a = grid->addAction(QStringLiteral("%1x%1").arg(n), this, handlers[n - 2]);
+        QAction *a = grid->addAction(QStringLiteral("%1x%1").arg(n), this, handler(this, handlers[n - 2]));
         a->setCheckable(true);
         GridSizeGroup->addAction(a);
         *items[n - 2] = a;
@@ -272,68 +279,70 @@ void TForm1::buildMenus() {
     N3x31->setChecked(true);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("Помощь"));
-    Manual1 = help->addAction(glyph[2], QStringLiteral("Справка"), this, &TForm1::Manual1Click);
+    Manual1 = help->addAction(glyph[2], QStringLiteral("Справка"), this, handler(this, &TForm1::Manual1Click));
     help->addSeparator();
-    N11 = help->addAction(glyph[3], QStringLiteral("Сетевая справка"), this, &TForm1::N11Click);
+    N11 = help->addAction(glyph[3], QStringLiteral("Сетевая справка"), this, handler(this, &TForm1::N11Click));
     help->addSeparator();
-    About1 = help->addAction(glyph[6], QStringLiteral("О программе"), this, &TForm1::About1Click);
+    About1 = help->addAction(glyph[6], QStringLiteral("О программе"), this, handler(this, &TForm1::About1Click));
 
     PopupMenu1 = new QMenu(this);
-    PopupMenu1->addAction(QStringLiteral("Play"), this, &TForm1::Play1Click);
-    PopupMenu1->addAction(QStringLiteral("Pause"), this, &TForm1::Pause1Click);
-    PopupMenu1->addAction(QStringLiteral("Stop"), this, &TForm1::Stop1Click);
+    PopupMenu1->addAction(QStringLiteral("Play"), this, handler(this, &TForm1::Play1Click));
+    PopupMenu1->addAction(QStringLiteral("Pause"), this, handler(this, &TForm1::Pause1Click));
+    PopupMenu1->addAction(QStringLiteral("Stop"), this, handler(this, &TForm1::Stop1Click));
     PopupMenu1->addAction(QStringLiteral("MoveTo"));
-    PopupMenu1->addAction(QStringLiteral("Open"), this, &TForm1::Open2Click);
-    PopupMenu1->addAction(QStringLiteral("Rewind"), this, &TForm1::Rewind1Click);
-    PopupMenu1->addAction(QStringLiteral("Get coords"), this, &TForm1::Getcoords1Click);
-    PopupMenu1->addAction(QStringLiteral("Set coords"), this, &TForm1::Setcoords1Click);
-    PopupMenu1->addAction(QStringLiteral("Files info"), this, &TForm1::Filesinfo1Click);
+    PopupMenu1->addAction(QStringLiteral("Open"), this, handler(this, &TForm1::Open2Click));
+    PopupMenu1->addAction(QStringLiteral("Rewind"), this, handler(this, &TForm1::Rewind1Click));
+    PopupMenu1->addAction(QStringLiteral("Get coords"), this, handler(this, &TForm1::Getcoords1Click));
+    PopupMenu1->addAction(QStringLiteral("Set coords"), this, handler(this, &TForm1::Setcoords1Click));
+    PopupMenu1->addAction(QStringLiteral("Files info"), this, handler(this, &TForm1::Filesinfo1Click));
     PopupMenu1->addSeparator();
-    PopupMenu1->addAction(QStringLiteral("Play one"), this, &TForm1::Playone1Click);
-    PopupMenu1->addAction(QStringLiteral("Pause one"), this, &TForm1::Pauseone1Click);
-    PopupMenu1->addAction(QStringLiteral("Open one"), this, &TForm1::Openone1Click);
-    PopupMenu1->addAction(QStringLiteral("Close one"), this, &TForm1::Closeone1Click);
+    PopupMenu1->addAction(QStringLiteral("Play one"), this, handler(this, &TForm1::Playone1Click));
+    PopupMenu1->addAction(QStringLiteral("Pause one"), this, handler(this, &TForm1::Pauseone1Click));
+    PopupMenu1->addAction(QStringLiteral("Open one"), this, handler(this, &TForm1::Openone1Click));
+    PopupMenu1->addAction(QStringLiteral("Close one"), this, handler(this, &TForm1::Closeone1Click));
     PopupMenu1->addAction(QStringLiteral("Move one"));
-    PopupMenu1->addAction(QStringLiteral("Rewind one"), this, &TForm1::Rewindone1Click);
+    PopupMenu1->addAction(QStringLiteral("Rewind one"), this, handler(this, &TForm1::Rewindone1Click));
 
     PopupMenu2 = new QMenu(this);
-    PopupMenu2->addAction(QStringLiteral("Выключить"), this, &TForm1::Mute1Click);
+    PopupMenu2->addAction(QStringLiteral("Выключить"), this, handler(this, &TForm1::Mute1Click));
     PopupMenu2->addSeparator();
-    PopupMenu2->addAction(QStringLiteral("Средняя"), this, &TForm1::Middle1Click);
+    PopupMenu2->addAction(QStringLiteral("Средняя"), this, handler(this, &TForm1::Middle1Click));
     PopupMenu2->addSeparator();
-    PopupMenu2->addAction(QStringLiteral("Максимальная"), this, &TForm1::Maximum1Click);
+    PopupMenu2->addAction(QStringLiteral("Максимальная"), this, handler(this, &TForm1::Maximum1Click));
     PopupMenu3 = new QMenu(this);
-    PopupMenu3->addAction(QStringLiteral("Минимальная"), this, &TForm1::Minimum1Click);
+    PopupMenu3->addAction(QStringLiteral("Минимальная"), this, handler(this, &TForm1::Minimum1Click));
     PopupMenu3->addSeparator();
-    PopupMenu3->addAction(QStringLiteral("Обычная"), this, &TForm1::Normal1Click);
+    PopupMenu3->addAction(QStringLiteral("Обычная"), this, handler(this, &TForm1::Normal1Click));
     PopupMenu3->addSeparator();
-    PopupMenu3->addAction(QStringLiteral("Максимальная"), this, &TForm1::Maximum2Click);
+    PopupMenu3->addAction(QStringLiteral("Максимальная"), this, handler(this, &TForm1::Maximum2Click));
     PopupMenu4 = new QMenu(this);
-    PopupMenu4->addAction(QStringLiteral("Минимальная"), this, &TForm1::Minimum2Click);
+    PopupMenu4->addAction(QStringLiteral("Минимальная"), this, handler(this, &TForm1::Minimum2Click));
     PopupMenu4->addSeparator();
-    PopupMenu4->addAction(QStringLiteral("Обычная"), this, &TForm1::Normal2Click);
+    PopupMenu4->addAction(QStringLiteral("Обычная"), this, handler(this, &TForm1::Normal2Click));
     PopupMenu4->addSeparator();
-    PopupMenu4->addAction(QStringLiteral("Максимальная"), this, &TForm1::Maximum3Click);
+    PopupMenu4->addAction(QStringLiteral("Максимальная"), this, handler(this, &TForm1::Maximum3Click));
 }
 
 void TForm1::connectControls() {
-    connect(BitBtn5, &QPushButton::clicked, this, &TForm1::BitBtn5Click);
-    connect(BitBtn6, &QPushButton::clicked, this, &TForm1::BitBtn6Click);
-    connect(BitBtn7, &QPushButton::clicked, this, &TForm1::BitBtn7Click);
-    connect(ListBox1, &QListWidget::itemClicked, this, &TForm1::ListBox1Click);
-    connect(ListBox1, &QListWidget::currentRowChanged, this, &TForm1::ListBox1Click);
-    connect(ListBox1, &QListWidget::itemDoubleClicked, this, &TForm1::ListBox1DblClick);
-    connect(BitBtn1, &QPushButton::clicked, this, &TForm1::Play1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TForm1::Pause1Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &TForm1::Playone1Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &TForm1::Pauseone1Click);
-    connect(ProgressBar1, &TProgressBar::MouseDown, this, [this](Qt::MouseButton, int x, int) { ProgressBar1MouseDown(x); });
-    connect(ProgressBar2, &TProgressBar::MouseDown, this, [this](Qt::MouseButton, int x, int) { ProgressBar2MouseDown(x); });
-    connect(TrackBar1, &QSlider::valueChanged, this, &TForm1::TrackBar1Change);
-    connect(TrackBar2, &QSlider::valueChanged, this, &TForm1::TrackBar2Change);
-    connect(TrackBar3, &QSlider::valueChanged, this, &TForm1::TrackBar3Change);
-    connect(TrackBar4, &QSlider::valueChanged, this, &TForm1::TrackBar4Change);
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    connect(BitBtn5, &QPushButton::clicked, this, handler(this, &TForm1::BitBtn5Click));
+    connect(BitBtn6, &QPushButton::clicked, this, handler(this, &TForm1::BitBtn6Click));
+    connect(BitBtn7, &QPushButton::clicked, this, handler(this, &TForm1::BitBtn7Click));
+    connect(ListBox1, &QListWidget::itemClicked, this, handler(this, &TForm1::ListBox1Click));
+    connect(ListBox1, &QListWidget::currentRowChanged, this, handler(this, &TForm1::ListBox1Click));
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this, handler(this, &TForm1::ListBox1DblClick));
+    connect(BitBtn1, &QPushButton::clicked, this, handler(this, &TForm1::Play1Click));
+    connect(BitBtn2, &QPushButton::clicked, this, handler(this, &TForm1::Pause1Click));
+    connect(BitBtn3, &QPushButton::clicked, this, handler(this, &TForm1::Playone1Click));
+    connect(BitBtn4, &QPushButton::clicked, this, handler(this, &TForm1::Pauseone1Click));
+    connect(ProgressBar1, &TProgressBar::MouseDown, this,
+            [this](Qt::MouseButton, int x, int) { CallHandler([this, x] { ProgressBar1MouseDown(x); }); });
+    connect(ProgressBar2, &TProgressBar::MouseDown, this,
+            [this](Qt::MouseButton, int x, int) { CallHandler([this, x] { ProgressBar2MouseDown(x); }); });
+    connect(TrackBar1, &QSlider::valueChanged, this, handler(this, &TForm1::TrackBar1Change));
+    connect(TrackBar2, &QSlider::valueChanged, this, handler(this, &TForm1::TrackBar2Change));
+    connect(TrackBar3, &QSlider::valueChanged, this, handler(this, &TForm1::TrackBar3Change));
+    connect(TrackBar4, &QSlider::valueChanged, this, handler(this, &TForm1::TrackBar4Change));
+    connect(Timer1, &QTimer::timeout, this, handler(this, &TForm1::Timer1Timer));
 
     const std::pair<QWidget *, QMenu *> presets[] = {{GroupBox1, PopupMenu2}, {TrackBar1, PopupMenu2},
                                                      {GroupBox2, PopupMenu3}, {TrackBar2, PopupMenu3},
@@ -342,14 +351,16 @@ void TForm1::connectControls() {
     for (const auto &[widget, menu] : presets) {
         widget->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(widget, &QWidget::customContextMenuRequested, menu,
-                [widget = widget, menu = menu](const QPoint &p) { menu->popup(widget->mapToGlobal(p)); });
+                [widget = widget, menu = menu](const QPoint &p) {
+                    CallHandler([widget, menu, p] { menu->popup(widget->mapToGlobal(p)); });
+                });
     }
 
     // Only a change the user makes counts as leaving a page; the program's own do not.
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
         const int left = activePage_;
         activePage_ = index;
-        if (!pageChangeByCode_ && left != index) PageControl1Changing(left);
+        if (!pageChangeByCode_ && left != index) CallHandler([this, left] { PageControl1Changing(left); });
     });
 
     auto *watcher = new ResizeWatcher(this, [this] { FormResize(); });
@@ -365,7 +376,7 @@ void TForm1::SetActivePage(int index) {
 
 void TForm1::resizeEvent(QResizeEvent *event) {
     QMainWindow::resizeEvent(event);
-    FormResize();
+    CallHandler([this] { FormResize(); });
 }
 
 }  // namespace tessaly

@@ -3,14 +3,14 @@
 #include <QSlider>
 #include <QTabWidget>
 
-#include "grid/BarScales.h"
 #include "grid/CellLayout.h"
-#include "grid/CellRegroup.h"
 #include "grid/CellPlayback.h"
+#include "grid/CellRegroup.h"
+#include "grid/Globals.h"
 #include "grid/GridCells.h"
 #include "grid/GridProgress.h"
-#include "grid/Globals.h"
 #include "grid/MainForm.h"
+#include "platform/media/PlaybackHelpers.h"
 #include "platform/media/WaveVolume.h"
 #include "platform/text/FloatText.h"
 #include "platform/ui/MouseState.h"
@@ -32,7 +32,7 @@ void TForm1::Timer1Timer() {
 
 void TForm1::pollGrid(UnicodeString &text, bool middleButton) {
     const int last = ITEMS - 1;
-    const GridProgress p = PollGridProgress(CurrentSeconds(g_pSeek[last]), POSITION[last], DurationSec, ITEMS,
+    const GridProgress p = PollGridProgress(Seconds(media::CurrentPosition(g_pSeek[last])), POSITION[last], DurationSec, ITEMS,
                                             ReachedEnd(pEvent[last]));
     if (p.restart) regroup_->SeekCells(0.0);
     if (PageControl1->currentIndex() == 1)
@@ -49,18 +49,18 @@ void TForm1::jumpToSingleView() {
     if (i < 0) return;
     Pause1Click();
     SetActivePage(2);
-    CurrentSec = CurrentSeconds(g_pSeek[i]);
+    CurrentSec = Seconds(media::CurrentPosition(g_pSeek[i]));
     Openone1Click();
     FormResize();
 }
 
 void TForm1::pollSingleView(UnicodeString &text) {
-    double s = CurrentSeconds(g_pSeek1);
+    double s = Seconds(media::CurrentPosition(g_pSeek1));
     // A film of whole seconds may end before its last whole second is passed, and one shorter
     // than a second has none: the end of the file starts it again too.
     const bool ended = ReachedEnd(pEvent1);
     if (ended || (DurationSec > 0 && s >= DurationSec)) {
-        SeekTo(g_pSeek1, 0.0);
+        media::SeekAbsolute(g_pSeek1, 0);
         s = 0;
     }
     if (PageControl1->currentIndex() == 2)
@@ -71,7 +71,7 @@ void TForm1::pollSingleView(UnicodeString &text) {
 void TForm1::followSystemVolume() {
     std::uint32_t volume = 0;
     if (waveOutGetVolume(0, &volume) != MMSYSERR_NOERROR) return;
-    const int p = PositionForVolumeLevel(static_cast<std::uint16_t>(volume & 0xFFFF));
+    const int p = media::WaveVolumePercent(volume);
     if (p != TrackBar1->value()) {
         TrackBar1->setValue(p);
         TrackBar3->setValue(p);

@@ -3,6 +3,7 @@
 #include "grid/CellPlayback.h"
 #include "grid/Globals.h"
 #include "grid/MainForm.h"
+#include "platform/media/PlaybackHelpers.h"
 #include "platform/ui/TProgressBar.h"
 
 namespace tessaly {
@@ -12,7 +13,7 @@ void TForm1::Openone1Click() {
     if (BuildPlayback(SingleViewSlot(), Panel3, 0, 0, Panel3->width(), Panel3->height()) != 0) return;
     DurationSec = WholeSecondsOf(g_pSeek1);
     if (g_pSeek1) g_pSeek1->SetRate(Speed1);
-    SeekTo(g_pSeek1, CurrentSec);
+    media::SeekAbsolute(g_pSeek1, MediaTime(CurrentSec));
     OPENED1 = true;
     PAUSED1 = false;
 }
@@ -36,14 +37,14 @@ void TForm1::Pauseone1Click() {
 }
 
 void TForm1::Rewindone1Click() {
-    if (OPENED1) SeekTo(g_pSeek1, 0.0);
+    if (OPENED1) media::SeekAbsolute(g_pSeek1, 0);
 }
 
 void TForm1::ProgressBar2MouseDown(int x) {
     if (!OPENED1) return;
     const int width = ProgressBar2->width();
     if (width <= 0) return;
-    SeekTo(g_pSeek1, static_cast<double>(x) / width * DurationSec);
+    media::SeekAbsolute(g_pSeek1, MediaTime(static_cast<double>(x) / width * DurationSec));
     ProgressBar2->setValue(ProgressBar2->maximum() * x / width);
 }
 

@@ -1,8 +1,9 @@
-// The speed table, the volume bar's scale, and the grid poll's loop and progress.
+// The speed table, the volume bars' scale, and the grid poll's loop and progress.
 #include <gtest/gtest.h>
 
 #include "grid/BarScales.h"
 #include "grid/GridProgress.h"
+#include "platform/media/PlaybackHelpers.h"
 #include "platform/text/FloatText.h"
 
 using namespace tessaly;
@@ -24,16 +25,20 @@ TEST(SpeedTable, EveryBarPositionHasItsRateAndCaption) {
 }
 
 TEST(VolumeScale, BarPositionsAndDeviceLevelsRoundTrip) {
+    // The bars write whole hundredths of the full level on both channels and read the left
+    // channel back rounded: every position reads back as itself, so the poll never moves a bar
+    // the user has just set.
     const struct {
         int position;
         unsigned level;
     } table[] = {{0, 0}, {33, 21626}, {50, 32767}, {75, 49151}, {100, 65535}};
     for (const auto &row : table) {
-        EXPECT_EQ(VolumeLevelForPosition(row.position), row.level) << row.position;
-        EXPECT_EQ(PositionForVolumeLevel(row.level), row.position) << row.level;
+        EXPECT_EQ(media::WaveVolumeForBar(row.position, 0.01), row.level * 0x10001u) << row.position;
+        EXPECT_EQ(media::WaveVolumePercent(row.level), row.position) << row.level;
     }
-    EXPECT_EQ(BothChannels(21626), 21626u | (21626u << 16));
-    EXPECT_EQ(PositionForVolumeLevel(49151), 75);
+    for (int position = 0; position <= 100; ++position)
+        EXPECT_EQ(media::WaveVolumePercent(media::WaveVolumeForBar(position, 0.01)), position);
+    EXPECT_EQ(media::WaveVolumePercent(49151u | (1000u << 16)), 75) << "the left channel decides";
 }
 
 TEST(GridPoll, LoopsStrictlyAfterTheLastSegmentAndShowsItsProgress) {

@@ -149,22 +149,32 @@ void closeMutex(KernelObject *h) {
 
 DWORD GetLastError() { return g_lastError; }
 
-HANDLE CreateMutex(const void *, BOOL initialOwner, const UnicodeString &name) {
+namespace {
+// A handle that has joined the holders of the mutex's lock file; null (error set) when the name
+// cannot be used or, without create, when the mutex does not exist.
+KernelObject *mutexHandle(const UnicodeString &name, bool create, bool &existed) {
     const QByteArray path = kernel::MutexLockPath(name).toLocal8Bit();
     if (path.isEmpty()) {
         setError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
-    bool existed = false;
-    const int fd = joinMutex(path, true, existed);
+    const int fd = joinMutex(path, create, existed);
     if (fd < 0) {
         setError(errorOf(errno));
         return nullptr;
     }
     auto *h = new KernelObject(KernelObject::Mutex, fd);
     h->lockPath = path;
+    return h;
+}
+}  // namespace
+
+HANDLE CreateMutex(const void *, BOOL initialOwner, const UnicodeString &name) {
+    bool existed = false;
+    KernelObject *h = mutexHandle(name, true, existed);
+    if (!h) return nullptr;
     if (initialOwner && !existed) {
-        h->ownerFd = openPrivate(ownerPathOf(path), O_RDWR | O_CREAT);
+        h->ownerFd = openPrivate(ownerPathOf(h->lockPath), O_RDWR | O_CREAT);
         h->owned = h->ownerFd >= 0 && flock(h->ownerFd, LOCK_EX | LOCK_NB) == 0;
     }
     setError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
@@ -172,21 +182,10 @@ HANDLE CreateMutex(const void *, BOOL initialOwner, const UnicodeString &name) {
 }
 
 HANDLE OpenMutex(DWORD, BOOL, const UnicodeString &name) {
-    const QByteArray path = kernel::MutexLockPath(name).toLocal8Bit();
-    if (path.isEmpty()) {
-        setError(ERROR_ACCESS_DENIED);
-        return nullptr;
-    }
     // A lock file that nobody holds is only a leftover of a process that ended.
     bool existed = false;
-    const int fd = joinMutex(path, false, existed);
-    if (fd < 0) {
-        setError(errorOf(errno));
-        return nullptr;
-    }
-    auto *h = new KernelObject(KernelObject::Mutex, fd);
-    h->lockPath = path;
-    setError(ERROR_SUCCESS);
+    KernelObject *h = mutexHandle(name, false, existed);
+    if (h) setError(ERROR_SUCCESS);
     return h;
 }
 

@@ -271,7 +271,9 @@ void TForm1::N8Click(QObject *) { Form2->N26Click(this); }
 
 // Ends the loop without closing the windows: a close would tear the video down and write the
 // settings, which "Выход" must not do (quitting the application closes every window first).
-void TForm1::N6Click(QObject *) { QCoreApplication::exit(0); }
+void TForm1::N6Click(QObject *) {
+    if (Application()) Application()->Terminate();
+}
 
 void TForm1::N17Click(QObject *) { Form2->show(); }
 

@@ -1,5 +1,8 @@
 #include "platform/ui/Application.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <clocale>
 
 #include "platform/text/Exceptions.h"
@@ -18,6 +21,12 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {
     // through the locale-aware conversions of platform/text, never the C library's.
     std::setlocale(LC_NUMERIC, "C");
     setQuitOnLastWindowClosed(true);
+    // The programs speak Russian whatever the session's language, so the toolkit's own dialogs
+    // (file dialogs, standard buttons) do too.
+    auto *translator = new QTranslator(this);
+    if (translator->load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(translator);
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event) {
@@ -55,7 +64,9 @@ int TApplication::Run() {
     return 0;
 }
 
-void TApplication::Terminate() { quit(); }
+// Ends the message loop without asking the windows to close: their close handlers do not run,
+// as with the class library's Terminate. (quit() would close every window first.)
+void TApplication::Terminate() { exit(0); }
 
 void CallHandler(const std::function<void()> &handler) {
     try {

@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "grid/CellRegroup.h"
 #include "grid/Globals.h"
@@ -55,16 +56,24 @@ QGroupBox *makeBarGroup(const QString &caption, QSlider *bar) {
     return g;
 }
 
-// A bar row of the grid and video pages: volume, speed, position, play, pause.
-QWidget *makeControlBar(QGroupBox *volume, QGroupBox *speed, TProgressBar *position, QPushButton *play,
-                        QPushButton *pause) {
+// A bar row of the grid and video pages: volume, speed, position, play, pause; returned as
+// (bar, volume group, speed group, volume bar, speed bar, position bar, play, pause).
+std::tuple<QWidget *, QGroupBox *, QGroupBox *, QSlider *, QSlider *, TProgressBar *, QPushButton *, QPushButton *>
+makeControlBar() {
+    QSlider *volume = makeBar(0, 100, 10);
+    QSlider *speed = makeBar(-9, 6, 1);
+    QGroupBox *volumeBox = makeBarGroup(QStringLiteral("Громкость:"), volume);
+    QGroupBox *speedBox = makeBarGroup(QStringLiteral("Скорость: 1"), speed);
+    auto *position = new TProgressBar;
+    QPushButton *play = makeButton(QStringLiteral("Играть"), 100, nullptr);
+    QPushButton *pause = makeButton(QStringLiteral("Пауза"), 100, nullptr);
     auto *bar = new QWidget;
     bar->setFixedHeight(BarHeight);
     auto *l = new QHBoxLayout(bar);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(3);
-    l->addWidget(volume);
-    l->addWidget(speed);
+    l->addWidget(volumeBox);
+    l->addWidget(speedBox);
     auto *positionBox = new QWidget;
     auto *pl = new QVBoxLayout(positionBox);
     pl->setContentsMargins(3, 9, 3, 9);
@@ -73,7 +82,18 @@ QWidget *makeControlBar(QGroupBox *volume, QGroupBox *speed, TProgressBar *posit
     l->addWidget(positionBox, 1);
     l->addWidget(play);
     l->addWidget(pause);
-    return bar;
+    return {bar, volumeBox, speedBox, volume, speed, position, play, pause};
+}
+
+// A playback page: its picture panel above its bar row.
+QWidget *makePlaybackPage(QWidget *picture, QWidget *bar) {
+    auto *page = new QWidget;
+    auto *l = new QVBoxLayout(page);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    l->addWidget(picture, 1);
+    l->addWidget(bar);
+    return page;
 }
 
 // A slot that runs one of the window's handlers guarded: what it throws is shown, and never
@@ -202,42 +222,18 @@ void TForm1::buildFilesPage() {
 }
 
 void TForm1::buildGridPage() {
-    TabSheet2 = new QWidget;
-    auto *l = new QVBoxLayout(TabSheet2);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
     Panel1 = makePicturePanel("Panel1");
-    l->addWidget(Panel1, 1);
-    TrackBar1 = makeBar(0, 100, 10);
-    TrackBar2 = makeBar(-9, 6, 1);
-    GroupBox1 = makeBarGroup(QStringLiteral("Громкость:"), TrackBar1);
-    GroupBox2 = makeBarGroup(QStringLiteral("Скорость: 1"), TrackBar2);
-    ProgressBar1 = new TProgressBar;
-    BitBtn1 = makeButton(QStringLiteral("Играть"), 100, nullptr);
-    BitBtn2 = makeButton(QStringLiteral("Пауза"), 100, nullptr);
-    Panel2 = makeControlBar(GroupBox1, GroupBox2, ProgressBar1, BitBtn1, BitBtn2);
-    l->addWidget(Panel2);
+    std::tie(Panel2, GroupBox1, GroupBox2, TrackBar1, TrackBar2, ProgressBar1, BitBtn1, BitBtn2) = makeControlBar();
+    TabSheet2 = makePlaybackPage(Panel1, Panel2);
     PageControl1->addTab(TabSheet2, QStringLiteral("Таблица"));
 }
 
 void TForm1::buildVideoPage() {
-    TabSheet3 = new QWidget;
-    auto *l = new QVBoxLayout(TabSheet3);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
     // Panel3 is placed by hand inside Panel6: its margins keep the video's aspect.
     Panel6 = makePicturePanel("Panel6");
     Panel3 = new QWidget(Panel6);
-    l->addWidget(Panel6, 1);
-    TrackBar3 = makeBar(0, 100, 10);
-    TrackBar4 = makeBar(-9, 6, 1);
-    GroupBox3 = makeBarGroup(QStringLiteral("Громкость:"), TrackBar3);
-    GroupBox4 = makeBarGroup(QStringLiteral("Скорость: 1"), TrackBar4);
-    ProgressBar2 = new TProgressBar;
-    BitBtn3 = makeButton(QStringLiteral("Играть"), 100, nullptr);
-    BitBtn4 = makeButton(QStringLiteral("Пауза"), 100, nullptr);
-    Panel4 = makeControlBar(GroupBox3, GroupBox4, ProgressBar2, BitBtn3, BitBtn4);
-    l->addWidget(Panel4);
+    std::tie(Panel4, GroupBox3, GroupBox4, TrackBar3, TrackBar4, ProgressBar2, BitBtn3, BitBtn4) = makeControlBar();
+    TabSheet3 = makePlaybackPage(Panel6, Panel4);
     PageControl1->addTab(TabSheet3, QStringLiteral("Видео"));
 }
 

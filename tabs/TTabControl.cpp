@@ -15,6 +15,9 @@ constexpr int kPadding = 8;
 
 TTabControl::TTabControl(Edge edge, QWidget *parent) : QWidget(parent), edge_(edge), page_(new QWidget(this)) {
     setMouseTracking(true);
+    // A click takes the focus, as a tab control does: a rename box elsewhere loses it and
+    // commits. The control handles no keys, so they go on to the window.
+    setFocusPolicy(Qt::ClickFocus);
     relayout();
 }
 

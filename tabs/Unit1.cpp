@@ -133,7 +133,6 @@ void TForm1::buildControls() {
     statusStrip_ = new QWidget(central);
     statusStrip_->setFixedHeight(19);
     statusStrip_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    statusStrip_->installEventFilter(this);
     StatusBar1 = new TStatusBar(statusStrip_);
     StatusBar1->setFixedHeight(19);
     const int widths[] = {250, 250, 230, 120, 120, 50};
@@ -145,7 +144,6 @@ void TForm1::buildControls() {
     Edit1 = new QLineEdit(central);
     Edit1->setAlignment(Qt::AlignCenter);
     Edit1->hide();
-    Edit1->installEventFilter(this);
 
     OpenDialog1 = new TOpenDialog(this);
     OpenDialog1->MultiSelect = true;
@@ -180,6 +178,9 @@ void TForm1::buildControls() {
     connect(ProgressBar1, &TProgressBar::MouseMove, this,
             GuardedWith<int, int>([this](int x, int y) { ProgressBar1MouseMove(x, y); }));
 
+    // One filter over the whole application sees every event of the window's controls (the
+    // rename box, the status strip) and the window's own keys and wheel turns; a filter on a
+    // control as well would handle its events twice.
     qApp->installEventFilter(this);
 }
 

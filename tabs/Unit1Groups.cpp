@@ -1,5 +1,6 @@
 // Group tabs, movie tabs and the movie table behind them.
 #include <QLineEdit>
+#include <QTimer>
 
 #include "platform/text/FloatText.h"
 #include "platform/ui/Dialogs.h"
@@ -198,7 +199,8 @@ void TForm1::Edit1Exit(QObject *) {
         }
     }
     if (refused) {
-        Edit1->setFocus();
+        // Given back once the focus change that asked for the commit is over.
+        QTimer::singleShot(0, Edit1, [this] { Edit1->setFocus(); });
     } else {
         const UnicodeString old = TabControl2->Tab(g);
         for (int r = 0; r < ELEMENTS; ++r)

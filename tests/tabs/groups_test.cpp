@@ -398,3 +398,36 @@ TEST_F(FormTest, AConfirmationOutlivedByAHandOverChangesNothing) {
         form.reset();
     }
 }
+
+// Keys and clicks as the user gives them. A click on a tab control takes the focus from the
+// rename box, which commits first: a good name lets the click select its group, a refused one
+// keeps the box, its focus and the group.
+TEST_F(FormTest, ClickingAGroupTabCommitsTheRename) {
+    WriteTabsFile(threeGroupFile());
+    Start();
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const auto clickGroupTab = [&](int tab) {
+        QTest::mouseClick(form->TabControl2, Qt::LeftButton, {}, form->TabControl2->TabRect(tab).center());
+        test::Pump(std::chrono::milliseconds(50));
+    };
+    test::TakeMessages();
+    form->Rename1Click();
+    ASSERT_TRUE(form->Edit1->hasFocus());
+    form->Edit1->clear();
+    QTest::keyClick(form->Edit1, Qt::Key_Return);  // a real key press is handled once
+    EXPECT_EQ(test::TakeMessages(), QStringList{"Пустая строка!"});
+    form->Edit1->setText("B");
+    clickGroupTab(2);
+    EXPECT_EQ(test::TakeMessages(), QStringList{"Вкладка с таким название уже существует!"});
+    EXPECT_TRUE(form->Edit1->isVisible());
+    EXPECT_TRUE(form->Edit1->hasFocus());
+    EXPECT_EQ(SelectedGroup(), "A");
+
+    form->Edit1->setText("Action");
+    clickGroupTab(0);  // the tabs after the renamed one move with its new width
+    EXPECT_FALSE(form->Edit1->isVisible());
+    EXPECT_EQ(GroupTabs(), (QStringList{kUngrouped, "Action", "B"}));
+    EXPECT_EQ(SelectedGroup(), kUngrouped);
+}

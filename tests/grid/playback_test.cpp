@@ -1,7 +1,11 @@
 // The grid on the real engine: opening, failing, looping together, seeking, sizes, pages.
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QSlider>
+#include <atomic>
+#include <thread>
 
 #include "grid_fixture.h"
 #include "platform/ui/TProgressBar.h"
@@ -135,6 +139,48 @@ TEST_F(GridWindow, AFileThatCannotPlayLeavesTheGridClosedAndReleased) {
     EXPECT_EQ(CoInitializeCount(), comBefore_);
     for (int i = 0; i < MAX_ITEMS; ++i) EXPECT_EQ(pGraph[i], nullptr);
     EXPECT_TRUE(form->Panel1->findChildren<QWidget *>().isEmpty()) << "a picture of a failed cell was left";
+}
+
+namespace {
+// True once this process holds the file open (the first cell's engine is reading it).
+bool ProcessHasOpen(const QString &file) {
+    const QString target = QFileInfo(file).absoluteFilePath();
+    for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::AllEntries | QDir::System))
+        if (fd.symLinkTarget() == target) return true;
+    return false;
+}
+}  // namespace
+
+TEST_F(GridWindow, ACellFailingAfterTheFirstReleasesEveryCellBuiltBeforeIt) {
+    // The film disappears as soon as the first cell has it open: that cell plays on from its
+    // open file, the next cell's build finds nothing to render.
+    const QString film = test::ScratchDir("grid-vanishing") + "/film.mp4";
+    QFile::remove(film);
+    ASSERT_TRUE(QFile::copy(test::Video({.width = 320, .height = 240, .seconds = 18}), film));
+    std::atomic<bool> removed{false};
+    std::thread remover([&] {
+        auto waitForOpen = [&] {
+            for (int i = 0; i < 20000 && !ProcessHasOpen(film); ++i)
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+        };
+        // The build's own look at the file is over in an instant; the engine's open lasts.
+        waitForOpen();
+        std::this_thread::sleep_for(20ms);
+        waitForOpen();
+        removed = QFile::remove(film);
+    });
+    OpenGrid(film);
+    remover.join();
+    ASSERT_TRUE(removed);
+    EXPECT_FALSE(OPENED);
+    EXPECT_EQ(test::TakeMessages(), QStringList{"hdshow: unable to render"});
+    EXPECT_EQ(CoInitializeCount(), comBefore_);
+    for (int i = 0; i < MAX_ITEMS; ++i) EXPECT_EQ(pGraph[i], nullptr) << "cell " << i;
+    EXPECT_TRUE(form->Panel1->findChildren<QWidget *>().isEmpty()) << "a picture of a released cell was left";
+    // The first cell did open: the panels still describe the film.
+    EXPECT_EQ(form->StatusBar1->PanelText(2), QStringLiteral("Видео: 320x240@25.000"));
+    EXPECT_EQ(form->StatusBar1->PanelText(3), QStringLiteral("Продолжительность: 0:00:18 (18 сек)"));
+    form->Timer1Timer();  // a poll of the closed grid touches no released cell
 }
 
 TEST_F(GridWindow, ShortAndSilentFilmsPlayWithoutDividingByZero) {

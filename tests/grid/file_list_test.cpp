@@ -1,8 +1,10 @@
 // The file list page and the help menu.
 #include <QFileInfo>
+#include <QPushButton>
 
 #include "grid_fixture.h"
 #include "platform/shell/Shell.h"
+#include "platform/text/Exceptions.h"
 #include "platform/ui/TStatusBar.h"
 
 using namespace tessaly;
@@ -71,4 +73,21 @@ TEST_F(GridWindow, HelpMenuOpensTheHelpFileAndTheShippedWebHelp) {
     EXPECT_EQ(opened()[0], CurPath + "/Tessaly.chm");
     EXPECT_EQ(opened()[1], CurPath + "/Tessaly-help.html");
     EXPECT_TRUE(QFileInfo::exists(qEnvironmentVariable("BUNDLE_BIN_DIR") + "/Tessaly-help.html"));
+}
+
+TEST_F(GridWindow, WhatAHandlerThrowsIsShownAndTheWindowGoesOn) {
+    // A button's handler runs inside a mouse event, a menu item's when it is triggered, from
+    // anywhere: either way what it throws is shown and nothing reaches the caller.
+    form->OpenDialog1 = [](QStringList &) -> bool { throw Exception("Диалог недоступен"); };
+    SetShellOpenHook([](const UnicodeString &) -> bool { throw Exception("Оболочка недоступна"); });
+    QTest::mouseClick(form->BitBtn5, Qt::LeftButton);
+    form->Manual1->trigger();
+    SetShellOpenHook(nullptr);
+    EXPECT_EQ(test::TakeMessages(), (QStringList{"Диалог недоступен", "Оболочка недоступна"}));
+    form->OpenDialog1 = [](QStringList &files) {
+        files = {"/films/a.mp4"};
+        return true;
+    };
+    QTest::mouseClick(form->BitBtn5, Qt::LeftButton);
+    EXPECT_EQ(form->ListBox1->count(), 1);
 }

@@ -74,15 +74,8 @@ void TForm1::Play2Click(QObject *) {
         return;
     }
 
-    if (FAILED(CoInitialize(nullptr))) {
-        ShowMessage(QStringLiteral("hdshow: CoInitialize() failure\n"));
-        return;
-    }
-    hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                          reinterpret_cast<void **>(&pGraph));
-    if (FAILED(hr)) {
-        CoUninitialize();
-        ShowMessage(QStringLiteral("hdshow: CoCreateInstance() failure\n"));
+    if (const UnicodeString failure = media::StartFilterGraph(pGraph, hr); !failure.isEmpty()) {
+        ShowMessage(failure);
         return;
     }
     hr = pGraph->QueryInterface(IID_IMediaControl, reinterpret_cast<void **>(&pControl));

@@ -50,16 +50,8 @@ void TForm1::Openfile1Click(QObject *) {
     const UnicodeString file = OpenDialog1->FileName;
     teardown();
 
-    if (FAILED(CoInitialize(nullptr))) {
-        ShowMessage(QStringLiteral("hdshow: CoInitialize() failure\n"));
-        return;
-    }
-    hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                          reinterpret_cast<void **>(&pGraph));
-    if (FAILED(hr)) {
-        ShowMessage(QStringLiteral("hdshow: CoCreateInstance() failure\n"));
-        pGraph = nullptr;
-        CoUninitialize();
+    if (const UnicodeString failure = media::StartFilterGraph(pGraph, hr); !failure.isEmpty()) {
+        ShowMessage(failure);
         return;
     }
     const auto fail = [this](const UnicodeString &message) {

@@ -5,6 +5,19 @@
 
 namespace media {
 
+UnicodeString StartFilterGraph(IGraphBuilder *&graph, HRESULT &hr) {
+    graph = nullptr;
+    if (FAILED(CoInitialize(nullptr))) return QStringLiteral("hdshow: CoInitialize() failure\n");
+    hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                          reinterpret_cast<void **>(&graph));
+    if (FAILED(hr)) {
+        graph = nullptr;
+        CoUninitialize();
+        return QStringLiteral("hdshow: CoCreateInstance() failure\n");
+    }
+    return {};
+}
+
 LONGLONG CurrentPosition(IMediaSeeking *seek) {
     LONGLONG current = 0;
     if (seek && FAILED(seek->GetCurrentPosition(&current))) current = 0;

@@ -5,10 +5,16 @@
 #include <cstdint>
 
 #include "platform/media/DirectShow.h"
+#include "platform/text/UnicodeString.h"
 
 namespace media {
 
 constexpr LONGLONG kUnitsPerSecond = 10'000'000;
+
+// The first steps of every playback build: initialise the COM library, then create the filter
+// graph into `graph` (its result into `hr`). On failure nothing is left behind (the library is
+// uninitialised again, `graph` is null) and the failed step's message is returned; "" on success.
+UnicodeString StartFilterGraph(IGraphBuilder *&graph, HRESULT &hr);
 
 // The graph's current position; 0 when it cannot be read.
 LONGLONG CurrentPosition(IMediaSeeking *seek);

@@ -41,3 +41,20 @@ TEST(PlaybackHelpers, VolumeBarToBothChannelsAndBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlaybackHelpers, StartFilterGraphInitialisesAndCreates) {
+    const int before = CoInitializeCount();
+    IGraphBuilder *graph = nullptr;
+    HRESULT hr = E_FAIL;
+    EXPECT_EQ(media::StartFilterGraph(graph, hr), "");
+    EXPECT_EQ(hr, S_OK);
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(CoInitializeCount(), before + 1);
+    SafeRelease(graph);
+    CoUninitialize();
+    EXPECT_EQ(CoInitializeCount(), before);
+}
+
+}  // namespace

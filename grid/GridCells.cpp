@@ -2,7 +2,7 @@
 
 #include "grid/CellPlayback.h"
 #include "grid/Globals.h"
-#include "grid/MainForm.h"
+#include "grid/MainWindow.h"
 #include "platform/media/PlaybackHelpers.h"
 
 namespace tessaly {

@@ -1,5 +1,5 @@
 // Tessaly, the grid player: one film played as N x N simultaneous segments.
-#include "grid/MainForm.h"
+#include "grid/MainWindow.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Styles.h"
 

@@ -5,9 +5,9 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Styles.h"
 #include "scenes/Globals.h"
-#include "scenes/Unit1.h"
-#include "scenes/Unit2.h"
-#include "scenes/Unit3.h"
+#include "scenes/MainWindow.h"
+#include "scenes/SceneDialog.h"
+#include "scenes/SceneTable.h"
 
 using namespace episodra;
 

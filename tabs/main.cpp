@@ -4,7 +4,7 @@
 #include "platform/ui/Styles.h"
 #include "tabs/Globals.h"
 #include "tabs/HandOver.h"
-#include "tabs/Unit1.h"
+#include "tabs/MainWindow.h"
 
 int main(int argc, char **argv) {
     // A later start of a running instance only hands its request over: it needs no display.

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "grid/Globals.h"
-#include "grid/MainForm.h"
+#include "grid/MainWindow.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Styles.h"
 

@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "grid/Globals.h"
-#include "grid/MainForm.h"
+#include "grid/MainWindow.h"
 #include "platform/media/DirectShow.h"
 #include "tests/support/test_videos.h"
 

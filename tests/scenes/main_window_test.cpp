@@ -26,8 +26,8 @@
 #include "platform/ui/TProgressBar.h"
 #include "platform/ui/TStatusBar.h"
 #include "scenes/Globals.h"
-#include "scenes/Unit1.h"
-#include "scenes/Unit3.h"
+#include "scenes/MainWindow.h"
+#include "scenes/SceneTable.h"
 #include "tests/support/test_videos.h"
 
 using namespace episodra;

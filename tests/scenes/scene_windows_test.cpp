@@ -22,9 +22,9 @@
 #include "platform/ui/TOpenDialog.h"
 #include "platform/ui/TStringGrid.h"
 #include "scenes/Globals.h"
-#include "scenes/Unit1.h"
-#include "scenes/Unit2.h"
-#include "scenes/Unit3.h"
+#include "scenes/MainWindow.h"
+#include "scenes/SceneDialog.h"
+#include "scenes/SceneTable.h"
 #include "tests/support/test_videos.h"
 
 using namespace episodra;

@@ -12,7 +12,7 @@
 #include "tabs/Globals.h"
 #include "tabs/TTabControl.h"
 #include "tabs/TabsFile.h"
-#include "tabs/Unit1.h"
+#include "tabs/MainWindow.h"
 #include "tests/support/test_videos.h"
 
 namespace flipdeck_test {

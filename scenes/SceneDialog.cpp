@@ -1,4 +1,4 @@
-#include "scenes/Unit2.h"
+#include "scenes/SceneDialog.h"
 
 #include <QClipboard>
 #include <QCollator>
@@ -18,8 +18,8 @@
 #include "scenes/Globals.h"
 #include "scenes/MapLink.h"
 #include "scenes/SceneTypeList.h"
-#include "scenes/Unit1.h"
-#include "scenes/Unit3.h"
+#include "scenes/MainWindow.h"
+#include "scenes/SceneTable.h"
 
 namespace episodra {
 

@@ -7,8 +7,8 @@
 #include "platform/ui/Dialogs.h"
 #include "scenes/DecimalSeconds.h"
 #include "scenes/Globals.h"
-#include "scenes/Unit1.h"
-#include "scenes/Unit2.h"
+#include "scenes/MainWindow.h"
+#include "scenes/SceneDialog.h"
 
 namespace episodra {
 

@@ -8,7 +8,7 @@
 #include "grid/CellRegroup.h"
 #include "grid/GridCells.h"
 #include "grid/Globals.h"
-#include "grid/MainForm.h"
+#include "grid/MainWindow.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"

@@ -6,7 +6,7 @@
 #include "grid/BarScales.h"
 #include "grid/Globals.h"
 #include "grid/GridCells.h"
-#include "grid/MainForm.h"
+#include "grid/MainWindow.h"
 #include "platform/media/PlaybackHelpers.h"
 #include "platform/media/WaveVolume.h"
 #include "platform/text/FloatText.h"

@@ -2,7 +2,7 @@
 // picked in the grid, looping over the whole film.
 #include "grid/CellPlayback.h"
 #include "grid/Globals.h"
-#include "grid/MainForm.h"
+#include "grid/MainWindow.h"
 #include "platform/media/PlaybackHelpers.h"
 #include "platform/ui/TProgressBar.h"
 

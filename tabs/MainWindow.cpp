@@ -1,6 +1,6 @@
 // The main window's layout, its start-up as running copy or later start, the hand-over reader
 // and the close.
-#include "tabs/Unit1.h"
+#include "tabs/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>

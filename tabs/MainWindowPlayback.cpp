@@ -16,7 +16,7 @@
 #include "tabs/Globals.h"
 #include "tabs/PlaybackNumbers.h"
 #include "tabs/TTabControl.h"
-#include "tabs/Unit1.h"
+#include "tabs/MainWindow.h"
 #include "toolkit/text/TextFunctions.h"
 
 namespace flipdeck {

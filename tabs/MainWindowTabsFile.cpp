@@ -5,7 +5,7 @@
 #include "tabs/Globals.h"
 #include "tabs/TTabControl.h"
 #include "tabs/TabsFile.h"
-#include "tabs/Unit1.h"
+#include "tabs/MainWindow.h"
 
 namespace flipdeck {
 

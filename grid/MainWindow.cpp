@@ -1,4 +1,4 @@
-#include "grid/MainForm.h"
+#include "grid/MainWindow.h"
 
 #include <QActionGroup>
 #include <algorithm>

@@ -15,7 +15,7 @@
 #include "platform/ui/TProgressBar.h"
 #include "platform/ui/TStatusBar.h"
 #include "scenes/Globals.h"
-#include "scenes/Unit1.h"
+#include "scenes/MainWindow.h"
 #include "toolkit/text/TextFunctions.h"
 
 namespace episodra {

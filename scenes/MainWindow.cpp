@@ -1,5 +1,5 @@
 // The main window's controls, menus and the commands that do not drive the playback.
-#include "scenes/Unit1.h"
+#include "scenes/MainWindow.h"
 
 #include <QBoxLayout>
 #include <QFontDatabase>
@@ -20,7 +20,7 @@
 #include "platform/ui/TProgressBar.h"
 #include "platform/ui/TStatusBar.h"
 #include "scenes/Globals.h"
-#include "scenes/Unit3.h"
+#include "scenes/SceneTable.h"
 
 namespace episodra {
 namespace {

@@ -1,4 +1,4 @@
-#include "scenes/Unit3.h"
+#include "scenes/SceneTable.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,8 +13,8 @@
 #include "platform/ui/TStringGrid.h"
 #include "scenes/DecimalSeconds.h"
 #include "scenes/Globals.h"
-#include "scenes/Unit1.h"
-#include "scenes/Unit2.h"
+#include "scenes/MainWindow.h"
+#include "scenes/SceneDialog.h"
 
 namespace episodra {
 

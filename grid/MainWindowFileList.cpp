@@ -2,7 +2,7 @@
 #include <QListWidget>
 
 #include "grid/Globals.h"
-#include "grid/MainForm.h"
+#include "grid/MainWindow.h"
 #include "platform/ui/TStatusBar.h"
 
 namespace tessaly {

@@ -8,7 +8,7 @@
 #include "tabs/Globals.h"
 #include "tabs/TTabControl.h"
 #include "tabs/TabsFile.h"
-#include "tabs/Unit1.h"
+#include "tabs/MainWindow.h"
 #include "toolkit/files/PathTexts.h"
 
 namespace flipdeck {

@@ -17,9 +17,9 @@ void copyRow(TStringGrid &table, int from, int to) {
 void writePoint(TStringGrid &table, int row) {
     table.SetCell(ColTime, row, CurTime);
     table.SetCell(ColFrame, row, QString::number(CurFrame));
-    table.SetCell(ColScale, row, QString::number(static_cast<std::int32_t>(SCALE)));
-    table.SetCell(ColX, row, QString::number(static_cast<std::int32_t>(XX)));
-    table.SetCell(ColY, row, QString::number(static_cast<std::int32_t>(YY)));
+    table.SetCell(ColScale, row, QString::number(TruncToInt32(SCALE)));
+    table.SetCell(ColX, row, QString::number(TruncToInt32(XX)));
+    table.SetCell(ColY, row, QString::number(TruncToInt32(YY)));
     table.SetCell(ColEffect, row, Effect);
 }
 

@@ -11,7 +11,7 @@
 #include "platform/ui/TStatusBar.h"
 #include "platform/ui/TStringGrid.h"
 #include "toolkit/text/TextFunctions.h"
-#include "zoom/Effects.h"
+#include "zoom/rules/Effects.h"
 #include "zoom/Globals.h"
 #include "zoom/Interpolation.h"
 #include "zoom/MainWindow.h"

@@ -17,7 +17,7 @@
 #include "platform/ui/TSaveDialog.h"
 #include "platform/ui/TStatusBar.h"
 #include "platform/ui/TStringGrid.h"
-#include "zoom/Effects.h"
+#include "zoom/rules/Effects.h"
 #include "zoom/Globals.h"
 #include "zoom/Interpolation.h"
 #include "zoom/KeyPointTable.h"

@@ -1,5 +1,6 @@
 #include "platform/text/IniFile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <optional>
 
@@ -27,11 +28,51 @@ bool sameName(const UnicodeString &a, const UnicodeString &b) {
 
 TIniFile::TIniFile(const UnicodeString &fileName) : fileName_(fileName) {
     if (!QFileInfo::exists(fileName)) return;
-    try {
-        lines_ = SplitTextLines(ReadUtf8TextFile(fileName));
-    } catch (const EFOpenError &) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
         unreadable_ = true;
+        return;
     }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        unreadable_ = true;
+        return;
+    }
+    load(bytes);
+}
+
+// Lines end at CR LF, LF or CR, as the string list reads them; each line keeps its bytes and
+// its line end so that an unchanged line is written back exactly as it was read.
+void TIniFile::load(const QByteArray &bytes) {
+    qsizetype at = 0;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        byteOrderMark_ = true;
+        at = 3;
+    }
+    while (at < bytes.size()) {
+        qsizetype end = at;
+        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+        qsizetype next = end;
+        if (next < bytes.size() && bytes[next] == '\r') ++next;
+        if (next < bytes.size() && bytes[next] == '\n' && (next == end || bytes[end] == '\r')) ++next;
+        raw_.append(bytes.mid(at, end - at));
+        ends_.append(bytes.mid(end, next - end));
+        lines_.append(QString::fromUtf8(raw_.last()));
+        at = next;
+    }
+    if (!ends_.isEmpty() && !ends_.first().isEmpty()) newLineEnd_ = ends_.first();
+}
+
+void TIniFile::setLine(int index, const UnicodeString &text) {
+    if (lines_[index] == text) return;  // the same text: its bytes stay
+    lines_[index] = text;
+    raw_[index].clear();
+}
+
+void TIniFile::insertLine(int index, const UnicodeString &text) {
+    lines_.insert(index, text);
+    raw_.insert(index, QByteArray());
+    ends_.insert(index, newLineEnd_);
 }
 
 TIniFile::Place TIniFile::find(const UnicodeString &section, const UnicodeString &key) const {
@@ -93,15 +134,18 @@ void TIniFile::WriteString(const UnicodeString &section, const UnicodeString &ke
     const UnicodeString line = key + u'=' + value;
     const Place place = find(section, key);
     if (place.keyLine >= 0) {
-        // The key keeps the spelling it has in the file.
-        UnicodeString &old = lines_[place.keyLine];
-        old = old.left(old.indexOf(u'=')).trimmed() + u'=' + value;
+        // A key that already holds the value keeps its line as it is; a changed one keeps the
+        // spelling of its name.
+        if (ReadString(section, key, {}) != value) {
+            const UnicodeString &old = lines_[place.keyLine];
+            setLine(place.keyLine, old.left(old.indexOf(u'=')).trimmed() + u'=' + value);
+        }
     } else if (place.sectionLine >= 0) {
-        lines_.insert(place.endLine, line);
+        insertLine(place.endLine, line);
     } else {
-        if (!lines_.isEmpty() && !lines_.last().trimmed().isEmpty()) lines_.append(QString());
-        lines_.append(u'[' + section + u']');
-        lines_.append(line);
+        if (!lines_.isEmpty() && !lines_.last().trimmed().isEmpty()) insertLine(int(lines_.size()), QString());
+        insertLine(int(lines_.size()), u'[' + section + u']');
+        insertLine(int(lines_.size()), line);
     }
     save();
 }
@@ -119,7 +163,11 @@ void TIniFile::WriteBool(const UnicodeString &section, const UnicodeString &key,
 }
 
 void TIniFile::save() const {
-    QByteArray bytes;
-    for (const UnicodeString &l : lines_) bytes += l.toUtf8() + "\r\n";
+    QByteArray bytes = byteOrderMark_ ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    for (int i = 0; i < lines_.size(); ++i) {
+        bytes += raw_[i].isEmpty() ? lines_[i].toUtf8() : raw_[i];
+        // A last line that had no line end gets one when lines follow it.
+        bytes += ends_[i].isEmpty() && i + 1 < lines_.size() ? newLineEnd_ : ends_[i];
+    }
     WriteFileReplacing(fileName_, bytes);
 }

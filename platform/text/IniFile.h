@@ -6,8 +6,10 @@
 // The file is read once, when the object is made (a missing file reads as empty), and every
 // write goes straight to disk through a temporary file and a rename, so a failed write leaves
 // the previous file whole. Lines the reader does not understand (comments, blank lines, other
-// sections) are kept as they stand. The file is written in UTF-8 with CR LF line ends and read
-// with or without a byte-order mark and with any line end.
+// sections) are kept as they stand, byte for byte: a file in another encoding than UTF-8 keeps
+// its bytes wherever no key changed, and its byte-order mark and line ends stay as they were.
+// Changed and new lines are written in UTF-8, new lines with the file's line end (CR LF for a
+// new file). The file is read with or without a byte-order mark and with any line end.
 #include <QStringList>
 
 #include "platform/text/UnicodeString.h"
@@ -49,7 +51,15 @@ private:
     Place find(const UnicodeString &section, const UnicodeString &key) const;
     void save() const;
 
+    void load(const QByteArray &bytes);
+    void setLine(int index, const UnicodeString &text);
+    void insertLine(int index, const UnicodeString &text);
+
     UnicodeString fileName_;
-    QStringList lines_;
+    QStringList lines_;         // the lines as text
+    QList<QByteArray> raw_;     // each line's bytes as read, empty once the line is changed
+    QList<QByteArray> ends_;    // each line's line end as read ("" after the file's last line)
+    QByteArray newLineEnd_ = "\r\n";
+    bool byteOrderMark_ = false;
     bool unreadable_ = false;  // the file exists but could not be read: never overwrite it
 };

@@ -2,7 +2,7 @@
 
 #include "platform/ui/TStringGrid.h"
 #include "tests/support/test_videos.h"
-#include "zoom/Effects.h"
+#include "zoom/rules/Effects.h"
 #include "zoom/Globals.h"
 #include "zoom/Interpolation.h"
 #include "zoom/KeyPointTable.h"

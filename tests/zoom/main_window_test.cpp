@@ -14,7 +14,7 @@
 #include "platform/ui/TSaveDialog.h"
 #include "platform/ui/TStatusBar.h"
 #include "tests/zoom/lensfold_fixture.h"
-#include "zoom/Effects.h"
+#include "zoom/rules/Effects.h"
 #include "zoom/KeyPointTable.h"
 
 namespace lensfold {

@@ -6,7 +6,7 @@
 #include "platform/text/FloatText.h"
 #include "platform/ui/TStringGrid.h"
 #include "tests/support/test_videos.h"
-#include "zoom/Effects.h"
+#include "zoom/rules/Effects.h"
 #include "zoom/Globals.h"
 #include "zoom/KeyPointTable.h"
 #include "zoom/ProjectFile.h"

@@ -1,4 +1,4 @@
-#include "zoom/Effects.h"
+#include "zoom/rules/Effects.h"
 
 namespace lensfold {
 

@@ -1,0 +1,162 @@
+#include "outside/lensbake/Render.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QCoreApplication>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+#include "outside/lensbake/ZoomScaler.h"
+#include "platform/codec/VideoRecoder.h"
+#include "platform/text/Exceptions.h"
+#include "platform/text/TStringList.h"
+
+namespace lensbake {
+
+namespace {
+
+RenderOutcome failed(const QString &message) { return {RenderOutcome::Status::Failed, message}; }
+
+std::uint32_t tag(const QString &fourcc) {
+    const QByteArray b = fourcc.toLatin1();
+    return std::uint32_t(std::uint8_t(b[0])) | std::uint32_t(std::uint8_t(b[1])) << 8 |
+           std::uint32_t(std::uint8_t(b[2])) << 16 | std::uint32_t(std::uint8_t(b[3])) << 24;
+}
+
+// The file written while rendering: hidden, beside the result, named after it and this process.
+QString temporaryName(const QFileInfo &result) {
+    return result.absolutePath() + QStringLiteral("/.") + result.fileName() +
+           QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
+}
+
+bool replaceFile(const QString &from, const QString &to) {
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+}  // namespace
+
+bool CodecOfFourcc(const QString &fourcc, int &codec) {
+    const QString f = fourcc.trimmed().toUpper();
+    if (f == QLatin1String("DIVX") || f == QLatin1String("XVID")) codec = int(VideoCodec::Mpeg4Part2);
+    else if (f == QLatin1String("H264")) codec = int(VideoCodec::H264);
+    else if (f == QLatin1String("MJPG")) codec = int(VideoCodec::MotionJpeg);
+    else return false;
+    return true;
+}
+
+lensfold::Region FrameRegion(const lensfold::KeyPointRows &rows, int &row, lensfold::Zoom &zoom,
+                             std::int64_t frame, double fps, double normal, int width, int height) {
+    using namespace lensfold;
+    const int follow = FollowKeyPoints(rows, row, Timing{frame, fps, normal}, Rounding::Exact, zoom);
+    if (follow > 0) row = follow;
+    Region region;
+    PlaceRegion(width, height, Rounding::Exact, zoom, region);
+    return region;
+}
+
+RenderOutcome RenderProject(const QString &projectPath, RenderProgress &progress) {
+    using namespace lensfold;
+    if (projectPath.isEmpty()) return failed(QStringLiteral("Укажите файл проекта Lensfold (.lfq)."));
+    if (!QFileInfo(projectPath).isFile()) return failed(QStringLiteral("Файл проекта не найден:\n%1").arg(projectPath));
+    TStringList lines;
+    try {
+        lines.LoadFromFile(projectPath);
+    } catch (const Exception &e) {
+        return failed(QStringLiteral("Не удалось прочитать файл проекта:\n%1").arg(projectPath));
+    }
+    const QString badFormat = QStringLiteral("Неверный формат файла проекта:\n%1").arg(projectPath);
+    const ProjectProblem problem = CheckProject(lines);
+    if (problem == ProjectProblem::BadFormat) return failed(badFormat);
+    if (problem == ProjectProblem::VideoMissing)
+        return failed(QStringLiteral("Видео файл не найден:\n%1").arg(lines[1]));
+    ProjectSettings settings;
+    try {
+        settings = ProjectSettingsOf(lines);
+    } catch (const EConvertError &) {
+        return failed(badFormat);
+    }
+    const ProjectRows rows(ProjectPointsOf(lines));
+
+    int codec = 0;
+    if (!CodecOfFourcc(settings.fourcc, codec))
+        return failed(QStringLiteral("Неизвестный кодек FOURCC \"%1\": возможны DIVX, H264, MJPG и XVID.")
+                          .arg(settings.fourcc));
+    const QFileInfo result(settings.result);
+    const QString container = result.suffix().toLower();
+    if (!VideoRecoder::KnownContainer(container))
+        return failed(QStringLiteral("Неизвестный тип файла результата \"%1\": возможны avi, mp4, mov, mpg и mkv.")
+                          .arg(result.fileName()));
+    if (!VideoRecoder::ContainerHolds(container, VideoCodec(codec)))
+        return failed(QStringLiteral("Контейнер %1 не может содержать кодек %2.")
+                          .arg(container.toUpper(), settings.fourcc.trimmed().toUpper()));
+    // 4:2:0 pictures need even sizes.
+    const int width = settings.width & ~1, height = settings.height & ~1;
+    if (width < 16 || height < 16 || width > 8192 || height > 8192)
+        return failed(QStringLiteral("Неверный размер результата %1 x %2: возможно от 16 до 8192.")
+                          .arg(settings.width)
+                          .arg(settings.height));
+    const QFileInfo folder(result.absolutePath());
+    if (!folder.isDir() || !folder.isWritable())
+        return failed(QStringLiteral("Нельзя записать результат в папку:\n%1").arg(result.absolutePath()));
+
+    const QString temporary = temporaryName(result);
+    try {
+        VideoRecoder recoder(settings.source);
+        progress.total = recoder.FrameCount();
+        RecodeTarget target;
+        target.path = temporary;
+        target.container = container;
+        target.codec = VideoCodec(codec);
+        target.fourcc = tag(settings.fourcc.trimmed().toUpper());
+        target.width = width;
+        target.height = height;
+        recoder.Open(target);
+
+        ZoomScaler scaler(std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 4));
+        const double fps = recoder.FramesPerSecond();
+        Zoom zoom;  // opening the video shows the whole frame
+        int row = 1;
+        PicturePlanes source;
+        double seconds = 0;
+        while (recoder.ReadFrame(source, seconds)) {
+            if (progress.cancel) {
+                QFile::remove(temporary);
+                return {RenderOutcome::Status::Cancelled, {}};
+            }
+            // The frame number as Lensfold counts it: its position times the frame rate, with a
+            // margin against a position that falls a hair below its frame's start.
+            const auto frame = static_cast<std::int64_t>(std::floor(seconds * fps + 1e-6));
+            const Region region = FrameRegion(rows, row, zoom, frame, fps, settings.normal, source.width, source.height);
+            PicturePlanes picture = recoder.OutputPicture();
+            scaler.Scale(source, region, picture);
+            recoder.WriteFrame();
+            ++progress.done;
+        }
+        recoder.Finish();
+    } catch (const CodecError &e) {
+        QFile::remove(temporary);
+        const QString detail = QString::fromStdString(e.what());
+        switch (e.kind()) {
+        case CodecError::Kind::OpenSource:
+            return failed(QStringLiteral("Не удалось открыть видео:\n%1\n(%2)").arg(settings.source, detail));
+        case CodecError::Kind::Create:
+            return failed(QStringLiteral("Не удалось создать файл результата:\n%1\n(%2)").arg(settings.result, detail));
+        case CodecError::Kind::Failed:
+            break;
+        }
+        return failed(QStringLiteral("Ошибка при обработке видео:\n%1\n(%2)").arg(settings.source, detail));
+    }
+    if (progress.cancel) {
+        QFile::remove(temporary);
+        return {RenderOutcome::Status::Cancelled, {}};
+    }
+    if (!replaceFile(temporary, result.absoluteFilePath())) {
+        QFile::remove(temporary);
+        return failed(QStringLiteral("Не удалось записать файл результата:\n%1").arg(result.absoluteFilePath()));
+    }
+    return {RenderOutcome::Status::Done, {}};
+}
+
+}  // namespace lensbake

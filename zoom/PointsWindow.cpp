@@ -287,7 +287,12 @@ void TForm2::Timer1Timer(QObject *) {
     Timer1->stop();
     if (!Form1) return;
     const QRect main = Form1->frameGeometry();
-    move(main.left() + main.width() + 10, main.top() + 50);
+    QPoint target(main.left() + main.width() + 10, main.top() + 50);
+    // A window that was never shown is placed by its client area: the window manager puts its
+    // frame around it later. Its frame is that of the main window, so the main window's
+    // margins tell where the client must go for the frame to land on the target.
+    if (!isVisible()) target += Form1->geometry().topLeft() - main.topLeft();
+    move(target);
 }
 
 }  // namespace lensfold

@@ -37,5 +37,7 @@ bool BUSY = false;
 TForm1 *Form1 = nullptr;
 TForm2 *Form2 = nullptr;
 TForm3 *Form3 = nullptr;
+TForm4 *Form4 = nullptr;
+TForm5 *Form5 = nullptr;
 
 }  // namespace lensfold

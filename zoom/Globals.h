@@ -11,6 +11,8 @@ namespace lensfold {
 class TForm1;
 class TForm2;
 class TForm3;
+class TForm4;
+class TForm5;
 
 extern IGraphBuilder *pGraph;
 extern IMediaControl *pControl;
@@ -47,5 +49,7 @@ extern bool BUSY;  // the points window is seeking to a key point
 extern TForm1 *Form1;
 extern TForm2 *Form2;
 extern TForm3 *Form3;
+extern TForm4 *Form4;  // the settings dialog
+extern TForm5 *Form5;  // the render dialog
 
 }  // namespace lensfold

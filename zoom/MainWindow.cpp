@@ -26,6 +26,7 @@
 #include "zoom/Globals.h"
 #include "zoom/PointsWindow.h"
 #include "zoom/PreviewFrame.h"
+#include "zoom/SettingsDialog.h"
 #include "zoom/VideoPanel.h"
 
 namespace lensfold {
@@ -277,8 +278,11 @@ void TForm1::N6Click(QObject *) {
 
 void TForm1::N17Click(QObject *) { Form2->show(); }
 
-// The settings dialog and the About box come with later work.
-void TForm1::N33Click(QObject *) {}
+void TForm1::N33Click(QObject *) {
+    if (Form4) Form4->exec();
+}
+
+// The About box comes with later work.
 void TForm1::N15Click(QObject *) {}
 
 void TForm1::N11Click(QObject *) { ShellOpen(CurPath + QStringLiteral("/Lensfold.chm")); }

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QGuiApplication>
 #include <QTimer>
 
 #include "platform/media/DirectShow.h"
@@ -23,6 +24,7 @@
 #include "zoom/KeyPointTable.h"
 #include "zoom/MainWindow.h"
 #include "zoom/ProjectFile.h"
+#include "zoom/RenderDialog.h"
 
 namespace lensfold {
 namespace {
@@ -280,7 +282,7 @@ void TForm2::N26Click(QObject *) {
         ShowMessage(QStringLiteral("Необходимо сперва сохранить проект!"));
         N24Click(this);
     }
-    // The render dialog comes with later work.
+    if (Form5) Form5->exec();
 }
 
 void TForm2::Timer1Timer(QObject *) {
@@ -288,10 +290,12 @@ void TForm2::Timer1Timer(QObject *) {
     if (!Form1) return;
     const QRect main = Form1->frameGeometry();
     QPoint target(main.left() + main.width() + 10, main.top() + 50);
-    // A window that was never shown is placed by its client area: the window manager puts its
-    // frame around it later. Its frame is that of the main window, so the main window's
-    // margins tell where the client must go for the frame to land on the target.
-    if (!isVisible()) target += Form1->geometry().topLeft() - main.topLeft();
+    // On X11 a window that was never shown is placed by its client area: the window manager
+    // puts its frame around it when it maps the window, above and left of that place. Its
+    // frame is that of the main window, so the main window's margins tell where the client must
+    // go for the frame to land on the target.
+    if (!isVisible() && QGuiApplication::platformName() == QLatin1String("xcb"))
+        target += Form1->geometry().topLeft() - main.topLeft();
     move(target);
 }
 

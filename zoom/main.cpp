@@ -7,6 +7,8 @@
 #include "zoom/MainWindow.h"
 #include "zoom/PointsWindow.h"
 #include "zoom/PreviewFrame.h"
+#include "zoom/RenderDialog.h"
+#include "zoom/SettingsDialog.h"
 
 using namespace lensfold;
 
@@ -17,6 +19,8 @@ int main(int argc, char **argv) {
         // The other windows belong to the main window: closing it ends the program.
         Form2 = new TForm2(Form1);
         Form3 = new TForm3(Form1);
+        Form4 = new TForm4(Form1);
+        Form5 = new TForm5(Form1);
         Form1->show();
         application.Run();
     } catch (const std::exception &e) {
@@ -28,5 +32,7 @@ int main(int argc, char **argv) {
     Form1 = nullptr;
     Form2 = nullptr;
     Form3 = nullptr;
+    Form4 = nullptr;
+    Form5 = nullptr;
     return 0;
 }

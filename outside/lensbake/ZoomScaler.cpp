@@ -23,12 +23,14 @@ double cubic(double x) {
 }
 
 // The filter of one axis: for every output sample, a window of n source samples that lies
-// inside the source, their weights, and the weight of what falls outside the source (black).
+// inside the source and their weights, or, for a sample whose centre lies outside the source,
+// the weight of black. Taps that reach past the source's edge take the edge sample, so that the
+// picture's own border does not darken.
 struct AxisFilter {
     int n = 0;
     std::vector<int> first;
     std::vector<std::int16_t> weights;  // n per output sample
-    std::vector<std::int32_t> outside;
+    std::vector<std::int32_t> outside;  // the weight of black (all or nothing)
 };
 
 AxisFilter makeFilter(double start, double length, int outSize, int srcSize) {
@@ -40,32 +42,32 @@ AxisFilter makeFilter(double start, double length, int outSize, int srcSize) {
     f.n = std::min(taps, srcSize);
     f.first.resize(outSize);
     f.weights.assign(std::size_t(outSize) * f.n, 0);
-    f.outside.resize(outSize);
+    f.outside.assign(outSize, 0);
     std::vector<double> raw(taps);
     for (int i = 0; i < outSize; ++i) {
-        const double centre = start + (i + 0.5) * step - 0.5;  // in source sample positions
+        const double at = start + (i + 0.5) * step;  // the sample's centre in source coordinates
+        const double centre = at - 0.5;              // in source sample positions
         const int lo = int(std::floor(centre - support)) + 1;
-        double sum = 0;
-        for (int k = 0; k < taps; ++k) sum += raw[k] = cubic((lo + k - centre) / widen);
         const int window = std::clamp(lo, 0, srcSize - f.n);
         f.first[i] = window;
         std::int16_t *w = &f.weights[std::size_t(i) * f.n];
-        int total = 0, outside = 0, biggest = 0;
+        if (at < 0 || at > srcSize) {
+            f.outside[i] = 1 << kWeightBits;
+            continue;
+        }
+        double sum = 0;
+        for (int k = 0; k < taps; ++k) sum += raw[k] = cubic((lo + k - centre) / widen);
+        int total = 0, biggest = 0;
         for (int k = 0; k < taps; ++k) {
             const int q = int(std::lround(raw[k] / sum * (1 << kWeightBits)));
-            const int j = lo + k;
-            if (j < 0 || j >= srcSize) {
-                outside += q;
-            } else {
-                w[j - window] = std::int16_t(w[j - window] + q);
-                if (std::abs(w[j - window]) > std::abs(w[biggest])) biggest = j - window;
-            }
+            const int slot = std::clamp(lo + k, 0, srcSize - 1) - window;
+            if (slot < 0 || slot >= f.n) continue;  // only when the source is narrower than the kernel
+            w[slot] = std::int16_t(w[slot] + q);
+            if (std::abs(w[slot]) > std::abs(w[biggest])) biggest = slot;
             total += q;
         }
         // Rounding leftovers go to the largest weight, so flat areas stay exactly flat.
-        const int rest = (1 << kWeightBits) - total;
-        w[biggest] = std::int16_t(w[biggest] + rest);
-        f.outside[i] = outside;
+        w[biggest] = std::int16_t(w[biggest] + (1 << kWeightBits) - total);
     }
     return f;
 }

@@ -34,9 +34,14 @@ bool TSaveDialog::Execute() {
     dialog.setFileMode(QFileDialog::AnyFile);
     // The caller decides what replaces a file (the class library's dialog does not ask).
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (!Filter.isEmpty()) dialog.setNameFilters(FileDialogFilters(Filter));
+    const QStringList filters = FileDialogFilters(Filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        if (FilterIndex >= 1 && FilterIndex <= filters.size()) dialog.selectNameFilter(filters[FilterIndex - 1]);
+    }
     if (!FileName.isEmpty()) dialog.selectFile(FileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     FileName = QFileInfo(dialog.selectedFiles().first()).absoluteFilePath();
+    if (const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter()); chosen >= 0) FilterIndex = int(chosen) + 1;
     return true;
 }

@@ -19,6 +19,8 @@ public:
     UnicodeString FileName;
     // Name filters in the class library's form: "Description|*.ext" pairs joined by "|".
     UnicodeString Filter;
+    // The filter chosen, counted from 1 (the dialog starts with it).
+    int FilterIndex = 1;
 
     // Shows the dialog; true when a name was chosen (FileName is then its full path), false when
     // cancelled (FileName keeps its value). An existing file is not asked about.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 #include "platform/media/DirectShow.h"
 #include "platform/ui/TOpenDialog.h"
@@ -15,6 +17,8 @@
 #include "zoom/MainWindow.h"
 #include "zoom/PointsWindow.h"
 #include "zoom/PreviewFrame.h"
+#include "zoom/RenderDialog.h"
+#include "zoom/SettingsDialog.h"
 #include "zoom/VideoPanel.h"
 
 namespace lensfold {
@@ -36,6 +40,8 @@ protected:
         Form1 = new TForm1();
         Form2 = new TForm2(Form1);
         Form3 = new TForm3(Form1);
+        Form4 = new TForm4(Form1);
+        Form5 = new TForm5(Form1);
         dir = test::ScratchDir(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         CurPath = dir;
         Form1->show();
@@ -45,6 +51,8 @@ protected:
         Form1 = nullptr;
         Form2 = nullptr;
         Form3 = nullptr;
+        Form4 = nullptr;
+        Form5 = nullptr;
         EXPECT_EQ(CoInitializeCount(), 0);
     }
 
@@ -63,6 +71,18 @@ protected:
                 return p > past;
             },
             std::chrono::seconds(10)));
+    }
+    // Runs a modal dialog's event loop from the call, answering it with the given action once it
+    // is on screen; true when the dialog was shown.
+    static bool whileShown(QDialog *dialog, const std::function<void()> &call, const std::function<void()> &answer) {
+        bool shown = false;
+        QTimer::singleShot(0, dialog, [&] {
+            shown = dialog->isVisible();
+            answer();
+            if (dialog->isVisible()) dialog->reject();
+        });
+        call();
+        return shown;
     }
     QString dir;
 };

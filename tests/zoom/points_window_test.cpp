@@ -134,8 +134,8 @@ TEST_F(PointsWindow, RejectedProjectsChangeNothing) {
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].contains(openAnswer)) << shown[0].toStdString();
     EXPECT_EQ(table().Cell(ColFrame, 1), "10");
-    // Processing then asks for a save first; cancelling it ends there.
-    Form2->N26Click(nullptr);
+    // Processing then asks for a save first; cancelling it still leads on to the render dialog.
+    EXPECT_TRUE(whileShown(Form5, [] { Form2->N26Click(nullptr); }, [] {}));
     EXPECT_EQ(test::TakeMessages(), QStringList{kSaveFirst});
     EXPECT_EQ(saveDialogs, 1);
 }
@@ -160,8 +160,8 @@ TEST_F(PointsWindow, OpenedProjectPlaysItsVideoWithItsPoints) {
     EXPECT_EQ(Form2->SaveDialog1->FileName, openAnswer);
     EXPECT_EQ(Form2->StatusBar1->PanelText(0), "Записей: 2");
 
-    // With a saved project, processing asks for nothing.
-    Form2->N26Click(nullptr);
+    // With a saved project, processing asks for nothing and shows the render dialog.
+    EXPECT_TRUE(whileShown(Form5, [] { Form2->N26Click(nullptr); }, [] {}));
     EXPECT_EQ(test::TakeMessages(), QStringList{});
     EXPECT_EQ(saveDialogs, 0);
 
@@ -254,10 +254,13 @@ TEST_F(PointsWindow, KeysReachTheirEdits) {
 }
 
 TEST_F(PointsWindow, DocksBesideTheMainWindowOnce) {
+    // The window is still hidden when it docks, as it is until a video opens: its frame, once
+    // shown, stands 50 px below the main window's and 10 px right of it.
     Form1->move(100, 80);
     Form2->Timer1Timer(nullptr);
+    Form2->show();
     const QRect main = Form1->frameGeometry();
-    EXPECT_EQ(Form2->pos(), QPoint(main.left() + main.width() + 10, main.top() + 50));
+    EXPECT_EQ(Form2->frameGeometry().topLeft(), QPoint(main.left() + main.width() + 10, main.top() + 50));
     EXPECT_FALSE(Form2->Timer1->isActive());
 }
 

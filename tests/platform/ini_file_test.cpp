@@ -75,3 +75,23 @@ TEST(TIniFile, WriteToAMissingFolderFails) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file another program wrote in a single-byte code page: the lines no key changed keep their
+// bytes, the mark and the line ends stay, and only the changed value is written anew.
+TEST(TIniFile, ForeignBytesSurviveWhereNoKeyChanged) {
+    const QString path = test::ScratchDir("ini-bytes") + "/x.ini";
+    const QByteArray before("\xEF\xBB\xBF; \xCF\xF3\xF2\xFC\n[PATH]\nFFMPEG=/opt/\xEF\xF0\xEE\xE3/ffmpeg\n"
+                            "[EFFECT]\nNORMAL=2\nlast=\xE9");
+    WriteBytes(path, before);
+    TIniFile ini(path);
+    ini.WriteString("PATH", "FFMPEG", ini.ReadString("PATH", "FFMPEG", ""));  // the value read back
+    EXPECT_EQ(ReadBytes(path), before);
+    ini.WriteFloat("EFFECT", "NORMAL", 3);
+    ini.WriteString("EFFECT", "added", "\xD0\xB4");  // a new line in UTF-8
+    EXPECT_EQ(ReadBytes(path), QByteArray("\xEF\xBB\xBF; \xCF\xF3\xF2\xFC\n[PATH]\nFFMPEG=/opt/\xEF\xF0\xEE\xE3/ffmpeg\n"
+                                          "[EFFECT]\nNORMAL=3\nlast=\xE9\nadded=\xD0\xB4\n"));
+}
+
+}  // namespace

@@ -38,7 +38,7 @@ AxisFilter makeFilter(double start, double length, int outSize, int srcSize) {
     const double step = length / outSize;
     const double widen = std::clamp(std::fabs(step), 1.0, double(kMaxWiden));
     const double support = 2.0 * widen;
-    const int taps = int(std::ceil(2 * support)) + 1;
+    const int taps = int(std::ceil(2 * support));  // the samples in (centre - support, centre + support]
     f.n = std::min(taps, srcSize);
     f.first.resize(outSize);
     f.weights.assign(std::size_t(outSize) * f.n, 0);
@@ -81,6 +81,21 @@ struct PlaneJob {
     AxisFilter h, v;
 };
 
+// One source row filtered across: Taps is the window's length when known at compile time (the
+// common reductions and enlargements), so that the loop over it unrolls; 0 for any other.
+template <int Taps>
+void horizontalRow(const AxisFilter &h, const std::uint8_t *s, std::int16_t *m, int width, int black) {
+    constexpr int hShift = kWeightBits - kMidBits;
+    const int n = Taps > 0 ? Taps : h.n;
+    const std::int16_t *w = h.weights.data();
+    for (int x = 0; x < width; ++x, w += n) {
+        const std::uint8_t *p = s + h.first[x];
+        std::int32_t acc = h.outside[x] * black + (1 << (hShift - 1));
+        for (int k = 0; k < n; ++k) acc += w[k] * p[k];
+        m[x] = std::int16_t(std::clamp(acc >> hShift, 0, 255 << kMidBits));
+    }
+}
+
 // Output rows [r0, r1) of one plane: the horizontal pass over the source rows they need, then
 // the vertical pass.
 void scaleRows(const PlaneJob &job, int r0, int r1) {
@@ -90,16 +105,16 @@ void scaleRows(const PlaneJob &job, int r0, int r1) {
     const int rowHi = v.first[r1 - 1] + v.n;  // the windows move forward with the rows
     std::vector<std::int16_t> mid(std::size_t(rowHi - rowLo) * job.dstW);
     const int blackMid = job.black << kMidBits;
-    constexpr int hShift = kWeightBits - kMidBits;
     for (int y = rowLo; y < rowHi; ++y) {
         const std::uint8_t *s = job.src + std::size_t(y) * job.srcStride;
         std::int16_t *m = &mid[std::size_t(y - rowLo) * job.dstW];
-        for (int x = 0; x < job.dstW; ++x) {
-            const std::uint8_t *p = s + h.first[x];
-            const std::int16_t *w = &h.weights[std::size_t(x) * h.n];
-            std::int32_t acc = h.outside[x] * job.black;
-            for (int k = 0; k < h.n; ++k) acc += w[k] * p[k];
-            m[x] = std::int16_t(std::clamp((acc + (1 << (hShift - 1))) >> hShift, 0, 255 << kMidBits));
+        switch (h.n) {
+        case 4: horizontalRow<4>(h, s, m, job.dstW, job.black); break;
+        case 5: horizontalRow<5>(h, s, m, job.dstW, job.black); break;
+        case 6: horizontalRow<6>(h, s, m, job.dstW, job.black); break;
+        case 7: horizontalRow<7>(h, s, m, job.dstW, job.black); break;
+        case 8: horizontalRow<8>(h, s, m, job.dstW, job.black); break;
+        default: horizontalRow<0>(h, s, m, job.dstW, job.black); break;
         }
     }
     constexpr int vShift = kWeightBits + kMidBits;

@@ -141,6 +141,9 @@ void VideoRecoder::State::decodeAll() {
 }
 
 VideoRecoder::VideoRecoder(const QString &sourcePath) : d(std::make_unique<State>()) {
+    // The libraries' own reports (the encoder's statistics, a damaged packet) are not for the
+    // user; failures reach the caller as errors.
+    av_log_set_level(AV_LOG_ERROR);
     const QByteArray name = sourcePath.toUtf8();
     int r = avformat_open_input(&d->in, name.constData(), nullptr, nullptr);
     if (r < 0) throw CodecError(CodecError::Kind::OpenSource, ErrorText(r));

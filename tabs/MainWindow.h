@@ -143,7 +143,6 @@ private:
 
     bool laterStart_ = false;
     bool committing_ = false;  // a rename is being committed (its messages take the focus)
-    QWidget *statusStrip_ = nullptr;  // holds the status bar at its full width
 };
 
 // Free functions of the main window, over Form1's movie table.

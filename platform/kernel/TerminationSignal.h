@@ -3,4 +3,7 @@
 // so the program can end the way it ends when its window is closed.
 #include <functional>
 
-void CloseOnTerminationSignal(std::function<void()> close);
+class QObject;
+
+// The call lives as long as its owner (the window it closes).
+void CloseOnTerminationSignal(QObject *owner, std::function<void()> close);

@@ -130,8 +130,8 @@ TEST(TwoProcesses, LaterStartHandsOverAndTheRunningCopyPlaysFromThePosition) {
         EXPECT_EQ(later->exitCode(), 0);
         EXPECT_EQ(running->state(), QProcess::Running);
 
-        // The later start ends once its request was taken; let the movie play past the position.
-        test::Pump(2500ms);
+        // Written a few seconds after the hand-over was applied, without a close.
+        ASSERT_TRUE(test::WaitFor([&] { return QFile::exists(tabsFile) && readTabs(tabsFile).records.size() == 1; }, 30s));
         running->terminate();
         ASSERT_TRUE(running->waitForFinished(15000));
         EXPECT_FALSE(mutexHeld(instance));
@@ -144,8 +144,8 @@ TEST(TwoProcesses, LaterStartHandsOverAndTheRunningCopyPlaysFromThePosition) {
         EXPECT_EQ(r[0], "Переданные");
         EXPECT_EQ(r[1], movie);
         const int position = r[5].toInt();
-        EXPECT_GE(position, 13) << "played on from second 12";
-        EXPECT_LE(position, 20);
+        EXPECT_GE(position, 12) << "resumed at second 12, not from the start";
+        EXPECT_LE(position, 30);
         EXPECT_EQ(r[6], "10");
         EXPECT_EQ(r[7], "50");
         EXPECT_FALSE(QFile::exists(scratch + "/messages.log")) << "no message was shown";
@@ -168,13 +168,20 @@ TEST(TwoProcesses, ABurstOfLaterStartsIsAppliedInOrder) {
     env.insert("BUNDLE_MESSAGE_LOG", scratch + "/messages.log");
     auto running = startRunningCopy(env, {instance});
 
+    // Each start is let reach its place in the queue before the next one is made: on a loaded
+    // machine a process may take longer to get going than the next one takes to be started.
+    const QDir queue(kernel::QueueFolderPath(flipdeck::QueueName(instance)));
     std::vector<std::unique_ptr<QProcess>> later;
     for (const QString &m : movies) {
         later.push_back(startFlipdeck(env, {instance, "Пачка", m}));
-        test::Pump(90ms);
+        QProcess &p = *later.back();
+        ASSERT_TRUE(p.waitForStarted(10000));
+        const QString entry = QStringLiteral("*-%1.turn").arg(p.processId(), 10, 10, QChar(u'0'));
+        ASSERT_TRUE(test::WaitFor([&] { return !queue.entryList({entry}).isEmpty() || p.state() == QProcess::NotRunning; }, 30s));
     }
     for (size_t i = 0; i < later.size(); ++i) {
-        ASSERT_TRUE(later[i]->waitForFinished(120000)) << i;
+        // (waitForFinished says false for a process that has finished already)
+        ASSERT_TRUE(later[i]->state() == QProcess::NotRunning || later[i]->waitForFinished(120000)) << i;
         EXPECT_EQ(later[i]->exitCode(), 0) << "start " << i << " was not taken";
     }
     running->terminate();

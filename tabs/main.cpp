@@ -3,6 +3,7 @@
 #include "tabs/ProgramWindows.h"
 
 int main(int argc, char **argv) {
+    if (const std::optional<int> handedOver = flipdeck::EndAsLaterStart(argc, argv)) return *handedOver;
     TApplication application(argc, argv);
     return application.RunWindows([] { return flipdeck::CreateWindows(); }, flipdeck::DestroyWindows);
 }

@@ -16,9 +16,9 @@ void onSignal(int) {
 }
 }  // namespace
 
-void CloseOnTerminationSignal(QObject *owner, std::function<void()> close) {
+void CloseOnTerminationSignal(std::function<void()> close) {
     if (g_pipe[0] < 0 && pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    auto *notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, owner);
+    auto *notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [close] {
         char buffer[16];
         while (read(g_pipe[0], buffer, sizeof buffer) > 0) {

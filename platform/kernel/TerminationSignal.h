@@ -3,7 +3,4 @@
 // so the program can end the way it ends when its window is closed.
 #include <functional>
 
-class QObject;
-
-// The call lives as long as its owner (the window it closes).
-void CloseOnTerminationSignal(QObject *owner, std::function<void()> close);
+void CloseOnTerminationSignal(std::function<void()> close);

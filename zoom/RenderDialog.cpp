@@ -14,6 +14,7 @@
 #include "platform/shell/Shell.h"
 #include "platform/text/FloatText.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/WindowLook.h"
 #include "platform/ui/TSaveDialog.h"
 #include "toolkit/files/PathTexts.h"
 #include "zoom/Globals.h"
@@ -46,7 +47,7 @@ QString ResultFileName(const QString &chosen, int filterIndex) {
 
 TForm5::TForm5(QWidget *parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Результат"));
-    setFont(QFont(QStringLiteral("Tahoma")));
+    SetWindowFont(this, QStringLiteral("Tahoma"), 8);
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(6, 6, 6, 6);
     grid->addWidget(buildSizes(), 0, 0);

@@ -9,6 +9,7 @@
 #include "platform/shell/Shell.h"
 #include "platform/text/TStringList.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/WindowLook.h"
 #include "platform/ui/TOpenDialog.h"
 #include "zoom/Globals.h"
 #include "zoom/MainWindow.h"
@@ -24,7 +25,7 @@ constexpr int kClientHeight = 158;
 
 TForm4::TForm4(QWidget *parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Настройки"));
-    setFont(QFont(QStringLiteral("Tahoma")));
+    SetWindowFont(this, QStringLiteral("Tahoma"), 8);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(8, 8, 8, 4);
     GroupBox1 = new QGroupBox(QStringLiteral("FFMPEG"), this);

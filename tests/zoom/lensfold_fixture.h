@@ -17,6 +17,7 @@
 #include "zoom/MainWindow.h"
 #include "zoom/PointsWindow.h"
 #include "zoom/PreviewFrame.h"
+#include "zoom/ProgramWindows.h"
 #include "zoom/RenderDialog.h"
 #include "zoom/SettingsDialog.h"
 #include "zoom/VideoPanel.h"
@@ -37,22 +38,13 @@ protected:
     void SetUp() override {
         test::TakeMessages();
         SCALE = 100, XX = 50, YY = 50, CurFrame = 0, BUSY = false;
-        Form1 = new TForm1();
-        Form2 = new TForm2(Form1);
-        Form3 = new TForm3(Form1);
-        Form4 = new TForm4(Form1);
-        Form5 = new TForm5(Form1);
+        CreateWindows();
         dir = test::ScratchDir(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         CurPath = dir;
         Form1->show();
     }
     void TearDown() override {
-        delete Form1;
-        Form1 = nullptr;
-        Form2 = nullptr;
-        Form3 = nullptr;
-        Form4 = nullptr;
-        Form5 = nullptr;
+        DestroyWindows();
         EXPECT_EQ(CoInitializeCount(), 0);
     }
 

@@ -184,7 +184,8 @@ TEST_F(MainWindow, KeysReachTheirCommands) {
     EXPECT_EQ(opened, 2);
     QTest::keyClick(Form1, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(saved, 1);
-    QTest::keyClick(Form1, Qt::Key_S, Qt::ControlModifier);  // process: no project yet
+    // Process: no project yet, so a save is offered first, then the render dialog shows.
+    EXPECT_TRUE(whileShown(Form5, [] { QTest::keyClick(Form1, Qt::Key_S, Qt::ControlModifier); }, [] {}));
     EXPECT_EQ(saved, 2);
     EXPECT_EQ(test::TakeMessages(), QStringList{"Необходимо сперва сохранить проект!"});
     QTest::keyClick(Form1, Qt::Key_F1);

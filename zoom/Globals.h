@@ -6,6 +6,8 @@
 #include "platform/media/DirectShow.h"
 #include "platform/text/UnicodeString.h"
 
+class TAboutBox;  // the toolkit's About box, one per program
+
 namespace lensfold {
 
 class TForm1;
@@ -51,5 +53,6 @@ extern TForm2 *Form2;
 extern TForm3 *Form3;
 extern TForm4 *Form4;  // the settings dialog
 extern TForm5 *Form5;  // the render dialog
+extern TAboutBox *AboutBox;
 
 }  // namespace lensfold

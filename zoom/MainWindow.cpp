@@ -29,6 +29,7 @@
 #include "zoom/PreviewFrame.h"
 #include "zoom/SettingsDialog.h"
 #include "zoom/VideoPanel.h"
+#include "toolkit/about/AboutBox.h"
 
 namespace lensfold {
 namespace {
@@ -244,8 +245,7 @@ void TForm1::N33Click(QObject *) {
     if (Form4) Form4->exec();
 }
 
-// The About box comes with later work.
-void TForm1::N15Click(QObject *) {}
+void TForm1::N15Click(QObject *) { AboutBox->exec(); }
 
 void TForm1::N11Click(QObject *) { ShellOpen(CurPath + QStringLiteral("/Lensfold.chm")); }
 

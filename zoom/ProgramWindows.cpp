@@ -3,6 +3,7 @@
 #include "zoom/Globals.h"
 #include "zoom/MainWindow.h"
 #include "zoom/PointsWindow.h"
+#include "toolkit/about/AboutBox.h"
 #include "zoom/PreviewFrame.h"
 #include "zoom/RenderDialog.h"
 #include "zoom/SettingsDialog.h"
@@ -13,6 +14,7 @@ TForm1 *CreateWindows() {
     Form1 = new TForm1();
     Form2 = new TForm2(Form1);
     Form3 = new TForm3(Form1);
+    AboutBox = new TAboutBox(Form1, AboutProgram::Lensfold);
     Form4 = new TForm4(Form1);
     Form5 = new TForm5(Form1);
     return Form1;
@@ -25,6 +27,7 @@ void DestroyWindows() {
     Form3 = nullptr;
     Form4 = nullptr;
     Form5 = nullptr;
+    AboutBox = nullptr;
 }
 
 }  // namespace lensfold

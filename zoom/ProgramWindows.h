@@ -5,8 +5,8 @@
 
 namespace lensfold {
 
-// Creates Form1 to Form5 (the About box is not built yet); the other windows belong to the main window (closing it ends
-// the program). Returns the main window, not yet shown.
+// Creates Form1, Form2, Form3, the About box, Form4 and Form5; the other windows belong to the
+// main window (closing it ends the program). Returns the main window, not yet shown.
 TForm1 *CreateWindows();
 // Deletes the main window with the windows it owns and clears their globals.
 void DestroyWindows();

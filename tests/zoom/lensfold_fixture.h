@@ -38,13 +38,13 @@ protected:
     void SetUp() override {
         test::TakeMessages();
         SCALE = 100, XX = 50, YY = 50, CurFrame = 0, BUSY = false;
-        CreateWindows();
         dir = test::ScratchDir(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        CurPath = dir;
-        Form1->show();
+        TApplication::SetProgramDirectory(dir);
+        CreateWindows()->show();
     }
     void TearDown() override {
         DestroyWindows();
+        TApplication::SetProgramDirectory({});
         EXPECT_EQ(CoInitializeCount(), 0);
     }
 

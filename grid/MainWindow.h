@@ -19,6 +19,7 @@ class TStatusBar;
 
 namespace tessaly {
 
+class CellLoop;
 class CellRegroup;
 
 class TForm1 : public QMainWindow {
@@ -133,6 +134,7 @@ private:
     void followSystemVolume();
 
     CellRegroup *regroup_;
+    CellLoop *loop_;
     int activePage_ = 0;
     bool pageChangeByCode_ = false;
 };

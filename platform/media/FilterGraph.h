@@ -3,6 +3,7 @@
 // graph, over one engine. All calls come from the GUI thread.
 #include <QPointer>
 #include <QRect>
+#include <QString>
 #include <atomic>
 #include <memory>
 
@@ -84,6 +85,10 @@ private:
     OAFilterState state_ = State_Stopped;
     double rate_ = 1.0;
     LONGLONG stop_ = 0;
+
+    // The file the engine loaded before the graph was made, and that load's result.
+    QString preparedFile_;
+    HRESULT preparedLoad_ = E_FAIL;
 
     QPointer<VideoWindowWidget> widget_;
     QPointer<QWidget> owner_;

@@ -4,8 +4,9 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QSlider>
-#include <atomic>
-#include <thread>
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "grid_fixture.h"
 #include "platform/ui/TProgressBar.h"
@@ -67,15 +68,26 @@ TEST_F(GridWindow, CellsStayTogetherOverTenLoops) {
     OpenGrid(test::Video({.width = 320, .height = 240, .seconds = 9}));
     ASSERT_TRUE(OPENED);
     form->TrackBar2->setValue(2);
+    std::vector<IGraphBuilder *> before(pGraph, pGraph + ITEMS);
     int loops = 0;
     double previous = 0;
     for (int tick = 0; tick < 120 && loops < 10; ++tick) {
         test::Pump(200ms);
         form->Timer1Timer();
         const double into = CellSeconds(8) - POSITION[8];
-        if (into < previous) ++loops;
+        if (into < previous) {
+            if (++loops == 1) {
+                // Each cell's playback went on into the next cell, where it stood already.
+                for (int i = 0; i + 1 < ITEMS; ++i) EXPECT_EQ(pGraph[i + 1], before[i]) << "cell " << i + 1;
+                EXPECT_TRUE(std::find(before.begin(), before.end(), pGraph[0]) == before.end());
+            }
+        }
         previous = into;
-        EXPECT_LE(into, 1.5) << "the last cell ran past its segment";
+        // A few frames of slack at double speed on a loaded machine.
+        for (int i = 0; i < ITEMS; ++i) {
+            EXPECT_GE(CellSeconds(i) - POSITION[i], -0.25) << "cell " << i << " shows the segment before its own";
+            EXPECT_LE(CellSeconds(i) - POSITION[i], 1.25) << "cell " << i << " shows the segment after its own";
+        }
     }
     EXPECT_GE(loops, 10);
     test::Pump(250ms);
@@ -142,35 +154,31 @@ TEST_F(GridWindow, AFileThatCannotPlayLeavesTheGridClosedAndReleased) {
 }
 
 namespace {
-// True once this process holds the file open (the first cell's engine is reading it).
-bool ProcessHasOpen(const QString &file) {
-    const QString target = QFileInfo(file).absoluteFilePath();
-    for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::AllEntries | QDir::System))
-        if (fd.symLinkTarget() == target) return true;
-    return false;
-}
+// Runs an action the first time a widget is given a child.
+class FirstChild : public QObject {
+public:
+    FirstChild(QWidget *parent, std::function<void()> action) : action_(std::move(action)) {
+        parent->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::ChildAdded && action_) std::exchange(action_, nullptr)();
+        return false;
+    }
+
+private:
+    std::function<void()> action_;
+};
 }  // namespace
 
 TEST_F(GridWindow, ACellFailingAfterTheFirstReleasesEveryCellBuiltBeforeIt) {
-    // The film disappears as soon as the first cell has it open: that cell plays on from its
-    // open file, the next cell's build finds nothing to render.
+    // The film disappears as soon as the first cell has rendered it (its picture is the panel's
+    // first child): that cell plays on from its open file, the next cell's build finds nothing.
     const QString film = test::ScratchDir("grid-vanishing") + "/film.mp4";
     QFile::remove(film);
     ASSERT_TRUE(QFile::copy(test::Video({.width = 320, .height = 240, .seconds = 18}), film));
-    std::atomic<bool> removed{false};
-    std::thread remover([&] {
-        auto waitForOpen = [&] {
-            for (int i = 0; i < 20000 && !ProcessHasOpen(film); ++i)
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
-        };
-        // The build's own look at the file is over in an instant; the engine's open lasts.
-        waitForOpen();
-        std::this_thread::sleep_for(20ms);
-        waitForOpen();
-        removed = QFile::remove(film);
-    });
+    bool removed = false;
+    FirstChild remover(form->Panel1, [&] { removed = QFile::remove(film); });
     OpenGrid(film);
-    remover.join();
     ASSERT_TRUE(removed);
     EXPECT_FALSE(OPENED);
     EXPECT_EQ(test::TakeMessages(), QStringList{"hdshow: unable to render"});
@@ -233,7 +241,8 @@ TEST_F(GridWindow, GridSizeReopensAnOpenGridAndOnlyRecordsAClosedOne) {
     EXPECT_EQ(ITEMS, 4);
     EXPECT_EQ(form->PageControl1->currentIndex(), 1);
     EXPECT_EQ(VideoWindowsIn(form->Panel1), 4);
-    EXPECT_EQ(form->Panel1->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size(), 4);
+    // The four cells and the playback that waits for the next loop; nothing of the 5 x 5 grid.
+    EXPECT_EQ(form->Panel1->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size(), 5);
     EXPECT_DOUBLE_EQ(POSITION[3], 13.5);
     EXPECT_EQ(CoInitializeCount(), comBefore_ + 1);
 }

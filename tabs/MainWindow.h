@@ -7,6 +7,7 @@
 
 #include "platform/text/UnicodeString.h"
 #include "tabs/CommandLine.h"
+#include "tabs/HandOver.h"
 #include "tabs/MovieTable.h"
 
 class QAction;
@@ -26,11 +27,9 @@ class TForm1 : public QMainWindow {
 public:
     // The whole start-up: the command line (the arguments after the program's name), the
     // single-instance objects, the tabs file of the program folder and the first movie. A later
-    // start hands its request over and builds no window: IsLaterStart() is then true.
+    // start has handed its request over before (EndAsLaterStart) and makes no window.
     TForm1(QWidget *owner, const QStringList &arguments, const UnicodeString &programFolder);
     ~TForm1() override;
-
-    bool IsLaterStart() const { return laterStart_; }
 
     TStatusBar *StatusBar1 = nullptr;
     TProgressBar *ProgressBar1 = nullptr;
@@ -103,6 +102,12 @@ public:
     // The window is about to close: tabs file, mutex.
     void FormCloseQuery(QObject *Sender, bool &CanClose);
 
+    // The groups, the movies or their values changed: the tabs file is written a few seconds
+    // later (and at the close).
+    void TabsChanged();
+    static constexpr int kSaveAfterChangeMs = 3000;
+    static constexpr int kSaveWhilePlayingMs = 60000;
+
     // The new-tab command with its own candidate names: base, then base + " 2" up to " 999".
     void AddGroupTab(const UnicodeString &base);
 
@@ -141,9 +146,14 @@ private:
     bool insideThisWindow(QObject *object) const;
     int positionMax() const;
 
-    bool laterStart_ = false;
+    // Writes the tabs file between start and close; a failure is shown once until it works again.
+    void saveInPassing();
+
+    QTimer *saveSoon_ = nullptr;          // a few seconds after a change
+    QTimer *saveWhilePlaying_ = nullptr;  // every minute while a movie plays
+    bool saveFailing_ = false;
+    bool closed_ = false;  // the close wrote the tabs file for the last time
     bool committing_ = false;  // a rename is being committed (its messages take the focus)
-    QWidget *statusStrip_ = nullptr;  // holds the status bar at its full width
 };
 
 // Free functions of the main window, over Form1's movie table.

@@ -1,0 +1,43 @@
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "toolkit/images/BitmapPixels.h"
+#include "toolkit/images/BitmapTransforms.h"
+
+void bitmapCrop(const TBitmap &src, TBitmap &dst, int x, int y, int w, int h) {
+    const int W = src.Width(), H = src.Height();
+    if (W <= 0 || H <= 0)
+        return;
+    const int cx = std::clamp(x, 0, W - 1);
+    const int cy = std::clamp(y, 0, H - 1);
+    // Formed in 64 bits: a huge w or h must clamp, not wrap around.
+    std::int64_t cw = std::max(w, 1), ch = std::max(h, 1);
+    if (cx + cw > W - 1)
+        cw = W - cx;
+    if (cy + ch > H - 1)
+        ch = H - cy;
+    dst.SetSize(int(cw), int(ch));
+    for (int j = 0; j < ch; ++j)
+        std::memcpy(dst.ScanLine(j), src.ScanLine(cy + j) + 3 * cx, std::size_t(3 * cw));
+}
+
+void bitmapCrop(const TBitmap &src, TBitmap &dst, int x, int y, int w, int h, int color) {
+    const int W = src.Width(), H = src.Height();
+    dst.SetSize(w, h);
+    if (dst.Width() == 0)
+        return;
+    const Bgr fill = BgrOfColor(color);
+    for (int j = 0; j < dst.Height(); ++j) {
+        std::uint8_t *row = dst.ScanLine(j);
+        const std::int64_t sy = std::int64_t(y) + j;
+        const std::uint8_t *from = sy >= 0 && sy < H ? src.ScanLine(int(sy)) : nullptr;
+        for (int i = 0; i < dst.Width(); ++i) {
+            const std::int64_t sx = std::int64_t(x) + i;
+            if (from && sx >= 0 && sx < W)
+                std::memcpy(row + 3 * i, from + 3 * sx, 3);
+            else
+                PutBgr(row + 3 * i, fill);
+        }
+    }
+}

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/media/EngineReaper.h"
+#include "platform/media/FrameExchange.h"
 #include "platform/media/GraphPreparation.h"
 #include "platform/media/MpvEngine.h"
 #include "platform/media/VideoWindowWidget.h"
@@ -43,6 +44,8 @@ int FilterGraph::LiveCount() { return g_liveGraphs.load(); }
 double FilterGraph::EngineVolume() { return engine_->Volume(); }
 
 bool FilterGraph::EngineSettled() { return !engine_->Busy(); }
+
+std::uint64_t FilterGraph::PicturesDrawn() { return engine_->Exchange()->Published(); }
 
 FilterGraph::FilterGraph(std::unique_ptr<MpvEngine> engine) : engine_(std::move(engine)) {
     ++g_liveGraphs;

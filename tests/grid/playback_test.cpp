@@ -27,7 +27,10 @@ int VideoWindowsIn(QWidget *panel) {
 
 TEST_F(GridWindow, OpeningPlaysEveryCellFromItsSegmentStart) {
     const QString file = test::Video({.width = 320, .height = 240, .seconds = 18});
+    bool answered = false;
+    QTimer::singleShot(0, form.get(), [&] { answered = !OPENED; });
     OpenGrid(file);
+    EXPECT_TRUE(answered) << "the window's own events waited for the whole open";
     ASSERT_TRUE(OPENED);
     EXPECT_FALSE(PAUSED);
     EXPECT_EQ(PlayFile, file);

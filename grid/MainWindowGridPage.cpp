@@ -17,6 +17,7 @@
 #include "platform/ui/TProgressBar.h"
 #include "platform/ui/TStatusBar.h"
 #include "toolkit/text/TextFunctions.h"
+#include "toolkit/about/AboutBox.h"
 
 namespace tessaly {
 
@@ -52,7 +53,7 @@ void TForm1::Open2Click() {
     // all at once; the cells below are still built one after another, in their order.
     const media::GraphPreparation prepared(PlayFile, ITEMS + 1, media::PictureUse::Small);
     for (int i = 0; i < ITEMS; ++i) {
-        if (PlayVideo(i) != 0) {
+        if (PlayVideo(i, Panel1) != 0) {
             for (int j = 0; j < i; ++j) CloseVideo(j);
             CoUninitialize();
             return;
@@ -167,7 +168,7 @@ void TForm1::Manual1Click() { ShellOpen(CurPath + QStringLiteral("/Tessaly.chm")
 
 void TForm1::N11Click() { ShellOpen(CurPath + QStringLiteral("/Tessaly-help.html")); }
 
-void TForm1::About1Click() {}
+void TForm1::About1Click() { AboutBox->exec(); }
 
 void TForm1::Exit1Click() {
     if (TApplication *app = Application())

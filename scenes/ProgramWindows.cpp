@@ -6,6 +6,7 @@
 #include "scenes/MainWindow.h"
 #include "scenes/SceneDialog.h"
 #include "scenes/SceneTable.h"
+#include "toolkit/about/AboutBox.h"
 
 namespace episodra {
 
@@ -15,6 +16,7 @@ TForm1 *CreateWindows() {
     Form1 = new TForm1();
     Form2 = new TForm2(Form1);
     Form3 = new TForm3(Form1);
+    AboutBox = new TAboutBox(Form1, AboutProgram::Episodra);
     return Form1;
 }
 
@@ -23,6 +25,7 @@ void DestroyWindows() {
     Form1 = nullptr;
     Form2 = nullptr;
     Form3 = nullptr;
+    AboutBox = nullptr;
 }
 
 }  // namespace episodra

@@ -5,8 +5,9 @@
 #include <QGroupBox>
 #include <QSlider>
 #include <algorithm>
-#include <functional>
 #include <vector>
+
+#include "grid/GridCells.h"
 
 #include "grid_fixture.h"
 #include "platform/ui/TProgressBar.h"
@@ -156,32 +157,18 @@ TEST_F(GridWindow, AFileThatCannotPlayLeavesTheGridClosedAndReleased) {
     EXPECT_TRUE(form->Panel1->findChildren<QWidget *>().isEmpty()) << "a picture of a failed cell was left";
 }
 
-namespace {
-// Runs an action the first time a widget is given a child.
-class FirstChild : public QObject {
-public:
-    FirstChild(QWidget *parent, std::function<void()> action) : action_(std::move(action)) {
-        parent->installEventFilter(this);
-    }
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::ChildAdded && action_) std::exchange(action_, nullptr)();
-        return false;
-    }
-
-private:
-    std::function<void()> action_;
-};
-}  // namespace
-
 TEST_F(GridWindow, ACellFailingAfterTheFirstReleasesEveryCellBuiltBeforeIt) {
-    // The film disappears as soon as the first cell has rendered it (its picture is the panel's
-    // first child): that cell plays on from its open file, the next cell's build finds nothing.
+    // The film disappears as soon as the first cell is built: that cell plays on from its open
+    // file, the next cell's build finds nothing to render.
     const QString film = test::ScratchDir("grid-vanishing") + "/film.mp4";
     QFile::remove(film);
     ASSERT_TRUE(QFile::copy(test::Video({.width = 320, .height = 240, .seconds = 18}), film));
     bool removed = false;
-    FirstChild remover(form->Panel1, [&] { removed = QFile::remove(film); });
+    SetCellBuiltHook([&](int cell) {
+        if (cell == 0) removed = QFile::remove(film);
+    });
     OpenGrid(film);
+    SetCellBuiltHook({});
     ASSERT_TRUE(removed);
     EXPECT_FALSE(OPENED);
     EXPECT_EQ(test::TakeMessages(), QStringList{"hdshow: unable to render"});

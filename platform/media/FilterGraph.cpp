@@ -5,12 +5,9 @@
 #include <cmath>
 
 #include "platform/media/EngineReaper.h"
-<<<<<<< HEAD
 #include "platform/media/FrameExchange.h"
-#include "platform/media/GraphPreparation.h"
-=======
 #include "platform/media/FrameGrid.h"
->>>>>>> main
+#include "platform/media/GraphPreparation.h"
 #include "platform/media/MpvEngine.h"
 #include "platform/media/VideoWindowWidget.h"
 #include "platform/media/VolumeFollowers.h"

@@ -1,9 +1,11 @@
 // Episodra's entry: the style and title, then the windows in the order their constructors rely
-// on (the main window sets CurPath, which the scene dialog reads), then the message loop.
+// on (the main window sets CurPath, which the scene dialog and the frame reader read), then the
+// message loop.
 #include <exception>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Styles.h"
+#include "scenes/FrameReaderStart.h"
 #include "scenes/Globals.h"
 #include "scenes/MainWindow.h"
 #include "scenes/SceneDialog.h"
@@ -21,6 +23,9 @@ int main(int argc, char **argv) {
         // ends the program.
         Form2 = new TForm2(Form1);
         Form3 = new TForm3(Form1);
+        // The frame reader starts where the GIF export window is made, after the main window
+        // has set CurPath: start-up waits here for Stillpump.
+        StartFrameReader();
         Form1->show();
         application.Run();
     } catch (const std::exception &e) {

@@ -5,13 +5,18 @@
 
 #include "platform/text/Exceptions.h"
 
-UnicodeString ReadUtf8TextFile(const UnicodeString &path) {
+QByteArray ReadFileBytes(const UnicodeString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw EFOpenError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
+    return bytes;
+}
+
+UnicodeString ReadUtf8TextFile(const UnicodeString &path) {
+    QByteArray bytes = ReadFileBytes(path);
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
     return QString::fromUtf8(bytes);
 }

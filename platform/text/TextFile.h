@@ -4,6 +4,9 @@
 
 #include "platform/text/UnicodeString.h"
 
+// The file's bytes. Throws EFOpenError.
+QByteArray ReadFileBytes(const UnicodeString &path);
+
 // The file's text, a leading UTF-8 byte-order mark skipped. Throws EFOpenError.
 UnicodeString ReadUtf8TextFile(const UnicodeString &path);
 

@@ -1,0 +1,188 @@
+// The scene database: every row of the table with its GIF's bytes, written beside the old
+// database and renamed over it only when complete.
+#include <QDir>
+#include <QFile>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/ui/TStringGrid.h"
+#include "scenes/SceneDatabase.h"
+#include "scenes/ScenePictures.h"
+#include "tests/support/test_videos.h"
+
+using namespace episodra;
+
+namespace {
+
+struct Row {
+    int id;
+    double position, length;
+    QStringList texts;
+    double latitude, longitude;
+    QByteArray image;
+    bool operator==(const Row &) const = default;
+};
+
+std::vector<Row> ReadRows(const QString &path) {
+    std::vector<Row> rows;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        ADD_FAILURE() << "cannot open " << path.toStdString();
+        return rows;
+    }
+    sqlite3_stmt *s = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, "select * from scenes order by id", -1, &s, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    while (s && sqlite3_step(s) == SQLITE_ROW) {
+        Row r;
+        r.id = sqlite3_column_int(s, 0);
+        r.position = sqlite3_column_double(s, 1);
+        r.length = sqlite3_column_double(s, 2);
+        for (int c = 3; c <= 10; ++c)
+            r.texts << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, c)));
+        r.latitude = sqlite3_column_double(s, 11);
+        r.longitude = sqlite3_column_double(s, 12);
+        r.image = QByteArray(static_cast<const char *>(sqlite3_column_blob(s, 13)), sqlite3_column_bytes(s, 13));
+        rows.push_back(r);
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return rows;
+}
+
+// A table of scenes beside a video in a fresh folder; the GIFs are stand-in bytes (the database
+// stores whatever the files hold).
+struct Fixture {
+    QString dir, video;
+    TStringGrid grid;
+    explicit Fixture(const QString &name) {
+        dir = test::ScratchDir(name);
+        video = dir + "/фильм.avi";
+        test::WriteBytes(video, "video");
+        QDir().mkpath(PictureFolder(video));
+        grid.SetColCount(13);
+    }
+    void SetRows(const std::vector<QStringList> &rows) {
+        grid.SetRowCount(int(rows.size()) + 1);
+        for (int r = 0; r < int(rows.size()); ++r)
+            for (int c = 0; c < 13; ++c) grid.SetCell(c, r + 1, rows[r].value(c));
+    }
+    QByteArray Gif(const QString &start, const QString &length, const QByteArray &bytes) {
+        test::WriteBytes(SceneFileName(video, start, length), bytes);
+        return bytes;
+    }
+    QStringList Leftovers() const {
+        QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        names.removeAll("фильм.avi");
+        names.removeAll("фильм.avi.db");
+        return names;
+    }
+};
+
+QStringList Scene(const QString &start, const QString &length, const QString &title = {},
+                  const QString &latitude = {}, const QString &longitude = {}) {
+    return {"1", start, length, "Тип", "", "", title, "", "", "", "", latitude, longitude};
+}
+
+}  // namespace
+
+TEST(SceneDatabase, RowsWithTheirGifsAndTextsAsTheyStand) {
+    Fixture f("db-rows");
+    const QString odd = "Ёлки & <\"палки\"> ';drop table scenes;--";
+    f.SetRows({Scene("12.34", "5", odd, "55.75", "37,62"), Scene("", "x", "без GIF"), Scene("60", "2.5")});
+    const QByteArray a = f.Gif("12.34", "5", QByteArray("GIF89a\0one", 10));
+    const QByteArray c = f.Gif("60", "2.5", "GIF89a three");
+
+    ASSERT_EQ(WriteSceneDatabase(f.video, f.grid), SceneDatabaseResult::Written);
+    const std::vector<Row> rows = ReadRows(SceneDatabaseName(f.video));
+    ASSERT_EQ(rows.size(), 2u);  // the scene without a GIF is left out, the ids stay dense
+    EXPECT_EQ(rows[0], (Row{1, 12.34, 5, {"Тип", "", "", odd, "", "", "", ""}, 55.75, 37, a}));
+    EXPECT_EQ(rows[1], (Row{2, 60, 2.5, {"Тип", "", "", "", "", "", "", ""}, 0, 0, c}));
+    EXPECT_TRUE(f.Leftovers().isEmpty()) << f.Leftovers().join(", ").toStdString();
+
+    // Again, after one GIF went missing: the same database made anew, ids from 1.
+    QFile::remove(SceneFileName(f.video, "12.34", "5"));
+    ASSERT_EQ(WriteSceneDatabase(f.video, f.grid), SceneDatabaseResult::Written);
+    const std::vector<Row> again = ReadRows(SceneDatabaseName(f.video));
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].id, 1);
+    EXPECT_EQ(again[0].image, c);
+}
+
+TEST(SceneDatabase, EmptyTableStoresItsRowOnlyWithAnUnderscoreGif) {
+    Fixture f("db-empty");
+    f.SetRows({QStringList(13, QString())});
+    ASSERT_EQ(WriteSceneDatabase(f.video, f.grid), SceneDatabaseResult::Written);
+    EXPECT_TRUE(ReadRows(SceneDatabaseName(f.video)).empty());  // the table, no rows
+
+    EXPECT_TRUE(SceneFileName(f.video, "", "").endsWith(".images/_.gif"));
+    const QByteArray gif = f.Gif("", "", "GIF89a");
+    ASSERT_EQ(WriteSceneDatabase(f.video, f.grid), SceneDatabaseResult::Written);
+    const std::vector<Row> rows = ReadRows(SceneDatabaseName(f.video));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (Row{1, 0, 0, QStringList(8, QString()), 0, 0, gif}));
+}
+
+TEST(SceneDatabase, FolderThatCannotBeWrittenIsAConnectionError) {
+    Fixture f("db-folder");
+    f.SetRows({Scene("1", "1")});
+    const QString elsewhere = f.dir + "/no-such-folder/a.avi";
+    EXPECT_EQ(WriteSceneDatabase(elsewhere, f.grid), SceneDatabaseResult::ConnectionError);
+    EXPECT_FALSE(QFile::exists(SceneDatabaseName(elsewhere)));
+}
+
+TEST(SceneDatabase, SceneTextsNeverLeadOutOfThePictureFolder) {
+    EXPECT_EQ(SceneFileName("/films/a.avi", "../../etc/x", "5"), "/films/a.avi.images/.._.._etc_x_5.gif");
+    EXPECT_EQ(SceneFileName("/films/a.avi", "12.34", "5"), "/films/a.avi.images/12.34_5.gif");
+    EXPECT_EQ(PictureFolder("/films/a.avi"), "/films/a.avi.images");
+}
+
+// A writer killed half way (here by the file size limit, whose signal ends the process at the
+// write that passes it) leaves the previous database as it was.
+TEST(SceneDatabase, CrashDuringTheExportKeepsThePreviousDatabase) {
+    Fixture f("db-crash");
+    std::vector<QStringList> rows;
+    for (int i = 0; i < 20; ++i) {
+        rows.push_back(Scene(QString::number(i), "5"));
+        f.Gif(QString::number(i), "5", QByteArray(20000, char('a' + i)));
+    }
+    f.SetRows({rows.front()});
+    ASSERT_EQ(WriteSceneDatabase(f.video, f.grid), SceneDatabaseResult::Written);
+    const QByteArray previous = test::ReadBytes(SceneDatabaseName(f.video));
+    f.SetRows(rows);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{100000, 100000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        WriteSceneDatabase(f.video, f.grid);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the export was expected to be killed, status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    EXPECT_EQ(test::ReadBytes(SceneDatabaseName(f.video)), previous);
+    EXPECT_EQ(ReadRows(SceneDatabaseName(f.video)).size(), 1u);
+    const QStringList leftByTheCrash = f.Leftovers();  // hidden, and never taken for the database
+
+    // A write that fails without ending the process: an error, and still the previous file.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 100000;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    EXPECT_ANY_THROW(WriteSceneDatabase(f.video, f.grid));
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(test::ReadBytes(SceneDatabaseName(f.video)), previous);
+    EXPECT_EQ(f.Leftovers(), leftByTheCrash);
+}

@@ -7,6 +7,7 @@
 #include "scenes/MainWindow.h"
 #include "scenes/SceneDialog.h"
 #include "scenes/SceneTable.h"
+#include "toolkit/about/AboutBox.h"
 
 namespace episodra {
 
@@ -19,6 +20,7 @@ TForm1 *CreateWindows() {
     // The frame reader starts where the GIF export window is made, once the main window has
     // set CurPath: start-up waits here for Stillpump.
     StartFrameReader();
+    AboutBox = new TAboutBox(Form1, AboutProgram::Episodra);
     return Form1;
 }
 
@@ -27,6 +29,7 @@ void DestroyWindows() {
     Form1 = nullptr;
     Form2 = nullptr;
     Form3 = nullptr;
+    AboutBox = nullptr;
 }
 
 }  // namespace episodra

@@ -9,6 +9,7 @@
 #include "tabs/CommandLine.h"
 #include "tabs/Globals.h"
 #include "tabs/HandOver.h"
+#include "toolkit/about/AboutBox.h"
 
 namespace flipdeck {
 namespace {
@@ -74,6 +75,7 @@ TForm1 *CreateWindows(const QStringList &arguments, const UnicodeString &program
         delete form;
         return nullptr;
     }
+    AboutBox = new TAboutBox(form, AboutProgram::Flipdeck);
     return form;
 }
 
@@ -81,6 +83,9 @@ TForm1 *CreateWindows() {
     return CreateWindows(QCoreApplication::arguments().mid(1), TApplication::ProgramDirectory());
 }
 
-void DestroyWindows() { delete Form1; }
+void DestroyWindows() {
+    delete Form1;
+    AboutBox = nullptr;
+}
 
 }  // namespace flipdeck

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/media/EngineReaper.h"
+#include "platform/media/FrameGrid.h"
 #include "platform/media/MpvEngine.h"
 #include "platform/media/VideoWindowWidget.h"
 #include "platform/media/VolumeFollowers.h"
@@ -143,11 +144,6 @@ LONGLONG FilterGraph::Clamp(LONGLONG t) const {
     return duration > 0 ? std::clamp<LONGLONG>(t, 0, duration) : std::max<LONGLONG>(t, 0);
 }
 
-LONGLONG FilterGraph::FrameDuration() const {
-    const double fps = engine_->Info().fps;
-    return fps > 0 ? std::llround(1e7 / fps) : 0;
-}
-
 HRESULT FilterGraph::GetCurrentPosition(LONGLONG *current) {
     if (!current) return E_POINTER;
     *current = Rendered() ? Clamp(engine_->Position()) : 0;
@@ -176,27 +172,25 @@ HRESULT FilterGraph::GetPositions(LONGLONG *current, LONGLONG *stop) {
 
 LONGLONG FilterGraph::FrameStart(LONGLONG t) const {
     // The engine shows the first frame at or after the time it is given; the picture at time
-    // t is the frame that began at or before t. Two units of slack absorb the rounding of
-    // frame times that are no whole number of units (29.97 frames per second).
-    const double fps = engine_->Info().fps;
-    if (!(fps > 0) || !engine_->Info().hasVideo) return t;
-    const double frame = std::floor(double(t + 2) * fps / 1e7);
-    const LONGLONG start = std::llround(frame * 1e7 / fps);
-    return start < engine_->Info().duration ? std::min(start, t) : t;
+    // t is the frame that began at or before t.
+    const FrameGrid frames = engine_->Frames();
+    if (!frames.HasFrames()) return t;
+    const LONGLONG start = frames.PositionOf(frames.FrameAt(t));
+    return start < engine_->Info().duration ? start : t;
 }
 
 void FilterGraph::SeekTo(LONGLONG target) {
+    const FrameGrid frames = engine_->Frames();
     const LONGLONG now = Clamp(engine_->Position());
-    const LONGLONG frame = FrameDuration();
-    const LONGLONG start = FrameStart(target);
+    const LONGLONG shown = Clamp(frames.PositionAfterSeek(target));
     // The frame after a paused picture: decoding on is far cheaper than seeking from the last
     // keyframe, which may lie hundreds of frames back.
-    const bool nextFrame = state_ != State_Running && frame > 0 && engine_->Info().hasVideo &&
-                           std::llabs(start - (FrameStart(now) + frame)) <= 2 && !engine_->SeekPending();
+    const bool nextFrame = state_ != State_Running && frames.HasFrames() &&
+                           frames.FrameAt(target) == frames.FrameAt(now) + 1 && !engine_->SeekPending();
     if (nextFrame) {
-        engine_->StepForward(target);
+        engine_->StepForward(shown);
     } else {
-        engine_->Seek(target, start);
+        engine_->Seek(shown, FrameStart(target));
     }
     // At the end the engine holds the last picture paused; a running graph plays on after a seek.
     if (state_ == State_Running) engine_->SetPause(false);

@@ -72,7 +72,6 @@ private:
 
     bool Rendered() const { return rendered_; }
     LONGLONG Clamp(LONGLONG t) const;
-    LONGLONG FrameDuration() const;
     LONGLONG FrameStart(LONGLONG t) const;
     void SeekTo(LONGLONG target);
     void PlaceWidget();

@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "platform/media/EngineReaper.h"
+#include "platform/media/FrameExchange.h"
 #include "platform/media/FrameGrid.h"
+#include "platform/media/GraphPreparation.h"
 #include "platform/media/MpvEngine.h"
 #include "platform/media/VideoWindowWidget.h"
 #include "platform/media/VolumeFollowers.h"
@@ -14,15 +16,19 @@ namespace media {
 namespace {
 std::atomic<int> g_liveGraphs{0};
 
-// A file that loads in no time on a sound machine may take long on a slow disk or network
-// share, but a file that never finishes loading must not hang the program.
-constexpr int kLoadTimeoutMs = 10000;
-
 // The frame rate used where the file does not tell one (the callers divide by it).
 constexpr double kFallbackFps = 25.0;
 }  // namespace
 
 FilterGraph *FilterGraph::Create() {
+    PreparedEngine prepared;
+    if (GraphPreparation::TakeNext(&prepared)) {
+        if (!prepared.engine) return nullptr;
+        auto *graph = new FilterGraph(std::move(prepared.engine));
+        graph->preparedFile_ = prepared.file;
+        graph->preparedLoad_ = prepared.loaded;
+        return graph;
+    }
     // One graph decodes with all the threads it likes; many graphs at once (a grid of them)
     // go faster and use far less memory with one decoder thread each.
     const int threads = g_liveGraphs.load() == 0 ? 0 : 1;
@@ -39,6 +45,8 @@ int FilterGraph::LiveCount() { return g_liveGraphs.load(); }
 double FilterGraph::EngineVolume() { return engine_->Volume(); }
 
 bool FilterGraph::EngineSettled() { return !engine_->Busy(); }
+
+std::uint64_t FilterGraph::PicturesDrawn() { return engine_->Exchange()->Published(); }
 
 FilterGraph::FilterGraph(std::unique_ptr<MpvEngine> engine) : engine_(std::move(engine)) {
     ++g_liveGraphs;
@@ -86,7 +94,11 @@ HRESULT FilterGraph::RenderFile(const UnicodeString &file, const wchar_t *) {
     if (file.isEmpty() || !QFileInfo(file).isFile() || !probe.open(QIODevice::ReadOnly)) return VFW_E_NOT_FOUND;
     probe.close();
     rendered_ = false;
-    const HRESULT hr = engine_->Load(QFileInfo(file).absoluteFilePath(), kLoadTimeoutMs);
+    const QString path = QFileInfo(file).absoluteFilePath();
+    // The engine has loaded this file already, while it was prepared: its result stands.
+    const bool prepared = !preparedFile_.isEmpty() && preparedFile_ == path;
+    preparedFile_.clear();
+    const HRESULT hr = prepared ? preparedLoad_ : engine_->Load(path, kLoadTimeoutMs);
     if (FAILED(hr)) return hr;
     rendered_ = true;
     state_ = State_Stopped;

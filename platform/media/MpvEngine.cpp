@@ -40,7 +40,7 @@ bool TrackSelected(mpv_handle *h, const char *name) {
 }
 }  // namespace
 
-MpvEngine::MpvEngine(int decoderThreads, double volume) {
+MpvEngine::MpvEngine(int decoderThreads, double volume, PictureUse use, bool startedAmongMany) {
     handle_ = mpv_create();
     if (!handle_) return;
     const QByteArray threads = QByteArray::number(decoderThreads);
@@ -78,6 +78,24 @@ MpvEngine::MpvEngine(int decoderThreads, double volume) {
         {"volume", volumeText.constData()},
     };
     for (const auto &[name, value] : options) mpv_set_option_string(handle_, name, value);
+    if (use == PictureUse::Small) {
+        const std::pair<const char *, const char *> small[] = {
+            {"vd-lavc-skiploopfilter", "all"},
+            {"vd-lavc-fast", "yes"},
+            // A two-tap scaler straight into the picture's size: the default one weighs many
+            // source pixels for every pixel of a small picture.
+            {"sws-allow-zimg", "no"},
+            {"sws-scaler", "bilinear"},
+            {"sws-fast", "yes"},
+            // The picture keeps time by the clock and starts the moment it is run, without
+            // waiting for its sound to start playing first (a grid starts a cell at each loop).
+            {"video-sync", "desync"},
+        };
+        for (const auto &[name, value] : small) mpv_set_option_string(handle_, name, value);
+    }
+    // The SDL audio output, the last one tried on a machine without a sound server, hangs when
+    // several engines open it at once: engines started together try the others, else play silently.
+    if (startedAmongMany) mpv_set_option_string(handle_, "ao", "pipewire,pulse,alsa,null");
     if (qEnvironmentVariable("BUNDLE_AUDIO") == "null") mpv_set_option_string(handle_, "ao", "null");
     if (mpv_initialize(handle_) < 0) {
         mpv_terminate_destroy(handle_);

@@ -31,10 +31,20 @@ struct StreamInfo {
     LONGLONG duration = 0;  // 100 ns units
 };
 
+// A file that loads in no time on a sound machine may take long on a slow disk or network
+// share, but a file that never finishes loading must not hang the program.
+constexpr int kLoadTimeoutMs = 10000;
+
+// How a graph's pictures are seen. Small: one of many pictures shown at a fraction of the
+// video's size (a grid cell), where the decoder's in-loop deblocking and a many-tap scaler
+// cannot be seen at all but cost a large share of the work; a view of its own keeps Full.
+enum class PictureUse { Full, Small };
+
 class MpvEngine {
 public:
-    // decoderThreads: 0 lets the decoder choose.
-    explicit MpvEngine(int decoderThreads, double volume);
+    // decoderThreads: 0 lets the decoder choose. startedAmongMany: one of several engines
+    // started and loaded at the same moment on different threads.
+    MpvEngine(int decoderThreads, double volume, PictureUse use = PictureUse::Full, bool startedAmongMany = false);
     // Blocks until the engine's threads are gone: not for the GUI thread.
     ~MpvEngine();
     MpvEngine(const MpvEngine &) = delete;

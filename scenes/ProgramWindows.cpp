@@ -2,6 +2,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Styles.h"
+#include "scenes/FrameReaderStart.h"
 #include "scenes/Globals.h"
 #include "scenes/MainWindow.h"
 #include "scenes/SceneDialog.h"
@@ -16,6 +17,9 @@ TForm1 *CreateWindows() {
     Form1 = new TForm1();
     Form2 = new TForm2(Form1);
     Form3 = new TForm3(Form1);
+    // The frame reader starts where the GIF export window is made, once the main window has
+    // set CurPath: start-up waits here for Stillpump.
+    StartFrameReader();
     AboutBox = new TAboutBox(Form1, AboutProgram::Episodra);
     return Form1;
 }

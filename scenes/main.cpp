@@ -4,6 +4,8 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Styles.h"
+#include "scenes/DatabaseExportWindow.h"
+#include "scenes/GifExportWindow.h"
 #include "scenes/Globals.h"
 #include "scenes/MainWindow.h"
 #include "scenes/SceneDialog.h"
@@ -21,6 +23,9 @@ int main(int argc, char **argv) {
         // ends the program.
         Form2 = new TForm2(Form1);
         Form3 = new TForm3(Form1);
+        // The GIF export window starts the frame reader: start-up waits here for Stillpump.
+        Form4 = new TForm4(Form1);
+        Form5 = new TForm5(Form1);
         Form1->show();
         application.Run();
     } catch (const std::exception &e) {
@@ -32,5 +37,7 @@ int main(int argc, char **argv) {
     Form1 = nullptr;
     Form2 = nullptr;
     Form3 = nullptr;
+    Form4 = nullptr;
+    Form5 = nullptr;
     return 0;
 }

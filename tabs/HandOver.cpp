@@ -1,6 +1,11 @@
 #include "tabs/HandOver.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+
 #include <cstring>
+
+#include "platform/kernel/TurnQueue.h"
 
 #include "tabs/CommandLine.h"
 #include "toolkit/text/TextFunctions.h"
@@ -47,39 +52,95 @@ HandOverRequest ParseRequest(const UnicodeString &text) {
 
 UnicodeString MutexName(const UnicodeString &instance) { return QStringLiteral("FLIPDECK_") + instance; }
 UnicodeString BlockName(const UnicodeString &instance) { return QStringLiteral("FLIPDECK_DATA_") + instance; }
+UnicodeString QueueName(const UnicodeString &instance) { return QStringLiteral("FLIPDECK_QUEUE_") + instance; }
 
-bool HandOverToRunningCopy(const UnicodeString &instance, const QStringList &arguments) {
+namespace {
+// Runs the action on the instance's block mapped; false when it cannot be opened or mapped.
+template <class F>
+bool withBlock(const UnicodeString &instance, F action) {
     HANDLE block = OpenFileMapping(FILE_MAP_ALL_ACCESS, false, BlockName(instance));
     if (!block) return false;
     auto *view = static_cast<unsigned char *>(MapViewOfFile(block, FILE_MAP_ALL_ACCESS, 0, 0, kHandOverBytes));
-    if (!view) {
-        CloseHandle(block);
-        return false;
-    }
-    WriteRequest(view, BuildRequestText(arguments));
-    UnmapViewOfFile(view);
-    CloseHandle(block);
-    return true;
-}
-
-bool HandOverIfRunning(const QStringList &arguments) {
-    const UnicodeString instance = ParseCommandLine(arguments).instance;
-    HANDLE mutex = OpenMutex(MUTEX_ALL_ACCESS, false, MutexName(instance));
-    if (!mutex) return false;
-    HandOverToRunningCopy(instance, arguments);
-    CloseHandle(mutex);
-    return true;
-}
-
-UnicodeString TakeHandedOverRequest(const UnicodeString &instance) {
-    HANDLE block = OpenFileMapping(FILE_MAP_ALL_ACCESS, false, BlockName(instance));
-    if (!block) return {};
-    UnicodeString text;
-    if (auto *view = static_cast<unsigned char *>(MapViewOfFile(block, FILE_MAP_ALL_ACCESS, 0, 0, kHandOverBytes))) {
-        text = TakeRequest(view);
+    if (view) {
+        action(view);
         UnmapViewOfFile(view);
     }
     CloseHandle(block);
+    return view != nullptr;
+}
+
+bool holdsRequest(const unsigned char *view) { return view[0] != 0 || view[1] != 0; }
+
+bool blockIsEmpty(const UnicodeString &instance) {
+    bool empty = false;
+    return withBlock(instance, [&](unsigned char *view) { empty = !holdsRequest(view); }) && empty;
+}
+
+bool runningCopyExists(const UnicodeString &instance) {
+    HANDLE mutex = OpenMutex(MUTEX_ALL_ACCESS, false, MutexName(instance));
+    if (mutex) CloseHandle(mutex);
+    return mutex != nullptr;
+}
+
+// Waits until the condition holds; false when the deadline passes or the running copy ends.
+template <class F>
+bool waitFor(const UnicodeString &instance, QDeadlineTimer deadline, F condition) {
+    QElapsedTimer sinceCheck;
+    sinceCheck.start();
+    for (;;) {
+        if (condition()) return true;
+        if (deadline.hasExpired()) return false;
+        // The running copy may close meanwhile; then nobody will take anything.
+        if (sinceCheck.elapsed() >= 250) {
+            if (!runningCopyExists(instance)) return false;
+            sinceCheck.restart();
+        }
+        Sleep(20);
+    }
+}
+}  // namespace
+
+bool HandOverToRunningCopy(const UnicodeString &instance, const QStringList &arguments) {
+    bool written = false;
+    withBlock(instance, [&](unsigned char *view) {
+        if (holdsRequest(view)) return;
+        WriteRequest(view, BuildRequestText(arguments));
+        written = true;
+    });
+    return written;
+}
+
+HandOver HandOverIfRunning(const QStringList &arguments, int takeTimeoutMs) {
+    const UnicodeString instance = ParseCommandLine(arguments).instance;
+    if (!runningCopyExists(instance)) return HandOver::NoRunningCopy;
+    // One later start at a time writes: the block holds one request, and the reader takes one a
+    // second. The others wait their turn in the order they were started.
+    TurnQueue queue(QueueName(instance));
+    if (!queue.Joined()) return HandOver::NotTaken;
+    if (!waitFor(instance, QDeadlineTimer::Forever, [&] { return queue.IsMyTurn(); })) return HandOver::NotTaken;
+    // A request left by a start that gave up, or written by one outside the queue, is the
+    // running copy's to take first.
+    if (!waitFor(instance, QDeadlineTimer(takeTimeoutMs), [&] { return blockIsEmpty(instance); })) return HandOver::NotTaken;
+    const UnicodeString text = BuildRequestText(arguments);
+    if (!HandOverToRunningCopy(instance, arguments)) return HandOver::NotTaken;
+    if (waitFor(instance, QDeadlineTimer(takeTimeoutMs), [&] { return blockIsEmpty(instance); }))
+        return HandOver::Delivered;
+    // Not taken in time: the request is withdrawn, so that a failure said is a failure done.
+    withBlock(instance, [&](unsigned char *view) {
+        unsigned char mine[kHandOverBytes];
+        std::memcpy(mine, view, kHandOverBytes);
+        if (TakeRequest(mine) == text) view[0] = view[1] = 0;
+    });
+    return HandOver::NotTaken;
+}
+
+UnicodeString NotTakenMessage(const UnicodeString &instance) {
+    return QStringLiteral("Flipdeck [") + instance + QStringLiteral("] не принял запрос: запущенная копия не отвечает.");
+}
+
+UnicodeString TakeHandedOverRequest(const UnicodeString &instance) {
+    UnicodeString text;
+    withBlock(instance, [&](unsigned char *view) { text = TakeRequest(view); });
     return text;
 }
 

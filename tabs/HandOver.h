@@ -36,13 +36,28 @@ HandOverRequest ParseRequest(const UnicodeString &text);
 // The instance's object names, through the one rule for unsafe names (SafeObjectName).
 UnicodeString MutexName(const UnicodeString &instance);
 UnicodeString BlockName(const UnicodeString &instance);
+UnicodeString QueueName(const UnicodeString &instance);
 
-// A later start: opens the instance's block and writes its request; false when the block
-// cannot be opened or mapped (the request is lost).
+// Writes the request into the instance's block when the block is empty; false when it cannot
+// be opened or mapped, or still holds a request the running copy has not taken.
 bool HandOverToRunningCopy(const UnicodeString &instance, const QStringList &arguments);
-// A start of the program: when a copy of the arguments' instance runs already, hands the
-// request over to it and returns true (this start then ends).
-bool HandOverIfRunning(const QStringList &arguments);
+
+// How long a later start waits for the running copy to take a request from the block (the
+// one before its own, then its own); the reader looks once a second.
+constexpr int kTakeTimeoutMs = 10000;
+
+enum class HandOver {
+    NoRunningCopy,  // this start is to become the running copy
+    Delivered,      // the running copy took the request
+    NotTaken,       // a copy runs but did not take the request in time (nothing was left behind)
+};
+// A start of the program: when a copy of the arguments' instance runs already, queues behind
+// the other later starts of the instance (in the order they started), writes the request once
+// the block is empty and waits until the running copy has taken it.
+HandOver HandOverIfRunning(const QStringList &arguments, int takeTimeoutMs = kTakeTimeoutMs);
+// What a later start says when its request was not taken.
+UnicodeString NotTakenMessage(const UnicodeString &instance);
+
 // The running copy: takes the request out of its block; empty when there is none or the block
 // cannot be opened.
 UnicodeString TakeHandedOverRequest(const UnicodeString &instance);

@@ -46,21 +46,33 @@ TForm1::TForm1(QWidget *owner, const QStringList &arguments, const UnicodeString
     const StartRequest request = ParseCommandLine(arguments);
     INSTANCE = request.instance;
 
-    if (HandOverIfRunning(arguments)) {
-        // Another copy of this instance runs: it got the request, this start ends.
+    handOver_ = HandOverIfRunning(arguments);
+    if (handOver_ != HandOver::NoRunningCopy) {
+        // Another copy of this instance runs: it got the request (or never took it), this
+        // start ends.
         laterStart_ = true;
         return;
     }
-    hMutex = CreateMutex(nullptr, true, MutexName(INSTANCE));
-    // The block's creation handle stays open as long as this window: the block lives with it.
+    // The block comes first: a later start that finds the mutex finds the block ready. Its
+    // creation handle stays open as long as this window: the block lives with it.
     hDataBlock = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                    static_cast<DWORD>(kHandOverBytes), BlockName(INSTANCE));
     if (hDataBlock && GetLastError() == ERROR_ALREADY_EXISTS) {
-        // Left behind by a copy that crashed: whatever it holds was meant for that copy.
+        // Still held by a start of the copy that closed before this one: whatever it holds was
+        // meant for that copy.
         if (auto *view = static_cast<unsigned char *>(MapViewOfFile(hDataBlock, FILE_MAP_ALL_ACCESS, 0, 0, kHandOverBytes))) {
             view[0] = view[1] = 0;
             UnmapViewOfFile(view);
         }
+    }
+    hMutex = CreateMutex(nullptr, true, MutexName(INSTANCE));
+    if (!hMutex) {
+        // Without the mutex a later start could not find this copy and would become a second
+        // one: better no window than two that overwrite each other's tabs file.
+        if (hDataBlock) CloseHandle(hDataBlock);
+        hDataBlock = nullptr;
+        throw Exception(QStringLiteral("Flipdeck [") + INSTANCE +
+                        QStringLiteral("]: нет личной папки пользователя для объектов экземпляра."));
     }
 
     Form1 = this;
@@ -81,6 +93,24 @@ TForm1::TForm1(QWidget *owner, const QStringList &arguments, const UnicodeString
 
     Timer1->start();
     Timer2->start();
+    saveWhilePlaying_->start();
+}
+
+void TForm1::TabsChanged() {
+    // Not restarted by further changes: a busy user still has them written within seconds.
+    if (!closed_ && !saveSoon_->isActive()) saveSoon_->start();
+}
+
+void TForm1::saveInPassing() {
+    if (closed_) return;
+    try {
+        Savedatafile1Click();
+        saveFailing_ = false;
+    } catch (const Exception &e) {
+        // Said once, not every few seconds; the close tries again and says it again.
+        if (!saveFailing_) ShowErrorMessage(e.Message);
+        saveFailing_ = true;
+    }
 }
 
 TForm1::~TForm1() {
@@ -157,6 +187,17 @@ void TForm1::buildControls() {
     Timer2 = new QTimer(this);
     Timer2->setInterval(1000);
     connect(Timer2, &QTimer::timeout, this, Guarded([this] { Timer2Timer(Timer2); }));
+    // The tabs file is also written while the program runs, so that a crash or a power cut
+    // loses little: a few seconds after a change, and every minute while a movie plays.
+    saveSoon_ = new QTimer(this);
+    saveSoon_->setSingleShot(true);
+    saveSoon_->setInterval(kSaveAfterChangeMs);
+    connect(saveSoon_, &QTimer::timeout, this, Guarded([this] { saveInPassing(); }));
+    saveWhilePlaying_ = new QTimer(this);
+    saveWhilePlaying_->setInterval(kSaveWhilePlayingMs);
+    connect(saveWhilePlaying_, &QTimer::timeout, this, Guarded([this] {
+                if (OPENED) saveInPassing();
+            }));
 
     TabControl1->OnChanging = [] { return true; };
     connect(TabControl1, &TTabControl::Change, this, Guarded([this] { TabControl1Change(TabControl1); }));
@@ -299,11 +340,16 @@ void TForm1::Timer2Timer(QObject *) {
     if (!Edit1->isHidden()) Edit1->hide();  // the rename of the tab being left is given up
     TabControl2->SetTabIndex(tab);
     Fillfileslist1Click();
+    TabsChanged();
     BringWindowToForeground(windowHandle());
 }
 
 void TForm1::FormCloseQuery(QObject *, bool &CanClose) {
     CanClose = true;
+    // Written here for the last time: once the mutex is released a new copy may own the file.
+    closed_ = true;
+    saveSoon_->stop();
+    saveWhilePlaying_->stop();
     try {
         Savedatafile1Click();
     } catch (const Exception &e) {

@@ -7,6 +7,7 @@
 
 #include "platform/text/UnicodeString.h"
 #include "tabs/CommandLine.h"
+#include "tabs/HandOver.h"
 #include "tabs/MovieTable.h"
 
 class QAction;
@@ -31,6 +32,8 @@ public:
     ~TForm1() override;
 
     bool IsLaterStart() const { return laterStart_; }
+    // How a later start's hand-over ended.
+    HandOver HandOverResult() const { return handOver_; }
 
     TStatusBar *StatusBar1 = nullptr;
     TProgressBar *ProgressBar1 = nullptr;
@@ -103,6 +106,12 @@ public:
     // The window is about to close: tabs file, mutex.
     void FormCloseQuery(QObject *Sender, bool &CanClose);
 
+    // The groups, the movies or their values changed: the tabs file is written a few seconds
+    // later (and at the close).
+    void TabsChanged();
+    static constexpr int kSaveAfterChangeMs = 3000;
+    static constexpr int kSaveWhilePlayingMs = 60000;
+
     // The new-tab command with its own candidate names: base, then base + " 2" up to " 999".
     void AddGroupTab(const UnicodeString &base);
 
@@ -141,7 +150,15 @@ private:
     bool insideThisWindow(QObject *object) const;
     int positionMax() const;
 
+    // Writes the tabs file between start and close; a failure is shown once until it works again.
+    void saveInPassing();
+
     bool laterStart_ = false;
+    QTimer *saveSoon_ = nullptr;          // a few seconds after a change
+    QTimer *saveWhilePlaying_ = nullptr;  // every minute while a movie plays
+    bool saveFailing_ = false;
+    bool closed_ = false;  // the close wrote the tabs file for the last time
+    HandOver handOver_ = HandOver::NoRunningCopy;
     bool committing_ = false;  // a rename is being committed (its messages take the focus)
     QWidget *statusStrip_ = nullptr;  // holds the status bar at its full width
 };

@@ -99,6 +99,7 @@ void TForm1::Fillfileslist1Click(QObject *) {
             CURRENTS[g] = n - 1;
         TabControl1->SetTabIndex(n ? CURRENTS[g] : -1);
     }
+    TabsChanged();
     Play2Click();
 }
 
@@ -152,6 +153,7 @@ void TForm1::AddGroupTab(const UnicodeString &base) {
     Stop1Click();
     Init1Click();
     TabControl2->SetTabIndex(n);
+    TabsChanged();
     Rename1Click();
 }
 
@@ -207,6 +209,7 @@ void TForm1::Edit1Exit(QObject *) {
             if (StringGrid1.Cell(0, r) == old) StringGrid1.SetCell(0, r, text);
         TabControl2->SetTab(g, text);
         Edit1->hide();
+        TabsChanged();
     }
     committing_ = false;
 }
@@ -252,6 +255,7 @@ void TForm1::Closetabstotheright2Click(QObject *) {
         TabControl2->DeleteTab(t);
     }
     TabControl2->SetTabIndex(g);
+    TabsChanged();
 }
 
 void TForm1::clearEverything() {
@@ -294,6 +298,7 @@ void TForm1::Closetabstotheright1Click(QObject *) {
     for (int r = ELEMENTS - 1; r > CURRENT; --r)
         if (StringGrid1.Cell(0, r) == group) removeRecord(r);
     for (int t = TabControl1->Count() - 1; t > TabControl1->TabIndex(); --t) TabControl1->DeleteTab(t);
+    TabsChanged();
 }
 
 void TForm1::Closeall2Click(QObject *) {

@@ -119,6 +119,7 @@ void TForm1::Play2Click(QObject *) {
     if (g_pSeek) g_pSeek->SetRate(RecordNumber(StringGrid1.Cell(6, CURRENT), 10) * 0.1);
     seekToSeconds(RecordNumber(StringGrid1.Cell(5, CURRENT), 0));
     waveOutSetVolume(0, StartVolume(RecordNumber(StringGrid1.Cell(7, CURRENT), 50)));
+    TabsChanged();  // its duration, and that it plays
 }
 
 void TForm1::Stop1Click(QObject *) {
@@ -257,6 +258,7 @@ void TForm1::FormMouseWheel(Qt::KeyboardModifiers shift, int wheelDelta, bool &h
         waveOutSetVolume(0, StepVolume(p));
     }
     handled = true;
+    TabsChanged();
     WHEEL_BUSY = false;
 }
 

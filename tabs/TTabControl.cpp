@@ -1,9 +1,11 @@
 #include "tabs/TTabControl.h"
 
+#include <QCoreApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace flipdeck {
@@ -23,27 +25,62 @@ TTabControl::TTabControl(Edge edge, QWidget *parent) : QWidget(parent), edge_(ed
 
 void TTabControl::SetTab(int i, const UnicodeString &text) {
     tabs_[i] = text;
-    relayout();
+    widths_[i] = -1;
+    invalidate();
 }
 
 void TTabControl::AddTab(const UnicodeString &text) {
     tabs_.append(text);
+    widths_.append(-1);
     if (index_ < 0) index_ = 0;
-    relayout();
+    invalidate();
 }
 
 void TTabControl::DeleteTab(int i) {
     tabs_.removeAt(i);
+    widths_.removeAt(i);
     if (index_ >= Count()) index_ = Count() - 1;
     hot_ = -1;
-    relayout();
+    invalidate();
 }
 
 void TTabControl::ClearTabs() {
     tabs_.clear();
+    widths_.clear();
     index_ = -1;
     hot_ = -1;
-    relayout();
+    invalidate();
+}
+
+void TTabControl::invalidate() {
+    layoutDue_ = true;
+    update();
+    // The page's place follows the rows of tabs even if nothing asks for them before.
+    if (!layoutPosted_) {
+        layoutPosted_ = true;
+        QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+    }
+}
+
+void TTabControl::ensureLayout() const {
+    // Laying out changes no tab, only where the tabs and the page stand.
+    if (layoutDue_) const_cast<TTabControl *>(this)->relayout();
+}
+
+bool TTabControl::event(QEvent *e) {
+    if (e->type() == QEvent::LayoutRequest) {
+        layoutPosted_ = false;
+        ensureLayout();
+    }
+    return QWidget::event(e);
+}
+
+void TTabControl::changeEvent(QEvent *e) {
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) {
+        widths_.fill(-1);
+        invalidate();
+    }
+    QWidget::changeEvent(e);
 }
 
 void TTabControl::SetTabIndex(int i) {
@@ -51,9 +88,13 @@ void TTabControl::SetTabIndex(int i) {
     update();
 }
 
-QRect TTabControl::TabRect(int i) const { return (i >= 0 && i < rects_.size()) ? rects_[i] : QRect(); }
+QRect TTabControl::TabRect(int i) const {
+    ensureLayout();
+    return (i >= 0 && i < rects_.size()) ? rects_[i] : QRect();
+}
 
 int TTabControl::IndexOfTabAt(const QPoint &p) const {
+    ensureLayout();
     for (int i = 0; i < rects_.size(); ++i)
         if (rects_[i].contains(p)) return i;
     return -1;
@@ -70,13 +111,18 @@ QSize TTabControl::minimumSizeHint() const { return {50, tabHeight() + 10}; }
 
 void TTabControl::relayout() {
     // Tabs flow left to right and wrap into further rows; rows grow away from the edge.
+    layoutDue_ = false;
     rects_.clear();
+    rects_.reserve(tabs_.size());
     const int h = tabHeight();
     const int w = std::max(width(), 1);
+    const QFontMetrics metrics = fontMetrics();
     int x = 0, row = 0;
     QList<int> rowOf;
-    for (const QString &t : tabs_) {
-        const int tw = std::min(fontMetrics().horizontalAdvance(t) + 2 * kPadding, w);
+    rowOf.reserve(tabs_.size());
+    for (int i = 0; i < tabs_.size(); ++i) {
+        if (widths_[i] < 0) widths_[i] = metrics.horizontalAdvance(tabs_[i]);
+        const int tw = std::min(widths_[i] + 2 * kPadding, w);
         if (x > 0 && x + tw > w) {
             x = 0;
             ++row;
@@ -100,10 +146,13 @@ void TTabControl::relayout() {
 
 void TTabControl::resizeEvent(QResizeEvent *) { relayout(); }
 
-void TTabControl::paintEvent(QPaintEvent *) {
+void TTabControl::paintEvent(QPaintEvent *e) {
+    ensureLayout();
     QPainter p(this);
     const QPalette &pal = palette();
+    const QFontMetrics metrics = fontMetrics();
     for (int i = 0; i < rects_.size(); ++i) {
+        if (!rects_[i].intersects(e->rect())) continue;  // rows out of sight cost nothing
         const QRect r = rects_[i].adjusted(0, 0, -1, -1);
         QColor fill = pal.color(QPalette::Button);
         QColor text = pal.color(QPalette::ButtonText);
@@ -117,7 +166,7 @@ void TTabControl::paintEvent(QPaintEvent *) {
         p.setPen(pal.color(QPalette::Mid));
         p.drawRect(r);
         p.setPen(text);
-        p.drawText(r, Qt::AlignCenter, fontMetrics().elidedText(tabs_[i], Qt::ElideRight, r.width() - 4));
+        p.drawText(r, Qt::AlignCenter, metrics.elidedText(tabs_[i], Qt::ElideRight, r.width() - 4));
     }
 }
 

@@ -2,6 +2,9 @@
 // A tab control: a row of tabs along one edge, wrapping into several rows when they do not
 // fit, with hot-tracking, over a page that holds the control's children.
 //
+// Tabs are laid out once for a batch of changes, when they are next needed (painted, hit, asked
+// for) or the event loop comes round, so filling a row of thousands of tabs costs one layout.
+//
 // Selecting a tab from code (SetTabIndex) raises no change event; a left press on another tab
 // first asks OnChanging, which may refuse, then selects it and emits Change. Movie tabs can be
 // dragged: with a drag armed (BeginDrag) a move of the given distance starts it.
@@ -56,6 +59,8 @@ signals:
     void DragDrop(QPoint pos);
 
 protected:
+    bool event(QEvent *) override;
+    void changeEvent(QEvent *) override;
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
     void mousePressEvent(QMouseEvent *) override;
@@ -67,12 +72,18 @@ protected:
     void dropEvent(QDropEvent *) override;
 
 private:
+    // The tabs changed: lay them out again before they are next used.
+    void invalidate();
+    void ensureLayout() const;
     void relayout();
     int tabHeight() const;
 
     Edge edge_;
     QStringList tabs_;
+    QList<int> widths_;  // each tab's text width, -1 until measured
     QList<QRect> rects_;
+    bool layoutDue_ = false;
+    bool layoutPosted_ = false;
     int index_ = -1;
     int hot_ = -1;
     int stripHeight_ = 0;

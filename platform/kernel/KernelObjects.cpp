@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include <cerrno>
+#include <functional>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -19,12 +20,11 @@ struct KernelObject {
     enum Kind { Mutex, Mapping };
     KernelObject(Kind k, int f) : kind(k), fd(f) {}
     Kind kind;
-    int fd = -1;             // mutex: the existence lock (shared while the handle is open)
-    int ownerFd = -1;        // mutex: the ownership lock (exclusive while owned)
+    int fd = -1;           // the object's file, locked shared while the handle is open
+    int ownerFd = -1;      // mutex: the ownership lock (exclusive while owned)
     bool owned = false;
-    QByteArray lockPath;     // mutex: the existence lock's file
-    QByteArray createdName;  // mapping: the shared-memory name this handle created
-    std::size_t size = 0;    // mapping: its size in bytes
+    QByteArray path;       // the object's file (a mutex's existence lock, a block's memory)
+    std::size_t size = 0;  // mapping: its size in bytes
 };
 
 namespace {
@@ -70,32 +70,39 @@ Views &views() {
     return v;
 }
 
-// Block names this process created and still holds: removed at a normal end of the process,
-// so a finished program leaves nothing behind.
-struct CreatedBlocks {
+// Block handles this process holds open. A block exists while any process holds a handle to
+// it; at a normal end of the process its handles are let go as if closed, so a finished
+// program leaves no block file behind that nobody holds.
+void leaveHolders(int fd, const QByteArray &path);
+struct OpenBlocks {
     std::mutex lock;
-    std::set<QByteArray> names;
-    ~CreatedBlocks() {
-        for (const QByteArray &n : names) shm_unlink(n.constData());
+    std::set<KernelObject *> handles;
+    ~OpenBlocks() {
+        for (KernelObject *h : handles) leaveHolders(h->fd, h->path);
     }
 };
-CreatedBlocks &createdBlocks() {
-    static CreatedBlocks c;
-    return c;
+OpenBlocks &openBlocks() {
+    static OpenBlocks b;
+    return b;
 }
 
-// A mutex is two lock files. Every open handle holds a shared lock on "<name>.lock", so the
-// mutex exists while any process has it open; the owner holds an exclusive lock on
-// "<name>.owner". A probe for existence takes the first lock exclusively for an instant.
-bool probeExists(int fd) {
+// Every named object is a file that each open handle holds a shared lock on, so the object
+// exists while any process has it open, and the kernel lets go of a dead holder's lock. A
+// mutex adds an ownership lock, "<name>.owner", held exclusively by its owner. A probe for
+// existence takes the shared lock's file exclusively for an instant.
+//
+// Probes whether anyone holds the file; when nobody does, runs the action while holding it
+// alone (no holder can join meanwhile).
+bool probeExists(int fd, const std::function<void()> &whenAlone = {}) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        if (whenAlone) whenAlone();
         flock(fd, LOCK_UN);
         return false;
     }
     return errno == EWOULDBLOCK;
 }
 
-// Joins the holders of the existence lock; waits out another start's instant probe.
+// Joins the holders of the file; waits out another process's instant probe.
 bool holdExistence(int fd) {
     for (int attempt = 0; attempt < 1000; ++attempt) {
         if (flock(fd, LOCK_SH | LOCK_NB) == 0) return true;
@@ -112,14 +119,17 @@ bool sameFile(int fd, const QByteArray &path) {
 
 QByteArray ownerPathOf(const QByteArray &lockPath) { return lockPath.chopped(5) + ".owner"; }
 
-// Opens the mutex's lock file and joins its holders; the fd, or -1 (errno set) when it cannot,
-// or, without create, when the mutex does not exist. The last handle to close removes the
-// files, so a file that vanished between opening and locking is opened again.
-int joinMutex(const QByteArray &path, bool create, bool &existed) {
+// Opens the object's file and joins its holders; the fd, or -1 (errno set) when it cannot,
+// or, without create, when the object does not exist. existed tells whether another process
+// held it already; whenNew runs (holding the file alone) when nobody did. The last handle to
+// close removes the file, so a file that vanished between opening and locking is opened again.
+int joinHolders(const QByteArray &path, bool create, bool &existed, const std::function<void(int)> &whenNew = {}) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const int fd = openPrivate(path, O_RDWR | (create ? O_CREAT : 0));
         if (fd < 0) return -1;
-        existed = probeExists(fd);
+        existed = probeExists(fd, [&] {
+            if (whenNew) whenNew(fd);
+        });
         if (!create && !existed) {
             ::close(fd);
             errno = ENOENT;
@@ -137,11 +147,16 @@ int joinMutex(const QByteArray &path, bool create, bool &existed) {
     return -1;
 }
 
+// Lets go of the holders' lock; the file goes with the last holder.
+void leaveHolders(int fd, const QByteArray &path) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && sameFile(fd, path)) ::unlink(path.constData());
+}
+
 void closeMutex(KernelObject *h) {
     // No other handle anywhere: the files go with this one.
-    if (flock(h->fd, LOCK_EX | LOCK_NB) == 0 && sameFile(h->fd, h->lockPath)) {
-        ::unlink(ownerPathOf(h->lockPath).constData());
-        ::unlink(h->lockPath.constData());
+    if (flock(h->fd, LOCK_EX | LOCK_NB) == 0 && sameFile(h->fd, h->path)) {
+        ::unlink(ownerPathOf(h->path).constData());
+        ::unlink(h->path.constData());
     }
     if (h->ownerFd >= 0) ::close(h->ownerFd);
 }
@@ -158,13 +173,13 @@ KernelObject *mutexHandle(const UnicodeString &name, bool create, bool &existed)
         setError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
-    const int fd = joinMutex(path, create, existed);
+    const int fd = joinHolders(path, create, existed);
     if (fd < 0) {
         setError(errorOf(errno));
         return nullptr;
     }
     auto *h = new KernelObject(KernelObject::Mutex, fd);
-    h->lockPath = path;
+    h->path = path;
     return h;
 }
 }  // namespace
@@ -174,7 +189,7 @@ HANDLE CreateMutex(const void *, BOOL initialOwner, const UnicodeString &name) {
     KernelObject *h = mutexHandle(name, true, existed);
     if (!h) return nullptr;
     if (initialOwner && !existed) {
-        h->ownerFd = openPrivate(ownerPathOf(h->lockPath), O_RDWR | O_CREAT);
+        h->ownerFd = openPrivate(ownerPathOf(h->path), O_RDWR | O_CREAT);
         h->owned = h->ownerFd >= 0 && flock(h->ownerFd, LOCK_EX | LOCK_NB) == 0;
     }
     setError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
@@ -204,6 +219,19 @@ BOOL ReleaseMutex(HANDLE mutex) {
     return true;
 }
 
+namespace {
+KernelObject *blockHandle(int fd, const QByteArray &path, std::size_t size) {
+    auto *h = new KernelObject(KernelObject::Mapping, fd);
+    h->path = path;
+    h->size = size;
+    std::lock_guard<std::mutex> guard(openBlocks().lock);
+    openBlocks().handles.insert(h);
+    return h;
+}
+
+QByteArray blockPath(const UnicodeString &name) { return kernel::SharedBlockPath(name).toLocal8Bit(); }
+}  // namespace
+
 HANDLE CreateFileMapping(HANDLE file, const void *, DWORD protect, DWORD sizeHigh, DWORD sizeLow,
                          const UnicodeString &name) {
     const std::uint64_t size = (static_cast<std::uint64_t>(sizeHigh) << 32) | sizeLow;
@@ -211,20 +239,25 @@ HANDLE CreateFileMapping(HANDLE file, const void *, DWORD protect, DWORD sizeHig
         setError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    const QByteArray shmName = kernel::SharedMemoryName(name);
-    bool existed = false;
-    int fd = shm_open(shmName.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0 && errno == EEXIST) {
-        existed = true;
-        fd = shm_open(shmName.constData(), O_RDWR | O_CLOEXEC, 0600);
-        if (fd >= 0 && !isPrivateObject(fd)) {
-            ::close(fd);
-            fd = -1;
-            errno = EACCES;
-        }
+    const QByteArray path = blockPath(name);
+    if (path.isEmpty()) {
+        setError(ERROR_ACCESS_DENIED);
+        return nullptr;
     }
-    if (fd < 0) {
-        setError(errorOf(errno));
+    // A file that nobody holds is left from a process that crashed: the block is made anew,
+    // zero-filled, and this handle is one of its holders like any other.
+    int sizeError = 0;
+    bool existed = false;
+    const int fd = joinHolders(path, true, existed, [&](int fresh) {
+        if (ftruncate(fresh, 0) != 0 || ftruncate(fresh, static_cast<off_t>(size)) != 0) sizeError = errno;
+    });
+    if (fd < 0 || sizeError) {
+        const int err = fd < 0 ? errno : sizeError;
+        if (fd >= 0) {
+            leaveHolders(fd, path);
+            ::close(fd);
+        }
+        setError(errorOf(err));
         return nullptr;
     }
     struct stat st {};
@@ -232,39 +265,33 @@ HANDLE CreateFileMapping(HANDLE file, const void *, DWORD protect, DWORD sizeHig
     if (static_cast<std::uint64_t>(st.st_size) < size && ftruncate(fd, static_cast<off_t>(size)) != 0) {
         const int err = errno;
         ::close(fd);
-        if (!existed) shm_unlink(shmName.constData());
         setError(errorOf(err));
         return nullptr;
     }
-    auto *h = new KernelObject(KernelObject::Mapping, fd);
-    h->size = existed ? std::max<std::size_t>(size, static_cast<std::size_t>(st.st_size)) : size;
-    if (!existed) {
-        h->createdName = shmName;
-        std::lock_guard<std::mutex> guard(createdBlocks().lock);
-        createdBlocks().names.insert(shmName);
-    }
+    KernelObject *h = blockHandle(fd, path, std::max<std::size_t>(size, static_cast<std::size_t>(st.st_size)));
     setError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return h;
 }
 
-HANDLE OpenFileMapping(DWORD access, BOOL, const UnicodeString &name) {
-    const QByteArray shmName = kernel::SharedMemoryName(name);
-    const int flags = (access & FILE_MAP_WRITE) ? O_RDWR : O_RDONLY;
-    const int fd = shm_open(shmName.constData(), flags | O_CLOEXEC, 0600);
+HANDLE OpenFileMapping(DWORD, BOOL, const UnicodeString &name) {
+    const QByteArray path = blockPath(name);
+    if (path.isEmpty()) {
+        setError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    // The file of a block that nobody holds any more is removed on the way.
+    bool existed = false;
+    const int fd = joinHolders(path, false, existed, [&](int stale) {
+        if (sameFile(stale, path)) ::unlink(path.constData());
+    });
     if (fd < 0) {
         setError(errorOf(errno));
         return nullptr;
     }
     struct stat st {};
-    if (!isPrivateObject(fd) || fstat(fd, &st) != 0) {
-        ::close(fd);
-        setError(ERROR_ACCESS_DENIED);
-        return nullptr;
-    }
-    auto *h = new KernelObject(KernelObject::Mapping, fd);
-    h->size = static_cast<std::size_t>(st.st_size);
+    fstat(fd, &st);
     setError(ERROR_SUCCESS);
-    return h;
+    return blockHandle(fd, path, static_cast<std::size_t>(st.st_size));
 }
 
 void *MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow, std::size_t bytes) {
@@ -316,10 +343,10 @@ BOOL CloseHandle(HANDLE handle) {
         setError(ERROR_INVALID_HANDLE);
         return false;
     }
-    if (handle->kind == KernelObject::Mapping && !handle->createdName.isEmpty()) {
-        shm_unlink(handle->createdName.constData());
-        std::lock_guard<std::mutex> guard(createdBlocks().lock);
-        createdBlocks().names.erase(handle->createdName);
+    if (handle->kind == KernelObject::Mapping) {
+        leaveHolders(handle->fd, handle->path);
+        std::lock_guard<std::mutex> guard(openBlocks().lock);
+        openBlocks().handles.erase(handle);
     }
     if (handle->kind == KernelObject::Mutex) closeMutex(handle);
     ::close(handle->fd);  // closing the files gives up their locks

@@ -52,8 +52,10 @@ HANDLE OpenMutex(DWORD access, BOOL inheritHandle, const UnicodeString &name);
 BOOL ReleaseMutex(HANDLE mutex);
 
 // Creates a shared block of the given size, zero-filled, or opens the existing one of that name
-// (GetLastError() is then ERROR_ALREADY_EXISTS). The creating handle removes the name when it
-// is closed or the process ends normally. Only INVALID_HANDLE_VALUE is accepted as the file.
+// (GetLastError() is then ERROR_ALREADY_EXISTS). A block exists while some process holds a
+// handle to it (from either call below): the last handle to close, or the normal end of the
+// last holding process, removes it, and a block left by processes that crashed counts as gone
+// (it is made anew here, zero-filled). Only INVALID_HANDLE_VALUE is accepted as the file.
 HANDLE CreateFileMapping(HANDLE file, const void *security, DWORD protect, DWORD maximumSizeHigh,
                          DWORD maximumSizeLow, const UnicodeString &name);
 // Opens an existing block by name; null (ERROR_FILE_NOT_FOUND) when there is none.

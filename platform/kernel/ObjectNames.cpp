@@ -4,6 +4,7 @@
 #include <QDir>
 
 #include <cerrno>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,13 +14,6 @@ constexpr int kKeptBytes = 180;
 
 bool mustEscape(char16_t u) {
     return u == u'/' || u == u'\\' || u == u':' || u == u'%' || u < 0x20 || (u >= 0x7F && u <= 0x9F);
-}
-
-// A folder we may keep private objects in: ours, a real folder (not a link), closed to others.
-bool isPrivateFolder(const QByteArray &path) {
-    struct stat st {};
-    if (lstat(path.constData(), &st) != 0) return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
 }
 }  // namespace
 
@@ -50,22 +44,78 @@ UnicodeString SafeObjectName(const UnicodeString &name) {
 
 namespace kernel {
 
+bool IsPrivateFolder(const QByteArray &path) {
+    struct stat st {};
+    if (lstat(path.constData(), &st) != 0) return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
+namespace {
+// A folder that nobody else can add names to or take names from: ours (or the system's), a
+// real folder, not writable by group or others.
+bool isSafeParent(const QByteArray &path) {
+    struct stat st {};
+    if (lstat(path.constData(), &st) != 0) return false;
+    return S_ISDIR(st.st_mode) && (st.st_uid == geteuid() || st.st_uid == 0) && (st.st_mode & 022) == 0;
+}
+
+// The sub-folder, made private if it is new; empty when what stands there is not ours alone.
+QByteArray privateSubfolder(const QByteArray &parent, const QByteArray &name) {
+    const QByteArray path = parent + '/' + name;
+    if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return {};
+    return IsPrivateFolder(path) ? path : QByteArray();
+}
+
+QByteArray absoluteEnv(const char *variable) {
+    const QByteArray v = qgetenv(variable);
+    return v.startsWith('/') ? v : QByteArray();
+}
+
+QByteArray homeFolder() {
+    QByteArray home = absoluteEnv("HOME");
+    if (home.isEmpty()) {
+        if (const passwd *pw = getpwuid(geteuid()); pw && pw->pw_dir) home = pw->pw_dir;
+    }
+    return home;
+}
+
+QByteArray cacheRuntimeFolder() {
+    QByteArray cache = absoluteEnv("XDG_CACHE_HOME");
+    if (cache.isEmpty()) {
+        const QByteArray home = homeFolder();
+        if (home.isEmpty() || !isSafeParent(home)) return {};
+        cache = home + "/.cache";
+        if (mkdir(cache.constData(), 0700) != 0 && errno != EEXIST) return {};
+    }
+    if (!isSafeParent(cache)) return {};
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    // The cache folder may be shared by several machines; the objects are of this one.
+    return privateSubfolder(cache, "bundle-runtime-" + SafeObjectName(QString::fromLocal8Bit(host)).toUtf8());
+}
+}  // namespace
+
 QString RuntimeFolder() {
     const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
-    if (!xdg.isEmpty() && isPrivateFolder(xdg)) return QString::fromLocal8Bit(xdg);
-    const QByteArray own = QByteArray("/tmp/bundle-runtime-") + QByteArray::number(geteuid());
-    if (mkdir(own.constData(), 0700) != 0 && errno != EEXIST) return {};
-    return isPrivateFolder(own) ? QString::fromLocal8Bit(own) : QString();
+    if (!xdg.isEmpty() && IsPrivateFolder(xdg)) return QString::fromLocal8Bit(xdg);
+    QByteArray temp = absoluteEnv("TMPDIR");
+    if (temp.isEmpty()) temp = "/tmp";
+    QByteArray folder = privateSubfolder(temp, "bundle-runtime-" + QByteArray::number(geteuid()));
+    // Someone else made that name first: the user's own cache folder is out of their reach.
+    if (folder.isEmpty()) folder = cacheRuntimeFolder();
+    return QString::fromLocal8Bit(folder);
 }
 
-QString MutexLockPath(const UnicodeString &name) {
+namespace {
+QString objectPath(const UnicodeString &name, const char *suffix) {
     const QString folder = RuntimeFolder();
     if (folder.isEmpty()) return {};
-    return folder + u'/' + SafeObjectName(name) + QStringLiteral(".lock");
+    return folder + u'/' + SafeObjectName(name) + QString::fromLatin1(suffix);
 }
+}  // namespace
 
-QByteArray SharedMemoryName(const UnicodeString &name) {
-    return QByteArray("/bundle-") + QByteArray::number(geteuid()) + '-' + SafeObjectName(name).toUtf8();
-}
+QString MutexLockPath(const UnicodeString &name) { return objectPath(name, ".lock"); }
+QString SharedBlockPath(const UnicodeString &name) { return objectPath(name, ".block"); }
+QString QueueFolderPath(const UnicodeString &name) { return objectPath(name, ".queue"); }
 
 }  // namespace kernel

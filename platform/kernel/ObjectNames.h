@@ -12,12 +12,19 @@
 UnicodeString SafeObjectName(const UnicodeString &name);
 
 namespace kernel {
-// The user's private folder for the lock files of mutexes: $XDG_RUNTIME_DIR when it is a folder
-// only the user can enter, otherwise /tmp/bundle-runtime-<uid>, created with mode 0700. Empty
-// when neither can be used safely (a folder that belongs to someone else or is open to others).
+// A folder we may keep private objects in: ours, a real folder (not a link), closed to others.
+bool IsPrivateFolder(const QByteArray &path);
+// The user's private folder for the files behind named objects, the first of these that only
+// the user can use: $XDG_RUNTIME_DIR; "bundle-runtime-<uid>" in the temporary folder ($TMPDIR,
+// else /tmp), created with mode 0700; "bundle-runtime-<host>" in the user's cache folder
+// ($XDG_CACHE_HOME, else ~/.cache), created with mode 0700. A folder that belongs to someone
+// else, is open to others or is a link is passed over, so a name another account made first
+// never takes the place of the user's own. Empty when none can be used safely.
 QString RuntimeFolder();
 // The lock file of a mutex name.
 QString MutexLockPath(const UnicodeString &name);
-// The shared-memory object name of a block name: scoped per user.
-QByteArray SharedMemoryName(const UnicodeString &name);
+// The file behind a shared block name.
+QString SharedBlockPath(const UnicodeString &name);
+// The folder of a queue name (TurnQueue.h).
+QString QueueFolderPath(const UnicodeString &name);
 }  // namespace kernel

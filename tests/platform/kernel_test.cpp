@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -15,6 +17,7 @@
 
 #include "platform/kernel/KernelObjects.h"
 #include "platform/kernel/ObjectNames.h"
+#include "platform/kernel/TurnQueue.h"
 #include "tests/support/test_videos.h"
 
 namespace {
@@ -198,16 +201,13 @@ TEST(KernelObjectAccess, ObjectsAreOwnerOnly) {
     EXPECT_EQ(st.st_uid, geteuid());
     ASSERT_EQ(stat(kernel::MutexLockPath(name).toLocal8Bit().constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    const int fd = shm_open(kernel::SharedMemoryName(name).constData(), O_RDONLY, 0);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(fstat(fd, &st), 0);
+    ASSERT_EQ(stat(kernel::SharedBlockPath(name).toLocal8Bit().constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    ::close(fd);
 
     if (geteuid() == 0) {
         // Another account (nobody) can reach neither the lock file nor the block.
         const QString lock = kernel::MutexLockPath(name);
-        const QString shm = "/dev/shm" + QString::fromUtf8(kernel::SharedMemoryName(name));
+        const QString shm = kernel::SharedBlockPath(name);
         QProcess other;
         other.setChildProcessModifier([] {
             if (setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
@@ -221,16 +221,191 @@ TEST(KernelObjectAccess, ObjectsAreOwnerOnly) {
     CloseHandle(m);
 }
 
-TEST(KernelObjectAccess, ABlockOpenToOthersIsRefused) {
-    const QString name = uniqueName("KT_PLANTED_");
-    const QByteArray shm = kernel::SharedMemoryName(name);
-    const int fd = shm_open(shm.constData(), O_RDWR | O_CREAT | O_EXCL, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(fchmod(fd, 0666), 0);
-    ASSERT_EQ(ftruncate(fd, 2000), 0);
-    ::close(fd);
-    EXPECT_EQ(OpenFileMapping(FILE_MAP_ALL_ACCESS, false, name), nullptr);
-    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 2000, name), nullptr);
-    shm_unlink(shm.constData());
+// Objects made beforehand where the user's own would stand: open to others, or (when the test
+// may change owners) another account's. Both kinds are refused, never used.
+TEST(KernelObjectAccess, ObjectsOfTheWrongModeOrOwnerAreRefused) {
+    struct Planted {
+        const char *what;
+        mode_t mode;
+        bool otherOwner;
+    } cases[] = {{"open to others", 0666, false}, {"readable by the group", 0640, false}, {"another owner's", 0600, true}};
+    for (const Planted &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.otherOwner && geteuid() != 0) continue;  // only root can give a file away
+        const QString name = uniqueName("KT_PLANTED_");
+        for (const QString &path : {kernel::SharedBlockPath(name), kernel::MutexLockPath(name)}) {
+            const QByteArray file = path.toLocal8Bit();
+            const int fd = ::open(file.constData(), O_RDWR | O_CREAT | O_EXCL, 0600);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(ftruncate(fd, 2000), 0);
+            ASSERT_EQ(fchmod(fd, c.mode), 0);
+            if (c.otherOwner) {
+                ASSERT_EQ(fchown(fd, 65534, 65534), 0);
+            }
+            ::close(fd);
+        }
+        EXPECT_EQ(OpenFileMapping(FILE_MAP_ALL_ACCESS, false, name), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+        EXPECT_EQ(CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 2000, name), nullptr);
+        EXPECT_EQ(CreateMutex(nullptr, true, name), nullptr);
+        EXPECT_EQ(OpenMutex(MUTEX_ALL_ACCESS, false, name), nullptr);
+        EXPECT_TRUE(QFile::exists(kernel::SharedBlockPath(name))) << "a refused object is left as it is";
+        QFile::remove(kernel::SharedBlockPath(name));
+        QFile::remove(kernel::MutexLockPath(name));
+    }
+}
+
+// Helper process: creates a block, writes into it, says so and waits to be killed.
+TEST(Helper, HoldBlock) {
+    if (!isHelperRun()) GTEST_SKIP() << "runs only as a helper process";
+    HANDLE b = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 2000, qEnvironmentVariable("KERNEL_HELPER_NAME"));
+    ASSERT_NE(b, nullptr);
+    auto *view = static_cast<char *>(MapViewOfFile(b, FILE_MAP_ALL_ACCESS, 0, 0, 2000));
+    ASSERT_NE(view, nullptr);
+    std::memcpy(view, "left over", 9);
+    fputs("held\n", stdout);
+    fflush(stdout);
+    for (;;) pause();
+}
+
+// A block lives while anyone holds it, and a crashed creator's block goes with the process
+// that took it over, or with the first that looks for it.
+TEST(SharedBlock, ACrashedCreatorsBlockIsMadeAnewAndRemovedWithItsNewHolder) {
+    for (const bool takeOver : {true, false}) {
+        SCOPED_TRACE(takeOver ? "taken over" : "looked for");
+        const QString name = uniqueName("KT_CRASHED_");
+        std::unique_ptr<QProcess> helper(startHelper("HoldBlock", name));
+        ASSERT_TRUE(waitForLine(*helper, "held"));
+        HANDLE live = OpenFileMapping(FILE_MAP_ALL_ACCESS, false, name);
+        ASSERT_NE(live, nullptr) << "the helper's block is there while it runs";
+        CloseHandle(live);
+        EXPECT_TRUE(QFile::exists(kernel::SharedBlockPath(name))) << "closing one of two holders keeps it";
+        helper->kill();
+        ASSERT_TRUE(helper->waitForFinished(10000));
+        ASSERT_TRUE(QFile::exists(kernel::SharedBlockPath(name))) << "a killed process removes nothing";
+
+        if (takeOver) {
+            HANDLE b = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 2000, name);
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(GetLastError(), ERROR_SUCCESS) << "nobody held it: it is made anew";
+            auto *view = static_cast<const char *>(MapViewOfFile(b, FILE_MAP_ALL_ACCESS, 0, 0, 2000));
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(std::count(view, view + 2000, 0), 2000) << "zero-filled, nothing of the crashed one";
+            UnmapViewOfFile(view);
+            CloseHandle(b);
+        } else {
+            EXPECT_EQ(OpenFileMapping(FILE_MAP_ALL_ACCESS, false, name), nullptr);
+            EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+        }
+        EXPECT_FALSE(QFile::exists(kernel::SharedBlockPath(name)));
+    }
+}
+
+// Which folder holds the user's objects, with the environment pointing at folders made
+// beforehand. Each case runs with its own variables; the test's own are put back after.
+TEST(RuntimeFolder, OnlyAFolderOfTheUserAloneIsUsed) {
+    const QString scratch = test::ScratchDir("runtime-folder");
+    const QByteArray uid = QByteArray::number(geteuid());
+    const auto folder = [&](const QString &name, mode_t mode) {
+        const QString path = scratch + "/" + name;
+        QDir().mkpath(path);
+        chmod(path.toLocal8Bit().constData(), mode);
+        return path;
+    };
+    const QString privateXdg = folder("xdg", 0700), openXdg = folder("xdg-open", 0755);
+    const QString linkXdg = scratch + "/xdg-link";
+    QFile::link(privateXdg, linkXdg);
+    const QString cleanTemp = folder("temp", 01777), squattedTemp = folder("temp-squatted", 01777);
+    const QString squatter = folder("temp-squatted/bundle-runtime-" + uid, 0777);
+    if (geteuid() == 0) chown(squatter.toLocal8Bit().constData(), 65534, 65534);  // another account made it
+    const QString cache = folder("cache", 0700), openCache = folder("cache-open", 0777);
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+
+    const struct {
+        const char *what;
+        QString xdg, temp, cache, expected;
+    } cases[] = {
+        {"the session's own folder", privateXdg, cleanTemp, cache, privateXdg},
+        {"a session folder open to others", openXdg, cleanTemp, cache, cleanTemp + "/bundle-runtime-" + uid},
+        {"a session folder that is a link", linkXdg, cleanTemp, cache, cleanTemp + "/bundle-runtime-" + uid},
+        {"no session folder", "", cleanTemp, cache, cleanTemp + "/bundle-runtime-" + uid},
+        {"a temporary folder taken by another", "", squattedTemp, cache, cache + "/bundle-runtime-" + QString::fromLocal8Bit(host)},
+        {"and a cache folder open to others", "", squattedTemp, openCache, ""},
+    };
+    const QByteArray saved[] = {qgetenv("XDG_RUNTIME_DIR"), qgetenv("TMPDIR"), qgetenv("XDG_CACHE_HOME")};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto set = [](const char *var, const QString &v) {
+            if (v.isEmpty())
+                qunsetenv(var);
+            else
+                qputenv(var, v.toLocal8Bit());
+        };
+        set("XDG_RUNTIME_DIR", c.xdg);
+        set("TMPDIR", c.temp);
+        set("XDG_CACHE_HOME", c.cache);
+        EXPECT_EQ(kernel::RuntimeFolder(), c.expected);
+        EXPECT_EQ(kernel::RuntimeFolder(), c.expected) << "every call finds the same folder";
+        if (!c.expected.isEmpty()) {
+            struct stat st {};
+            ASSERT_EQ(lstat(c.expected.toLocal8Bit().constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0700u);
+            EXPECT_EQ(st.st_uid, geteuid());
+        } else {
+            const QString name = uniqueName("KT_NOWHERE_");
+            EXPECT_EQ(CreateMutex(nullptr, true, name), nullptr);
+            EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+            EXPECT_EQ(CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 2000, name), nullptr);
+        }
+    }
+    const char *vars[] = {"XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME"};
+    for (int i = 0; i < 3; ++i) {
+        if (saved[i].isEmpty())
+            qunsetenv(vars[i]);
+        else
+            qputenv(vars[i], saved[i]);
+    }
+}
+
+// Helper process: joins the queue, says so, says when its turn has come and waits to be killed.
+TEST(Helper, WaitForTurn) {
+    if (!isHelperRun()) GTEST_SKIP() << "runs only as a helper process";
+    TurnQueue queue(qEnvironmentVariable("KERNEL_HELPER_NAME"));
+    ASSERT_TRUE(queue.Joined());
+    fputs("joined\n", stdout);
+    fflush(stdout);
+    while (!queue.IsMyTurn()) Sleep(10);
+    fputs("turn\n", stdout);
+    fflush(stdout);
+    for (;;) pause();
+}
+
+// Members are served in the order they started, one at a time; one that leaves or is killed
+// lets the next one on.
+TEST(TurnQueue, ServesInTheOrderOfStartAndSkipsTheDead) {
+    const QString name = uniqueName("KT_QUEUE_");
+    auto own = std::make_unique<TurnQueue>(name);  // this process started before its helpers
+    ASSERT_TRUE(own->Joined());
+    EXPECT_TRUE(own->IsMyTurn());
+
+    std::unique_ptr<QProcess> first(startHelper("WaitForTurn", name));
+    ASSERT_TRUE(waitForLine(*first, "joined"));
+    std::unique_ptr<QProcess> second(startHelper("WaitForTurn", name));
+    ASSERT_TRUE(waitForLine(*second, "joined"));
+    EXPECT_TRUE(own->IsMyTurn()) << "later members wait behind this one";
+
+    own.reset();
+    ASSERT_TRUE(waitForLine(*first, "turn"));
+    EXPECT_FALSE(second->waitForReadyRead(500)) << "one member at a time";
+    first->kill();  // gone without leaving
+    ASSERT_TRUE(first->waitForFinished(10000));
+    EXPECT_TRUE(waitForLine(*second, "turn"));
+    second->kill();
+    ASSERT_TRUE(second->waitForFinished(10000));
+
+    TurnQueue last(name);
+    EXPECT_TRUE(last.IsMyTurn()) << "dead members hold up nobody";
+    last.Leave();
+    EXPECT_FALSE(QFile::exists(kernel::QueueFolderPath(name))) << "the last member takes the folder with it";
 }

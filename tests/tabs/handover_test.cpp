@@ -113,8 +113,10 @@ TEST(HandOverRequest, TravelsThroughTheInstanceBlock) {
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(TakeHandedOverRequest(instance), "");
     ASSERT_TRUE(HandOverToRunningCopy(instance, {instance, "first", "/a"}));
+    EXPECT_FALSE(HandOverToRunningCopy(instance, {instance, "g", "/m", "15"})) << "a request not yet taken stays";
+    EXPECT_EQ(TakeHandedOverRequest(instance), "first\t/a");
     ASSERT_TRUE(HandOverToRunningCopy(instance, {instance, "g", "/m", "15"}));
-    EXPECT_EQ(TakeHandedOverRequest(instance), "g\t/m\t15") << "the later of two requests wins";
+    EXPECT_EQ(TakeHandedOverRequest(instance), "g\t/m\t15");
     EXPECT_EQ(TakeHandedOverRequest(instance), "");
     CloseHandle(block);
 }

@@ -1,5 +1,6 @@
 // Episodra's entry: the style and title, then the windows in the order their constructors rely
-// on (the main window sets CurPath, which the scene dialog reads), then the message loop.
+// on (the main window sets CurPath, which the scene dialog and the frame reader read), then the
+// message loop.
 #include <exception>
 
 #include "platform/ui/Application.h"

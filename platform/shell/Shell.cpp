@@ -2,6 +2,10 @@
 
 #include <QProcess>
 
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace {
 bool (*g_openHook)(const UnicodeString &) = nullptr;
 }
@@ -16,4 +20,26 @@ bool ShellOpen(const UnicodeString &fileOrUrl) {
 bool StartProgram(const UnicodeString &program, const QStringList &arguments,
                   const UnicodeString &workingDirectory) {
     return QProcess::startDetached(program, arguments, workingDirectory);
+}
+
+bool StartChildProgram(const UnicodeString &program, const QStringList &arguments) {
+    // Never deleted: destroying a QProcess kills its program at once, before the program could
+    // remove its named objects; the kernel's parent-death signal ends it in order instead.
+    auto *process = new QProcess();
+    process->setProgram(program);
+    process->setArguments(arguments);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    const pid_t parent = getpid();
+    process->setChildProcessModifier([parent] {
+        // Runs in the child before the program starts: only calls that are safe after fork.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(1);
+    });
+    process->start();
+    if (process->waitForStarted(10000))
+        return true;
+    delete process;
+    return false;
 }

@@ -13,5 +13,10 @@ bool ShellOpen(const UnicodeString &fileOrUrl);
 bool StartProgram(const UnicodeString &program, const QStringList &arguments,
                   const UnicodeString &workingDirectory = {});
 
+// Starts a helper program that lives no longer than this process: it is told to end (SIGTERM)
+// when this process ends, however that happens, and it is reaped when it ends first. Arguments
+// are passed as a list (no shell). False when it could not be started.
+bool StartChildProgram(const UnicodeString &program, const QStringList &arguments);
+
 // Tests can see what would be opened instead of starting a handler.
 void SetShellOpenHook(bool (*hook)(const UnicodeString &));

@@ -37,7 +37,10 @@ QString Video(const VideoSpec &s) {
     const QString key = QStringLiteral("%1x%2-%3fps-%4s-g%5-%6-%7-%8")
                             .arg(s.width).arg(s.height).arg(s.fps).arg(s.seconds).arg(s.keyframeInterval)
                             .arg(s.videoCodec, s.audioCodec.isEmpty() ? QStringLiteral("noaudio") : s.audioCodec)
-                            .arg(s.withVideo ? "v" : "novideo");
+                            .arg(s.withVideo ? "v" : "novideo") +
+                        (s.numbered ? QStringLiteral("-numbered") : QString()) +
+                        (s.rate.isEmpty() ? QString() : "-r" + QString(s.rate).replace('/', '_')) +
+                        (s.bFrames >= 0 ? QStringLiteral("-bf%1").arg(s.bFrames) : QString());
     const QString dir = scratchRoot() + "/videos";
     QDir().mkpath(dir);
     const QString path = dir + "/" + key + "." + s.container;
@@ -46,13 +49,18 @@ QString Video(const VideoSpec &s) {
     const QString part = path + QStringLiteral(".%1.part.").arg(QCoreApplication::applicationPid()) + s.container;
     QStringList args{"-v", "error", "-y"};
     const QString dur = QString::number(s.seconds);
+    const QString rate = s.rate.isEmpty() ? QString::number(s.fps) : s.rate;
     if (s.withVideo)
         args << "-f" << "lavfi" << "-i"
-             << QStringLiteral("testsrc=size=%1x%2:rate=%3:duration=%4").arg(s.width).arg(s.height).arg(s.fps).arg(dur);
+             << QStringLiteral("%1=size=%2x%3:rate=%4:duration=%5")
+                    .arg(s.numbered ? "nullsrc" : "testsrc").arg(s.width).arg(s.height).arg(rate, dur);
     if (!s.audioCodec.isEmpty())
         args << "-f" << "lavfi" << "-i" << QStringLiteral("sine=frequency=440:duration=%1").arg(dur);
     if (s.withVideo) {
+        if (s.numbered)
+            args << "-vf" << "geq=lum='255*mod(floor(N/pow(2,floor(16*X/W))),2)':cb=128:cr=128";
         args << "-c:v" << s.videoCodec << "-g" << QString::number(s.keyframeInterval);
+        if (s.bFrames >= 0) args << "-bf" << QString::number(s.bFrames);
         if (s.videoCodec == "libx264") args << "-pix_fmt" << "yuv420p" << "-preset" << "veryfast";
         if (s.videoCodec == "mpeg4") args << "-q:v" << "5";
     }
@@ -64,6 +72,16 @@ QString Video(const VideoSpec &s) {
         throw std::runtime_error("ffmpeg failed: " + ffmpeg.readAllStandardError().toStdString());
     QFile::rename(part, path);
     return path;
+}
+
+int FrameNumberIn(const unsigned char *bgr, int width, int height) {
+    int n = 0;
+    const unsigned char *row = bgr + std::size_t(height / 2) * std::size_t(width) * 3;
+    for (int bit = 0; bit < 16; ++bit) {
+        const int x = (2 * bit + 1) * width / 32;  // the middle of column bit
+        if (row[3 * x + 1] > 128) n |= 1 << bit;
+    }
+    return n;
 }
 
 QString ScratchDir(const QString &name) {

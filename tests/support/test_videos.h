@@ -18,10 +18,18 @@ struct VideoSpec {
     QString videoCodec = "libx264";  // libx264, mpeg4
     QString audioCodec = "aac";      // aac, mp3, pcm_s16le; "" for none
     bool withVideo = true;
+    // Each frame shows its own number as 16 black or white columns (bit i in column i, the
+    // lowest bit at the left), for tests that must know which frame they got.
+    bool numbered = false;
+    QString rate;      // a frame rate such as "30000/1001" in place of fps
+    int bFrames = -1;  // B-frames between references; -1 for the encoder's default
 };
 
 // The path of a video made by ffmpeg for the spec (made once, cached in the scratch folder).
 QString Video(const VideoSpec &spec = {});
+
+// The number a numbered video's frame shows, read from its rows of blue, green, red bytes.
+int FrameNumberIn(const unsigned char *bgr, int width, int height);
 
 // A fresh empty folder for one test.
 QString ScratchDir(const QString &name);

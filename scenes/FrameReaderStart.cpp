@@ -1,0 +1,21 @@
+#include "scenes/FrameReaderStart.h"
+
+#include <QCoreApplication>
+
+#include "scenes/FrameReader.h"
+#include "scenes/Globals.h"
+
+namespace episodra {
+
+UnicodeString FrameReaderShareName() {
+    return QStringLiteral("EPISODRA_%1").arg(QCoreApplication::applicationPid());
+}
+
+void StartFrameReader() {
+    FR = new STILLPUMP();
+    FR->SetShareName(FrameReaderShareName());
+    FR->SetEXE(CurPath + "/Stillpump");
+    FR->Run();
+}
+
+}  // namespace episodra

@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/kernel/KernelObjects.h"
+#include "scenes/FrameReader.h"
+
+namespace {
+
+using episodra::STILLPUMP;
+
+QString uniqueShare() {
+    static std::atomic<int> counter{0};
+    return QStringLiteral("FAKE_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+}
+
+// A stand-in for Stillpump in this process: the mutex and the three blocks, and a thread that
+// answers each new command with what the script says (nothing for an empty optional). The test
+// can also write the result block itself.
+class FakeStillpump {
+public:
+    using Script = std::function<std::optional<std::string>(const std::string &)>;
+
+    explicit FakeStillpump(Script script, std::size_t dataBytes = 20) : share(uniqueShare()), script_(std::move(script)) {
+        command_ = block("STILLPUMP_COMMAND_NAME_", 1000, commandView_);
+        result_ = block("STILLPUMP_RESULT_NAME_", 1000, resultView_);
+        makeData(dataBytes);
+        mutex_ = CreateMutex(nullptr, true, "STILLPUMP_" + share);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~FakeStillpump() {
+        stop_ = true;
+        thread_.join();
+        CloseHandle(mutex_);
+        for (auto [h, v] : {std::pair{command_, commandView_}, std::pair{result_, resultView_}, std::pair{data_, dataView_}}) {
+            UnmapViewOfFile(v);
+            CloseHandle(h);
+        }
+    }
+
+    // A client connected to this fake (the program it starts does not exist).
+    void connect(STILLPUMP &client) {
+        client.SetShareName(share);
+        client.SetEXE("/nonexistent/Stillpump");
+        client.Run();
+    }
+
+    void writeReply(const std::string &bytes) {
+        std::lock_guard<std::mutex> guard(lock_);
+        std::memcpy(resultView_, bytes.data(), bytes.size());
+    }
+    std::string commandText() const { return reinterpret_cast<const char *>(commandView_); }
+    int bufUpdates() const { return bufUpdates_; }
+    std::size_t dataBytes = 0;
+
+    const QString share;
+
+private:
+    HANDLE block(const char *stem, std::size_t bytes, std::uint8_t *&view) {
+        HANDLE h = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, DWORD(bytes), stem + share);
+        view = static_cast<std::uint8_t *>(MapViewOfFile(h, FILE_MAP_ALL_ACCESS, 0, 0, bytes));
+        return h;
+    }
+    void makeData(std::size_t bytes) {
+        if (data_) {
+            UnmapViewOfFile(dataView_);
+            CloseHandle(data_);
+        }
+        dataBytes = bytes;
+        data_ = block("STILLPUMP_DATA_NAME_", bytes, dataView_);
+    }
+    void serve() {
+        std::string last;
+        while (!stop_) {
+            const std::string text = commandText();
+            if (text != last) {
+                last = text;
+                if (text == "bufupdate") {
+                    ++bufUpdates_;
+                    makeData(nextDataBytes);
+                }
+                if (const auto answer = script_(text)) {
+                    std::string reply = text + "\n" + *answer;
+                    reply.push_back('\0');
+                    writeReply(reply);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+public:
+    std::atomic<std::size_t> nextDataBytes{20};  // the size of the block a "bufupdate" makes
+
+private:
+    Script script_;
+    HANDLE mutex_ = nullptr, command_ = nullptr, result_ = nullptr, data_ = nullptr;
+    std::uint8_t *commandView_ = nullptr, *resultView_ = nullptr, *dataView_ = nullptr;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> bufUpdates_{0};
+    std::mutex lock_;
+    std::thread thread_;
+};
+
+std::optional<std::string> silent(const std::string &) { return std::nullopt; }
+std::optional<std::string> empty(const std::string &) { return std::string(); }
+
+TEST(FrameReaderClient, AFreshClientHoldsTheStartValues) {
+    STILLPUMP c;
+    EXPECT_EQ(c.FramesPerRead, 1);
+    EXPECT_EQ(c.BufferSize, 10);
+    EXPECT_EQ(c.Buffer.size(), 10u);
+    EXPECT_EQ(c.ViewSize, 20);
+    EXPECT_FALSE(c.Opened);
+    EXPECT_EQ(c.Position, 0);
+}
+
+TEST(FrameReaderClient, WithoutStillpumpStartUpWaitsItsPassesAndStaysUnconnected) {
+    STILLPUMP c;
+    c.SetShareName(uniqueShare());
+    c.SetEXE("/nonexistent/Stillpump");
+    QElapsedTimer t;
+    t.start();
+    c.Run();
+    EXPECT_GE(t.elapsed(), 4500);  // 10 passes of 3 tries, 500 ms apart
+    EXPECT_EQ(c.CommandView, nullptr);
+    EXPECT_FALSE(c.Check());
+    EXPECT_FALSE(c.Command("close"));
+    EXPECT_EQ(c.LastCommand, "close");
+    EXPECT_FALSE(c.Result());
+    EXPECT_FALSE(c.GetData());
+}
+
+// Which replies count for a command: only its own echo, then the separator or the end.
+TEST(FrameReaderClient, OnlyTheCommandsOwnEchoIsTaken) {
+    FakeStillpump fake(silent);
+    STILLPUMP c;
+    fake.connect(c);
+    ASSERT_NE(c.ResultView, nullptr);
+    const struct {
+        std::string reply;
+        bool taken;
+        const char *answer;
+    } cases[] = {
+        {std::string("read 4\n\0", 8), false, ""},     // an answer to an earlier command
+        {std::string("read 50\n\0", 9), false, ""},    // "read 5" is only a prefix of it
+        {std::string("read 5 1\n\0", 10), false, ""}, // the asynchronous form is another command
+        {std::string("read 5\0", 7), true, ""},        // ends right after the echo
+        {std::string("read 5\nok then\0", 15), true, "ok then"},
+    };
+    ASSERT_TRUE(c.Command("read 5"));
+    EXPECT_EQ(fake.commandText(), "read 5");
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.reply);
+        c.ResultText = "before";
+        fake.writeReply(k.reply);
+        EXPECT_EQ(c.Result(), k.taken);
+        EXPECT_EQ(c.ResultText, k.taken ? QString(k.answer) : QString("before"));
+    }
+    // The block is never cleared: the same command again is matched by the reply still there.
+    ASSERT_TRUE(c.Command("read 5"));
+    EXPECT_TRUE(c.Result());
+}
+
+TEST(FrameReaderClient, ACommandTooLongForTheBlockIsNotWritten) {
+    FakeStillpump fake(silent);
+    STILLPUMP c;
+    fake.connect(c);
+    const QString longest = QString(999, 'a');
+    EXPECT_TRUE(c.Command(longest));
+    EXPECT_EQ(fake.commandText(), longest.toStdString());
+    EXPECT_FALSE(c.Command("open " + QString(995, 'b')));
+    EXPECT_EQ(c.LastCommand.size(), 1000);
+    EXPECT_EQ(fake.commandText(), longest.toStdString());
+}
+
+TEST(FrameReaderClient, AnOpenAnswerFillsWhatItGives) {
+    const struct {
+        const char *answer;
+        int width, height;
+        long long count;
+        double rate;
+    } cases[] = {
+        {"640 480 1500 25", 640, 480, 1500, 25.0},
+        {"1920 1080 90000 29.97", 1920, 1080, 90000, 29.97},
+        {"  800\t600 ", 800, 600, 0, 0.0},    // missing values leave the fields as they were
+        {"x 720 y 23.976", 0, 720, 0, 23.976}, // unreadable ones too
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.answer);
+        const std::string answer = k.answer;
+        FakeStillpump fake([&](const std::string &cmd) -> std::optional<std::string> {
+            return cmd.rfind("open ", 0) == 0 ? answer : std::string();
+        });
+        fake.nextDataBytes = std::size_t(std::max(k.width, 1)) * std::max(k.height, 1) * 3;
+        STILLPUMP c;
+        fake.connect(c);
+        ASSERT_TRUE(c.Open("/videos/a film.mp4"));
+        EXPECT_TRUE(c.Opened);
+        EXPECT_EQ(c.Width, k.width);
+        EXPECT_EQ(c.Height, k.height);
+        EXPECT_EQ(c.FrameCount, k.count);
+        EXPECT_DOUBLE_EQ(c.FrameRate, k.rate);
+        EXPECT_EQ(fake.bufUpdates(), 1);
+        EXPECT_EQ(c.ViewSize, k.width * k.height * 3);
+        EXPECT_EQ(c.DataView != nullptr, c.ViewSize > 0);
+    }
+}
+
+TEST(FrameReaderClient, AnUnansweredOpenFailsAndChangesNothing) {
+    FakeStillpump fake(silent);
+    STILLPUMP c;
+    fake.connect(c);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(c.Open("/videos/missing.mp4"));
+    EXPECT_GE(t.elapsed(), 2500);  // five waits, each followed by a 500 ms pause
+    EXPECT_FALSE(c.Opened);
+    EXPECT_EQ(c.Width, 0);
+    EXPECT_EQ(fake.bufUpdates(), 0);
+}
+
+TEST(FrameReaderClient, FramesPerReadChangesOnlyWithinOneToTwenty) {
+    FakeStillpump fake([](const std::string &cmd) -> std::optional<std::string> {
+        return cmd.rfind("open ", 0) == 0 ? std::string("4 2 10 25") : std::string();
+    });
+    fake.nextDataBytes = 20 * 4 * 2 * 3;
+    STILLPUMP c;
+    fake.connect(c);
+    ASSERT_TRUE(c.Open("/v.mp4"));
+    const int updates = fake.bufUpdates();
+    for (int n : {0, 21, -3}) {
+        c.SetFramesBuf(n);
+        EXPECT_EQ(c.FramesPerRead, 1);
+        EXPECT_EQ(fake.bufUpdates(), updates);
+        EXPECT_EQ(fake.commandText(), "bufupdate");  // nothing sent
+    }
+    c.SetFramesBuf(20);
+    EXPECT_EQ(c.FramesPerRead, 20);
+    EXPECT_EQ(fake.bufUpdates(), updates + 1);
+    EXPECT_EQ(c.ViewSize, 20 * 4 * 2 * 3);
+    ASSERT_NE(c.DataView, nullptr);
+    c.ResizeVideoBuf();
+    EXPECT_EQ(c.BufferSize, 20 * 4 * 2 * 3);
+    EXPECT_TRUE(c.GetData());
+}
+
+TEST(FrameReaderClient, ReadsMovePositionOnlyWhenAnswered) {
+    std::atomic<bool> answerReads{true};
+    FakeStillpump fake([&](const std::string &cmd) -> std::optional<std::string> {
+        if (cmd.rfind("read ", 0) == 0 && !answerReads)
+            return std::nullopt;
+        return cmd.rfind("open ", 0) == 0 ? std::string("2 2 10 25") : std::string();
+    });
+    fake.nextDataBytes = 12;
+    STILLPUMP c;
+    fake.connect(c);
+    ASSERT_TRUE(c.Open("/v.mp4"));
+    c.Seek(7);
+    ASSERT_TRUE(c.Read());
+    EXPECT_EQ(c.Position, 8);
+    answerReads = false;
+    EXPECT_FALSE(c.Read());  // ten waits for "read 8"
+    EXPECT_EQ(c.Position, 8);
+    EXPECT_TRUE(c.ReadAsync());
+    EXPECT_EQ(fake.commandText(), "read 8 1");
+    EXPECT_EQ(c.Position, 9);
+}
+
+TEST(FrameReaderClient, CloseForgetsTheVideoEvenWithoutAnAnswer) {
+    std::atomic<bool> answer{true};
+    FakeStillpump fake([&](const std::string &cmd) -> std::optional<std::string> {
+        if (cmd == "close" && !answer)
+            return std::nullopt;
+        return cmd.rfind("open ", 0) == 0 ? std::string("2 2 10 25") : std::string();
+    });
+    STILLPUMP c;
+    fake.connect(c);
+    ASSERT_TRUE(c.Open("/v.mp4"));
+    answer = false;
+    EXPECT_FALSE(c.Close());
+    EXPECT_FALSE(c.Opened);
+}
+
+TEST(FrameReaderClient, GetDataCopiesTheBlockAtTheBuffersSize) {
+    FakeStillpump fake([](const std::string &cmd) -> std::optional<std::string> {
+        return cmd.rfind("open ", 0) == 0 ? std::string("2 1 10 25") : std::string();
+    });
+    fake.nextDataBytes = 6;
+    STILLPUMP c;
+    fake.connect(c);
+    ASSERT_TRUE(c.Open("/v.mp4"));
+    EXPECT_EQ(c.ViewSize, 6);
+    std::memcpy(c.DataView, "ABCDEF", 6);
+    c.ResizeVideoBuf();
+    ASSERT_TRUE(c.GetData());
+    EXPECT_EQ(std::string(c.Buffer.begin(), c.Buffer.end()), "ABCDEF");
+    // A buffer larger than the block: the re-mapping fails and nothing is copied.
+    c.BufferSize = 1 << 20;
+    c.Buffer.assign(std::size_t(c.BufferSize), 0);
+    EXPECT_FALSE(c.GetData());
+    EXPECT_FALSE(c.GetData());
+}
+
+}  // namespace

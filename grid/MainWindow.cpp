@@ -22,6 +22,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/TProgressBar.h"
 #include "platform/ui/TStatusBar.h"
+#include "platform/ui/WindowLook.h"
 
 namespace tessaly {
 
@@ -133,9 +134,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
     CurPath = TApplication::ProgramDirectory();
 
     setWindowTitle(QStringLiteral("Tessaly"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSize(8);
-    setFont(f);
+    SetWindowFont(this, QStringLiteral("Tahoma"), 8);
 
     auto *central = new QWidget(this);
     auto *cl = new QVBoxLayout(central);
@@ -143,17 +142,9 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
     cl->setSpacing(0);
     PageControl1 = new QTabWidget(central);
     cl->addWidget(PageControl1, 1);
-    // Panels past the window's right edge are cut off; they neither widen the window nor
-    // squeeze each other.
-    auto *statusHolder = new QWidget(central);
-    StatusBar1 = new TStatusBar(statusHolder);
+    StatusBar1 = new TStatusBar(central);
     for (int w : {90, 250, 180, 250, 200}) StatusBar1->AddPanel(w, Qt::AlignCenter);
-    statusHolder->setFixedHeight(StatusBar1->height());
-    statusHolder->installEventFilter(new ResizeWatcher(this, [this, statusHolder] {
-        StatusBar1->setGeometry(0, 0, std::max(statusHolder->width(), StatusBar1->minimumSizeHint().width()),
-                                statusHolder->height());
-    }));
-    cl->addWidget(statusHolder);
+    cl->addWidget(StatusBar1);
     setCentralWidget(central);
 
     buildFilesPage();

@@ -6,10 +6,13 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TStatusBar.h"
+#include "platform/ui/WindowLook.h"
 #include "scenes/GifExportWindow.h"
 #include "scenes/Globals.h"
 #include "scenes/MainWindow.h"
@@ -50,37 +53,38 @@ QPixmap DatabaseLogo(QSize size) {
     return logo;
 }
 
-QPushButton *AddButton(QWidget *parent, const QString &caption, const QRect &rect) {
-    auto *button = new QPushButton(caption, parent);
-    button->setGeometry(rect);
-    button->setAutoDefault(false);
-    return button;
-}
-
 }  // namespace
 
 TForm5::TForm5(QWidget *parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Экспорт сцен в SQLite"));
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSize(8);
-    setFont(font);
+    SetWindowFont(this, QStringLiteral("Tahoma"), 8);
     setFixedSize(356, 244);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);
 
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 8, 8, 0);
     Image1 = new QLabel(this);
-    Image1->setGeometry(25, 8, 305, 145);
+    Image1->setFixedSize(305, 145);
     Image1->setPixmap(DatabaseLogo(Image1->size()));
+    column->addWidget(Image1, 0, Qt::AlignHCenter);
 
-    BitBtn1 = AddButton(this, QStringLiteral("Экспорт изображений"), {8, 166, 164, 30});
-    BitBtn2 = AddButton(this, QStringLiteral("Экспорт в SQLite"), {184, 166, 164, 30});
-    BitBtn3 = AddButton(this, QStringLiteral("Закрыть"), {248, 202, 100, 22});
+    auto *exports = new QHBoxLayout();
+    BitBtn1 = AddFixedButton(this, exports, QStringLiteral("Экспорт изображений"), 164, 30);
+    exports->addStretch();
+    BitBtn2 = AddFixedButton(this, exports, QStringLiteral("Экспорт в SQLite"), 164, 30);
+    column->addLayout(exports);
+    auto *closing = new QHBoxLayout();
+    closing->addStretch();
+    BitBtn3 = AddFixedButton(this, closing, QStringLiteral("Закрыть"), 100, 24);
+    column->addLayout(closing);
+    column->addStretch();
     connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(BitBtn1); }));
     connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] { BitBtn2Click(BitBtn2); }));
     connect(BitBtn3, &QPushButton::clicked, this, Guarded([this] { BitBtn3Click(BitBtn3); }));
 
     StatusBar1 = new TStatusBar(this);
-    StatusBar1->setGeometry(0, 244 - 18, 356, 18);
+    column->addWidget(StatusBar1);
 
     SQLConnection1.Params["FailIfMissing"] = "True";
     SQLQuery1.SQLConnection = &SQLConnection1;

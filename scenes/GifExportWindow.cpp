@@ -4,16 +4,19 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TStatusBar.h"
 #include "platform/ui/TStringGrid.h"
+#include "platform/ui/WindowLook.h"
 #include "scenes/DecimalSeconds.h"
 #include "scenes/FrameReader.h"
 #include "scenes/FrameReaderStart.h"
@@ -34,41 +37,42 @@ const char16_t kCaption[] = u"Экспорт изображений сцен";
 
 TForm4::TForm4(QWidget *parent) : QDialog(parent) {
     setWindowTitle(QString::fromUtf16(kCaption));
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSize(8);
-    setFont(font);
+    SetWindowFont(this, QStringLiteral("Tahoma"), 8);
     setFixedSize(347, 235);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);
 
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 8, 8, 0);
     RadioGroup1 = new QGroupBox(QStringLiteral("Существующие изображения"), this);
-    RadioGroup1->setGeometry(8, 8, 331, 78);
+    auto *items = new QVBoxLayout(RadioGroup1);
     RadioGroup1Items = new QButtonGroup(this);
-    const char16_t *items[] = {u"Оставлять", u"Перезаписывать"};
+    const char16_t *captions[] = {u"Оставлять", u"Перезаписывать"};
     for (int i = 0; i < 2; ++i) {
-        auto *item = new QRadioButton(QString::fromUtf16(items[i]), RadioGroup1);
-        item->setGeometry(14, 22 + i * 24, 300, 20);
+        auto *item = new QRadioButton(QString::fromUtf16(captions[i]), RadioGroup1);
+        items->addWidget(item);
         RadioGroup1Items->addButton(item, i);
     }
     SetRadioGroup1ItemIndex(0);
+    column->addWidget(RadioGroup1);
 
     ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setGeometry(8, 96, 331, 20);
     ProgressBar1->setTextVisible(false);
+    column->addWidget(ProgressBar1);
 
-    BitBtn1 = new QPushButton(QStringLiteral("Создать GIF анимации сцен"), this);
-    BitBtn1->setGeometry(8, 130, 220, 32);
-    BitBtn1->setAutoDefault(false);
-    BitBtn3 = new QPushButton(QStringLiteral("Отмена"), this);
-    BitBtn3->setGeometry(239, 130, 100, 32);
-    BitBtn3->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout();
+    BitBtn1 = AddFixedButton(this, buttons, QStringLiteral("Создать GIF анимации сцен"), 220, 32);
+    buttons->addStretch();
+    BitBtn3 = AddFixedButton(this, buttons, QStringLiteral("Отмена"), 100, 32);
+    column->addLayout(buttons);
+    column->addStretch();
     connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(BitBtn1); }));
     connect(BitBtn3, &QPushButton::clicked, this, Guarded([this] { BitBtn3Click(BitBtn3); }));
 
     StatusBar1 = new TStatusBar(this);
-    StatusBar1->setGeometry(0, 235 - 20, 347, 20);
     StatusBar1->AddPanel(300, Qt::AlignCenter);
     StatusBar1->AddPanel(50);
+    column->addWidget(StatusBar1);
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(100);

@@ -2,7 +2,6 @@
 #include "scenes/MainWindow.h"
 
 #include <QBoxLayout>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -19,6 +18,7 @@
 #include "platform/ui/TOpenDialog.h"
 #include "platform/ui/TProgressBar.h"
 #include "platform/ui/TStatusBar.h"
+#include "platform/ui/WindowLook.h"
 #include "scenes/DatabaseExportWindow.h"
 #include "scenes/GifExportWindow.h"
 #include "scenes/Globals.h"
@@ -29,21 +29,6 @@ namespace {
 constexpr int kClientWidth = 1214;
 constexpr int kClientHeight = 698;
 constexpr int kStripHeight = 58;
-
-// Tahoma is seldom installed here: the fallbacks are the closest to it in width.
-QString windowFontFamily() {
-    for (const char *family : {"Tahoma", "Liberation Sans", "Nimbus Sans"})
-        if (QFontDatabase::hasFamily(QString::fromLatin1(family))) return QString::fromLatin1(family);
-    return QFont().family();
-}
-
-QPushButton *addButton(QWidget *parent, QBoxLayout *layout, const QString &caption, int width) {
-    auto *button = new QPushButton(caption, parent);
-    button->setFixedWidth(width);
-    button->setFocusPolicy(Qt::NoFocus);  // the keys belong to the menu's shortcuts
-    layout->addWidget(button);
-    return button;
-}
 
 QGroupBox *addGroup(QWidget *parent, QBoxLayout *strip, const QString &title, int width) {
     auto *group = new QGroupBox(title, parent);
@@ -56,17 +41,6 @@ QGroupBox *addGroup(QWidget *parent, QBoxLayout *strip, const QString &title, in
 }
 
 QBoxLayout *layoutOf(QGroupBox *group) { return static_cast<QBoxLayout *>(group->layout()); }
-
-// The menu's keys work in every window of the program: the scene dialog is normally in front
-// while the user marks and moves through the video.
-QAction *addItem(QMenu *menu, const QString &caption, const QKeySequence &shortcut) {
-    QAction *action = menu->addAction(caption);
-    if (!shortcut.isEmpty()) {
-        action->setShortcut(shortcut);
-        action->setShortcutContext(Qt::ApplicationShortcut);
-    }
-    return action;
-}
 
 // An edit box claims some control keys for itself (Ctrl+E moves to the end of the line): where
 // one of them is a key of the main menu, the menu wins, as everywhere else in the program.
@@ -101,9 +75,7 @@ private:
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
     CurPath = TApplication::ProgramDirectory();
     setWindowTitle(QStringLiteral("Episodra"));
-    // The named styles are style sheets, which would hide a font set with setFont from the
-    // children: the window's own sheet carries it.
-    setStyleSheet(QStringLiteral("QWidget { font-family: \"%1\"; font-size: 11px; }").arg(windowFontFamily()));
+    SetWindowFontPixels(this, QStringLiteral("Tahoma"), 11);
 
     auto *client = new QWidget(this);
     auto *column = new QVBoxLayout(client);
@@ -163,8 +135,8 @@ void TForm1::buildControlStrip() {
     connect(TrackBar1, &QSlider::valueChanged, this, Guarded([this] { TrackBar1Change(TrackBar1); }));
 
     GroupBox4 = addGroup(Panel1, strip, QStringLiteral("Выделение сцены"), 138);
-    BitBtn10 = addButton(GroupBox4, layoutOf(GroupBox4), QStringLiteral("Начало"), 60);
-    BitBtn11 = addButton(GroupBox4, layoutOf(GroupBox4), QStringLiteral("Конец"), 60);
+    BitBtn10 = AddFixedButton(GroupBox4, layoutOf(GroupBox4), QStringLiteral("Начало"), 60);
+    BitBtn11 = AddFixedButton(GroupBox4, layoutOf(GroupBox4), QStringLiteral("Конец"), 60);
     connect(BitBtn10, &QPushButton::clicked, this, Guarded([this] { BitBtn10Click(BitBtn10); }));
     connect(BitBtn11, &QPushButton::clicked, this, Guarded([this] { BitBtn11Click(BitBtn11); }));
 
@@ -179,14 +151,14 @@ void TForm1::buildControlStrip() {
 
     GroupBox5 = addGroup(Panel1, strip, QStringLiteral("Навигация"), 545);
     QBoxLayout *nav = layoutOf(GroupBox5);
-    BitBtn1 = addButton(GroupBox5, nav, QStringLiteral("Перемотать"), 70);
-    BitBtn2 = addButton(GroupBox5, nav, QStringLiteral("< 1 мин"), 60);
-    BitBtn3 = addButton(GroupBox5, nav, QStringLiteral("< 1 сек"), 60);
-    BitBtn4 = addButton(GroupBox5, nav, QStringLiteral("< 1 кадр"), 60);
-    BitBtn5 = addButton(GroupBox5, nav, QStringLiteral(">"), 60);
-    BitBtn6 = addButton(GroupBox5, nav, QStringLiteral("1 кадр >"), 60);
-    BitBtn7 = addButton(GroupBox5, nav, QStringLiteral("1 сек >"), 60);
-    BitBtn8 = addButton(GroupBox5, nav, QStringLiteral("1 мин >"), 60);
+    BitBtn1 = AddFixedButton(GroupBox5, nav, QStringLiteral("Перемотать"), 70);
+    BitBtn2 = AddFixedButton(GroupBox5, nav, QStringLiteral("< 1 мин"), 60);
+    BitBtn3 = AddFixedButton(GroupBox5, nav, QStringLiteral("< 1 сек"), 60);
+    BitBtn4 = AddFixedButton(GroupBox5, nav, QStringLiteral("< 1 кадр"), 60);
+    BitBtn5 = AddFixedButton(GroupBox5, nav, QStringLiteral(">"), 60);
+    BitBtn6 = AddFixedButton(GroupBox5, nav, QStringLiteral("1 кадр >"), 60);
+    BitBtn7 = AddFixedButton(GroupBox5, nav, QStringLiteral("1 сек >"), 60);
+    BitBtn8 = AddFixedButton(GroupBox5, nav, QStringLiteral("1 мин >"), 60);
     nav->addStretch(1);
     connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(BitBtn1); }));
     connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] { BitBtn2Click(BitBtn2); }));
@@ -209,13 +181,13 @@ void TForm1::buildMenus() {
     QMenuBar *MainMenu1 = menuBar();
 
     QMenu *file = MainMenu1->addMenu(QStringLiteral("Файл"));
-    N3 = addItem(file, QStringLiteral("Открыть"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    N3 = AddMenuItem(file, QStringLiteral("Открыть"), QKeySequence(Qt::CTRL | Qt::Key_O));
     file->addSeparator();
-    N5 = addItem(file, QStringLiteral("Сохранить"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    GIF1 = addItem(file, QStringLiteral("Экспорт сцен в GIF"), QKeySequence(Qt::CTRL | Qt::Key_G));
-    SQLite1 = addItem(file, QStringLiteral("Экспорт сцен в SQLite"), QKeySequence(Qt::CTRL | Qt::Key_L));
+    N5 = AddMenuItem(file, QStringLiteral("Сохранить"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    GIF1 = AddMenuItem(file, QStringLiteral("Экспорт сцен в GIF"), QKeySequence(Qt::CTRL | Qt::Key_G));
+    SQLite1 = AddMenuItem(file, QStringLiteral("Экспорт сцен в SQLite"), QKeySequence(Qt::CTRL | Qt::Key_L));
     file->addSeparator();
-    N7 = addItem(file, QStringLiteral("Выход"), {});
+    N7 = AddMenuItem(file, QStringLiteral("Выход"), {});
     connect(N3, &QAction::triggered, this, Guarded([this] { N3Click(N3); }));
     connect(N5, &QAction::triggered, this, Guarded([this] { N5Click(N5); }));
     connect(GIF1, &QAction::triggered, this, Guarded([this] { GIF1Click(GIF1); }));
@@ -223,8 +195,8 @@ void TForm1::buildMenus() {
     connect(N7, &QAction::triggered, this, Guarded([this] { N7Click(N7); }));
 
     QMenu *marking = MainMenu1->addMenu(QStringLiteral("Выделение"));
-    QAction *start = addItem(marking, QStringLiteral("Начало"), QKeySequence(Qt::CTRL | Qt::Key_B));
-    QAction *end = addItem(marking, QStringLiteral("Конец"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    QAction *start = AddMenuItem(marking, QStringLiteral("Начало"), QKeySequence(Qt::CTRL | Qt::Key_B));
+    QAction *end = AddMenuItem(marking, QStringLiteral("Конец"), QKeySequence(Qt::CTRL | Qt::Key_E));
     connect(start, &QAction::triggered, this, Guarded([this, start] { BitBtn10Click(start); }));
     connect(end, &QAction::triggered, this, Guarded([this, end] { BitBtn11Click(end); }));
 
@@ -246,7 +218,7 @@ void TForm1::buildMenus() {
         {"Перемотать на начало", QKeySequence(Qt::CTRL | Qt::Key_R), &TForm1::BitBtn1Click, false},
     };
     for (const Item &item : items) {
-        QAction *action = addItem(navigation, QString::fromUtf8(item.caption), item.shortcut);
+        QAction *action = AddMenuItem(navigation, QString::fromUtf8(item.caption), item.shortcut);
         const auto handler = item.handler;
         connect(action, &QAction::triggered, this, Guarded([this, action, handler] { (this->*handler)(action); }));
         if (handler == &TForm1::BitBtn5Click) N22 = action;
@@ -254,11 +226,11 @@ void TForm1::buildMenus() {
     }
 
     QMenu *help = MainMenu1->addMenu(QStringLiteral("Помощь"));
-    N8 = addItem(help, QStringLiteral("Справка"), QKeySequence(Qt::Key_F1));
+    N8 = AddMenuItem(help, QStringLiteral("Справка"), QKeySequence(Qt::Key_F1));
     help->addSeparator();
-    N10 = addItem(help, QStringLiteral("Сетевая справка (обновляется)"), QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    N10 = AddMenuItem(help, QStringLiteral("Сетевая справка (обновляется)"), QKeySequence(Qt::SHIFT | Qt::Key_F1));
     help->addSeparator();
-    N12 = addItem(help, QStringLiteral("О программе"), QKeySequence(Qt::CTRL | Qt::Key_F1));
+    N12 = AddMenuItem(help, QStringLiteral("О программе"), QKeySequence(Qt::CTRL | Qt::Key_F1));
     connect(N8, &QAction::triggered, this, Guarded([this] { N8Click(N8); }));
     connect(N10, &QAction::triggered, this, Guarded([this] { N10Click(N10); }));
     connect(N12, &QAction::triggered, this, Guarded([this] { N12Click(N12); }));

@@ -15,6 +15,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TStringGrid.h"
+#include "platform/ui/WindowLook.h"
 #include "scenes/Globals.h"
 #include "scenes/MapLink.h"
 #include "scenes/SceneTypeList.h"
@@ -65,9 +66,7 @@ void fillSorted(QListWidget *list, const QStringList &items) {
 
 TForm2::TForm2(QWidget *parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Параметры сцены"));
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSize(8);
-    setFont(font);
+    SetWindowFont(this, QStringLiteral("Tahoma"), 8);
     setFixedSize(590, 564);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     setModal(false);

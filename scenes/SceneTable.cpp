@@ -11,6 +11,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/TStatusBar.h"
 #include "platform/ui/TStringGrid.h"
+#include "platform/ui/WindowLook.h"
 #include "scenes/DecimalSeconds.h"
 #include "scenes/Globals.h"
 #include "scenes/MainWindow.h"
@@ -36,9 +37,7 @@ constexpr Column kColumnLayout[kColumns] = {
 
 TForm3::TForm3(QWidget *parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("Список сцен"));
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSize(8);
-    setFont(font);
+    SetWindowFont(this, QStringLiteral("Tahoma"), 8);
     resize(991, 375);
     move(0, 0);
 

@@ -23,8 +23,8 @@
 #include "platform/ui/TOpenDialog.h"
 #include "platform/ui/TProgressBar.h"
 #include "platform/ui/TStatusBar.h"
+#include "platform/ui/WindowLook.h"
 #include "tabs/Globals.h"
-#include "tabs/FileFilter.h"
 #include "tabs/HandOver.h"
 #include "tabs/KeyPositions.h"
 #include "platform/text/FloatText.h"
@@ -32,27 +32,11 @@
 
 namespace flipdeck {
 
-namespace {
-// A slot for a signal with arguments; like Guarded, the handler runs through CallHandler so
-// that what it throws is shown and never unwinds through Qt's frames.
-template <class... Args, class F>
-auto GuardedWith(F handler) {
-    return [handler](Args... args) { CallHandler([&] { handler(args...); }); };
-}
-}  // namespace
-
 TForm1::TForm1(QWidget *owner, const QStringList &arguments, const UnicodeString &programFolder)
     : QMainWindow(owner) {
     const StartRequest request = ParseCommandLine(arguments);
     INSTANCE = request.instance;
 
-    handOver_ = HandOverIfRunning(arguments);
-    if (handOver_ != HandOver::NoRunningCopy) {
-        // Another copy of this instance runs: it got the request (or never took it), this
-        // start ends.
-        laterStart_ = true;
-        return;
-    }
     // The block comes first: a later start that finds the mutex finds the block ready. Its
     // creation handle stays open as long as this window: the block lives with it.
     hDataBlock = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
@@ -114,23 +98,19 @@ void TForm1::saveInPassing() {
 }
 
 TForm1::~TForm1() {
-    if (!laterStart_) {
-        qApp->removeEventFilter(this);
-        Stop1Click();
-        // The process ends with its window; what it still holds goes with it.
-        for (HANDLE *h : {&hMutex, &hDataBlock}) {
-            if (*h) CloseHandle(*h);
-            *h = nullptr;
-        }
-        if (Form1 == this) Form1 = nullptr;
+    qApp->removeEventFilter(this);
+    Stop1Click();
+    // The process ends with its window; what it still holds goes with it.
+    for (HANDLE *h : {&hMutex, &hDataBlock}) {
+        if (*h) CloseHandle(*h);
+        *h = nullptr;
     }
+    if (Form1 == this) Form1 = nullptr;
 }
 
 void TForm1::buildControls() {
     setWindowTitle(QStringLiteral("Flipdeck"));
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSize(8);
-    setFont(font);
+    SetWindowFont(this, QStringLiteral("Tahoma"), 8);
     resize(985, 512);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -158,18 +138,13 @@ void TForm1::buildControls() {
 
     ProgressBar1 = new TProgressBar(central);
     ProgressBar1->setFixedHeight(17);
-    // The panels together are wider than the window may be: the status bar keeps their widths
-    // inside a strip of the window's width, which cuts off the last ones.
-    statusStrip_ = new QWidget(central);
-    statusStrip_->setFixedHeight(19);
-    statusStrip_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    StatusBar1 = new TStatusBar(statusStrip_);
+    StatusBar1 = new TStatusBar(central);
     StatusBar1->setFixedHeight(19);
     const int widths[] = {250, 250, 230, 120, 120, 50};
     for (int i = 0; i < 6; ++i) StatusBar1->AddPanel(widths[i], i < 5 ? Qt::AlignCenter : Qt::AlignLeft);
     column->addWidget(TabControl2, 1);
     column->addWidget(ProgressBar1);
-    column->addWidget(statusStrip_);
+    column->addWidget(StatusBar1);
 
     Edit1 = new QLineEdit(central);
     Edit1->setAlignment(Qt::AlignCenter);
@@ -177,9 +152,9 @@ void TForm1::buildControls() {
 
     OpenDialog1 = new TOpenDialog(this);
     OpenDialog1->MultiSelect = true;
-    OpenDialog1->Filter = PipeFilterToNameFilters(QStringLiteral(
+    OpenDialog1->Filter = QStringLiteral(
         "Video files|*.avi; *.mpg; *.mpeg; *.vob; *.mp4; *.mkv; *.mov; *.flv; *.ogv; *.webm|All files|*.*|"
-        "AVI|*.avi|Mpeg|*.mpg; *.mpeg; *.vob|MP4|*.mp4|MKV|*.mkv|MOV|*.mov|Flash video|*.flv|OGV|*.ogv|WebM|*.webm"));
+        "AVI|*.avi|Mpeg|*.mpg; *.mpeg; *.vob|MP4|*.mp4|MKV|*.mkv|MOV|*.mov|Flash video|*.flv|OGV|*.ogv|WebM|*.webm");
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
@@ -201,7 +176,7 @@ void TForm1::buildControls() {
 
     TabControl1->OnChanging = [] { return true; };
     connect(TabControl1, &TTabControl::Change, this, Guarded([this] { TabControl1Change(TabControl1); }));
-    connect(TabControl1, &TTabControl::MouseDown, this, GuardedWith<Qt::MouseButton, QPoint>([this](Qt::MouseButton b, QPoint p) {
+    connect(TabControl1, &TTabControl::MouseDown, this, Guarded([this](Qt::MouseButton b, QPoint p) {
                 TabControl1MouseDown(b, p);
             }));
     // Asked inside the tab control's mouse press: a handler that throws refuses the change.
@@ -213,11 +188,11 @@ void TForm1::buildControls() {
     connect(TabControl2, &TTabControl::Change, this, Guarded([this] { TabControl2Change(TabControl2); }));
     TabControl2->SetAcceptsTabDrops(true);
     connect(TabControl2, &TTabControl::DragDrop, this,
-            GuardedWith<QPoint>([this](QPoint p) { TabControl2DragDrop(p); }));
+            Guarded([this](QPoint p) { TabControl2DragDrop(p); }));
     connect(ProgressBar1, &TProgressBar::MouseDown, this,
-            GuardedWith<Qt::MouseButton, int, int>([this](Qt::MouseButton b, int x, int y) { ProgressBar1MouseDown(b, x, y); }));
+            Guarded([this](Qt::MouseButton b, int x, int y) { ProgressBar1MouseDown(b, x, y); }));
     connect(ProgressBar1, &TProgressBar::MouseMove, this,
-            GuardedWith<int, int>([this](int x, int y) { ProgressBar1MouseMove(x, y); }));
+            Guarded([this](int x, int y) { ProgressBar1MouseMove(x, y); }));
 
     // One filter over the whole application sees every event of the window's controls (the
     // rename box, the status strip) and the window's own keys and wheel turns; a filter on a
@@ -228,11 +203,7 @@ void TForm1::buildControls() {
 void TForm1::buildMenus() {
     const auto item = [this](QMenu *menu, const QString &text, void (TForm1::*handler)(QObject *),
                              const QKeySequence &shortcut = {}) {
-        QAction *a = menu->addAction(text);
-        if (!shortcut.isEmpty()) {
-            a->setShortcut(shortcut);
-            addAction(a);  // the shortcut works anywhere in the window
-        }
+        QAction *a = AddWindowMenuItem(this, menu, text, shortcut);
         connect(a, &QAction::triggered, this, Guarded([this, handler, a] { (this->*handler)(a); }));
         return a;
     };
@@ -277,7 +248,7 @@ void TForm1::buildMenus() {
     const auto popup = [](QWidget *w, QMenu *menu) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(w, &QWidget::customContextMenuRequested, menu,
-                         GuardedWith<QPoint>([w, menu](QPoint p) { menu->popup(w->mapToGlobal(p)); }));
+                         Guarded([w, menu](QPoint p) { menu->popup(w->mapToGlobal(p)); }));
     };
     popup(this, PopupMenu1);
     popup(Panel1, PopupMenu1);
@@ -405,8 +376,6 @@ bool TForm1::dispatchEvent(QObject *watched, QEvent *event) {
         if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason) Edit1Exit(Edit1);
     }
     if (watched == Panel1 && event->type() == QEvent::Resize) FormResize(Panel1);  // the video follows its panel
-    if (watched == statusStrip_ && event->type() == QEvent::Resize)
-        StatusBar1->setGeometry(0, 0, std::max(statusStrip_->width(), StatusBar1->sizeHint().width()), 19);
     if (!insideThisWindow(watched)) return false;
     // Keys and wheel turns that no control took arrive at the window itself. The rename box
     // takes every key it is given, so while it is shown none of these reach here.

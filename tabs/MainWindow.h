@@ -27,13 +27,9 @@ class TForm1 : public QMainWindow {
 public:
     // The whole start-up: the command line (the arguments after the program's name), the
     // single-instance objects, the tabs file of the program folder and the first movie. A later
-    // start hands its request over and builds no window: IsLaterStart() is then true.
+    // start has handed its request over before (EndAsLaterStart) and makes no window.
     TForm1(QWidget *owner, const QStringList &arguments, const UnicodeString &programFolder);
     ~TForm1() override;
-
-    bool IsLaterStart() const { return laterStart_; }
-    // How a later start's hand-over ended.
-    HandOver HandOverResult() const { return handOver_; }
 
     TStatusBar *StatusBar1 = nullptr;
     TProgressBar *ProgressBar1 = nullptr;
@@ -153,14 +149,11 @@ private:
     // Writes the tabs file between start and close; a failure is shown once until it works again.
     void saveInPassing();
 
-    bool laterStart_ = false;
     QTimer *saveSoon_ = nullptr;          // a few seconds after a change
     QTimer *saveWhilePlaying_ = nullptr;  // every minute while a movie plays
     bool saveFailing_ = false;
     bool closed_ = false;  // the close wrote the tabs file for the last time
-    HandOver handOver_ = HandOver::NoRunningCopy;
     bool committing_ = false;  // a rename is being committed (its messages take the focus)
-    QWidget *statusStrip_ = nullptr;  // holds the status bar at its full width
 };
 
 // Free functions of the main window, over Form1's movie table.

@@ -23,6 +23,7 @@
 #include "platform/ui/TOpenDialog.h"
 #include "platform/ui/TProgressBar.h"
 #include "platform/ui/TStatusBar.h"
+#include "platform/ui/WindowLook.h"
 #include "zoom/Globals.h"
 #include "zoom/PointsWindow.h"
 #include "zoom/PreviewFrame.h"
@@ -36,50 +37,11 @@ constexpr int kClientHeight = 299;
 const QString kIniName = QStringLiteral("/Lensfold.ini");
 const QString kFfmpegPathName = QStringLiteral("/ffmpeg.path");
 
-QPushButton *addButton(QWidget *parent, QBoxLayout *row, const QString &caption, int width) {
-    auto *button = new QPushButton(caption, parent);
-    button->setFixedSize(width, 35);
-    button->setFocusPolicy(Qt::NoFocus);  // the keys belong to the menu's shortcuts
-    row->addWidget(button);
-    return button;
-}
-
-// Holds a row at its natural width and cuts off what lies past the window's right edge, as the
-// status bar's fixed-width panels need when the window is narrower than all of them.
-class ClippedRow : public QWidget {
-public:
-    ClippedRow(QWidget *row, QWidget *parent) : QWidget(parent), row_(row) {
-        row_->setParent(this);
-        setFixedHeight(row_->sizeHint().height());
-    }
-    QSize sizeHint() const override { return row_->sizeHint(); }
-    QSize minimumSizeHint() const override { return {0, row_->sizeHint().height()}; }
-
-protected:
-    void resizeEvent(QResizeEvent *) override {
-        row_->setGeometry(0, 0, std::max(width(), row_->sizeHint().width()), height());
-    }
-
-private:
-    QWidget *row_;
-};
-
-// The menu's keys work from every window of the program: opening a video brings the points
-// window forward, and the transport keys must still reach the video. No key of the points
-// window's own menu is one of these.
-QAction *addItem(QMenu *menu, const char *caption, const QKeySequence &shortcut = {}) {
-    QAction *action = menu->addAction(QString::fromUtf8(caption));
-    if (!shortcut.isEmpty()) {
-        action->setShortcut(shortcut);
-        action->setShortcutContext(Qt::ApplicationShortcut);
-    }
-    return action;
-}
 }  // namespace
 
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Lensfold"));
-    setFont(QFont(QStringLiteral("Tahoma")));
+    SetWindowFont(this, QStringLiteral("Tahoma"), 8);
     buildPanels();
     OpenDialog1 = new TOpenDialog(this);
     buildMenus();
@@ -147,12 +109,12 @@ void TForm1::buildPanels() {
     row->addWidget(TrackBar1);
     connect(TrackBar1, &QSlider::valueChanged, this, Guarded([this] { TrackBar1Change(TrackBar1); }));
     row->addStretch(1);
-    BitBtn6 = addButton(Panel1, row, QStringLiteral("|< В начало"), 80);
-    BitBtn3 = addButton(Panel1, row, QStringLiteral("<< 5 сек"), 60);
-    BitBtn2 = addButton(Panel1, row, QStringLiteral("< 1 сек"), 60);
-    BitBtn1 = addButton(Panel1, row, QStringLiteral("Воспроизведение"), 120);
-    BitBtn4 = addButton(Panel1, row, QStringLiteral("1 сек >"), 60);
-    BitBtn5 = addButton(Panel1, row, QStringLiteral("5 сек >>"), 60);
+    BitBtn6 = AddFixedButton(Panel1, row, QStringLiteral("|< В начало"), 80, 35);
+    BitBtn3 = AddFixedButton(Panel1, row, QStringLiteral("<< 5 сек"), 60, 35);
+    BitBtn2 = AddFixedButton(Panel1, row, QStringLiteral("< 1 сек"), 60, 35);
+    BitBtn1 = AddFixedButton(Panel1, row, QStringLiteral("Воспроизведение"), 120, 35);
+    BitBtn4 = AddFixedButton(Panel1, row, QStringLiteral("1 сек >"), 60, 35);
+    BitBtn5 = AddFixedButton(Panel1, row, QStringLiteral("5 сек >>"), 60, 35);
     connect(BitBtn6, &QPushButton::clicked, this, Guarded([this] { BitBtn6Click(BitBtn6); }));
     connect(BitBtn3, &QPushButton::clicked, this, Guarded([this] { BitBtn3Click(BitBtn3); }));
     connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] { BitBtn2Click(BitBtn2); }));
@@ -177,40 +139,40 @@ void TForm1::buildPanels() {
     StatusBar1 = new TStatusBar(client);
     for (int width : {200, 160, 150, 150}) StatusBar1->AddPanel(width, Qt::AlignHCenter);
     StatusBar1->AddPanel(50);
-    column->addWidget(new ClippedRow(StatusBar1, client));
+    column->addWidget(StatusBar1);
     setCentralWidget(client);
 }
 
 void TForm1::buildMenus() {
     QMenuBar *MainMenu1 = menuBar();
     QMenu *file = MainMenu1->addMenu(QStringLiteral("Файл"));
-    N10 = addItem(file, "Открыть", QKeySequence(Qt::CTRL | Qt::Key_O));
+    N10 = AddMenuItem(file, QStringLiteral("Открыть"), QKeySequence(Qt::CTRL | Qt::Key_O));
     file->addSeparator();
-    N3 = addItem(file, "Открыть проект", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O));
-    N5 = addItem(file, "Сохранить проект", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
+    N3 = AddMenuItem(file, QStringLiteral("Открыть проект"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O));
+    N5 = AddMenuItem(file, QStringLiteral("Сохранить проект"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
     file->addSeparator();
-    N8 = addItem(file, "Обработать видео", QKeySequence(Qt::CTRL | Qt::Key_S));
+    N8 = AddMenuItem(file, QStringLiteral("Обработать видео"), QKeySequence(Qt::CTRL | Qt::Key_S));
     file->addSeparator();
-    N6 = addItem(file, "Выход");
+    N6 = AddMenuItem(file, QStringLiteral("Выход"));
 
     QMenu *control = MainMenu1->addMenu(QStringLiteral("Управление"));
-    Play1 = addItem(control, "Воспроизведение", QKeySequence(Qt::Key_F2));
+    Play1 = AddMenuItem(control, QStringLiteral("Воспроизведение"), QKeySequence(Qt::Key_F2));
     control->addSeparator();
-    Pause1 = addItem(control, "Пауза", QKeySequence(Qt::Key_F3));
+    Pause1 = AddMenuItem(control, QStringLiteral("Пауза"), QKeySequence(Qt::Key_F3));
     control->addSeparator();
-    Rewind1 = addItem(control, "Перемотка", QKeySequence(Qt::Key_F4));
+    Rewind1 = AddMenuItem(control, QStringLiteral("Перемотка"), QKeySequence(Qt::Key_F4));
 
     QMenu *windows = MainMenu1->addMenu(QStringLiteral("Окна"));
-    N17 = addItem(windows, "Информация о точках", QKeySequence(Qt::CTRL | Qt::Key_W));
+    N17 = AddMenuItem(windows, QStringLiteral("Информация о точках"), QKeySequence(Qt::CTRL | Qt::Key_W));
     windows->addSeparator();
-    N33 = addItem(windows, "Настройки");
+    N33 = AddMenuItem(windows, QStringLiteral("Настройки"));
 
     QMenu *help = MainMenu1->addMenu(QStringLiteral("Помощь"));
-    N11 = addItem(help, "Справка", QKeySequence(Qt::Key_F1));
+    N11 = AddMenuItem(help, QStringLiteral("Справка"), QKeySequence(Qt::Key_F1));
     help->addSeparator();
-    N13 = addItem(help, "Сетевая справка (обновляется)", QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    N13 = AddMenuItem(help, QStringLiteral("Сетевая справка (обновляется)"), QKeySequence(Qt::SHIFT | Qt::Key_F1));
     help->addSeparator();
-    N15 = addItem(help, "О программе", QKeySequence(Qt::CTRL | Qt::Key_F1));
+    N15 = AddMenuItem(help, QStringLiteral("О программе"), QKeySequence(Qt::CTRL | Qt::Key_F1));
 
     const struct {
         QAction *action;

@@ -17,6 +17,7 @@
 #include "platform/ui/TSaveDialog.h"
 #include "platform/ui/TStatusBar.h"
 #include "platform/ui/TStringGrid.h"
+#include "platform/ui/WindowLook.h"
 #include "zoom/Effects.h"
 #include "zoom/Globals.h"
 #include "zoom/Interpolation.h"
@@ -33,9 +34,7 @@ const char *const kProjectFilter = "Lensfold Project (*.lfq)|*.lfq";
 
 TForm2::TForm2(QWidget *parent) : QMainWindow(parent, parent ? Qt::Window : Qt::WindowFlags()) {
     setWindowTitle(QStringLiteral("Информация о точках"));
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSize(8);
-    setFont(font);
+    SetWindowFont(this, QStringLiteral("Tahoma"), 8);
 
     auto *client = new QWidget(this);
     auto *column = new QVBoxLayout(client);
@@ -135,8 +134,7 @@ void TForm2::buildMenus() {
         return action;
     };
     auto item = [&](QMenu *menu, const char *caption, Handler handler, const QKeySequence &keys = {}) {
-        QAction *action = menu->addAction(QString::fromUtf8(caption));
-        if (!keys.isEmpty()) action->setShortcut(keys);
+        QAction *action = AddWindowMenuItem(this, menu, QString::fromUtf8(caption), keys);
         return bind(action, handler);
     };
     auto effects = [&](QMenu *parent, bool withKeys) {

@@ -3,6 +3,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <QWidget>
 #include <clocale>
 
 #include "platform/text/Exceptions.h"
@@ -61,6 +62,21 @@ int TApplication::Run() {
     } catch (...) {
         ShowException(nullptr);
     }
+    return 0;
+}
+
+int TApplication::RunWindows(const std::function<QWidget *()> &create, const std::function<void()> &destroy) {
+    try {
+        if (QWidget *main = create()) {
+            main->show();
+            Run();
+        }
+    } catch (const std::exception &e) {
+        ShowException(&e);
+    } catch (...) {
+        ShowException(nullptr);
+    }
+    destroy();
     return 0;
 }
 

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QWidget>
 
-#include "platform/ui/TSaveDialog.h"
+#include "platform/ui/FileFilters.h"
 
 namespace {
 OpenDialogHook &openDialogHook() {

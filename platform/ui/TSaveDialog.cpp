@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QWidget>
 
+#include "platform/ui/FileFilters.h"
+
 namespace {
 SaveDialogHook &saveDialogHook() {
     static SaveDialogHook hook;
@@ -12,18 +14,6 @@ SaveDialogHook &saveDialogHook() {
 }  // namespace
 
 void SetSaveDialogHook(SaveDialogHook hook) { saveDialogHook() = std::move(hook); }
-
-QStringList FileDialogFilters(const UnicodeString &filter) {
-    const QStringList parts = filter.split(u'|');
-    QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString name = parts[i];
-        const QString patterns = QString(parts[i + 1]).replace(u';', u' ');
-        if (!name.contains(u'(')) name += QStringLiteral(" (%1)").arg(patterns);
-        out << name;
-    }
-    return out;
-}
 
 TSaveDialog::TSaveDialog(QWidget *owner) : QObject(owner), owner_(owner) {}
 

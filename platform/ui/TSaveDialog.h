@@ -31,5 +31,3 @@ private:
 using SaveDialogHook = std::function<bool(TSaveDialog &dialog)>;
 void SetSaveDialogHook(SaveDialogHook hook);
 
-// "Description|*.ext|..." as file-dialog name filters ("Description (*.ext)").
-QStringList FileDialogFilters(const UnicodeString &filter);

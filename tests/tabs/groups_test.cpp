@@ -7,6 +7,7 @@
 #include "form_fixture.h"
 #include "platform/text/Exceptions.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FileFilters.h"
 #include "platform/ui/TOpenDialog.h"
 #include "tabs/HandOver.h"
 
@@ -230,10 +231,11 @@ TEST_F(FormTest, OpeningFiles) {
     Start();
     ClickGroup(1);
     EXPECT_TRUE(form->OpenDialog1->MultiSelect);
-    EXPECT_TRUE(form->OpenDialog1->Filter.startsWith(
+    const QString filters = FileDialogFilters(form->OpenDialog1->Filter).join(";;");
+    EXPECT_TRUE(filters.startsWith(
         "Video files (*.avi *.mpg *.mpeg *.vob *.mp4 *.mkv *.mov *.flv *.ogv *.webm);;All files (*);;AVI (*.avi);;"
         "Mpeg (*.mpg *.mpeg *.vob);;"));
-    EXPECT_TRUE(form->OpenDialog1->Filter.endsWith(";;WebM (*.webm)"));
+    EXPECT_TRUE(filters.endsWith(";;WebM (*.webm)"));
     SetOpenDialogHook([](TOpenDialog &) { return false; });
     form->Open1Click();
     EXPECT_EQ(ELEMENTS, 2) << "a cancelled dialog changes nothing";

@@ -1,0 +1,17 @@
+#pragma once
+// Whole-tree operations of the desktop shell. None shows a window or asks a question; each
+// returns whether it did its work, which callers may read or not.
+#include "platform/text/UnicodeString.h"
+
+// Moves a file or directory into the desktop's trash, from which the user can restore it.
+bool MoveTreeToTrash(const UnicodeString &path);
+
+// Moves a file or directory to target; when target is an existing directory it goes inside it
+// under its own name. A name already taken there gives the moved item a new one ("name (2)",
+// "name (3)", ...). Missing folders above the place are created.
+bool MoveTree(const UnicodeString &source, const UnicodeString &target);
+
+// Copies a file or directory to target, into it when target is an existing directory; folders
+// are merged and existing files replaced. Links are copied as links, so a link to a folder
+// above never makes the copy endless.
+bool CopyTree(const UnicodeString &source, const UnicodeString &target);

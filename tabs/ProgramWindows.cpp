@@ -1,0 +1,75 @@
+#include "tabs/ProgramWindows.h"
+
+#include <cstdio>
+
+#include "platform/kernel/TerminationSignal.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Styles.h"
+#include "tabs/CommandLine.h"
+#include "tabs/Globals.h"
+#include "tabs/HandOver.h"
+
+namespace flipdeck {
+namespace {
+// A later start whose request the running copy did not take says so, on its error output and,
+// when there is a display to show it on, in a message box; it ends with a failure code.
+int reportNotTaken(int argc, char **argv, const QStringList &arguments) {
+    const UnicodeString text = NotTakenMessage(ParseCommandLine(arguments).instance);
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    const bool display = qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
+                         qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    if (qEnvironmentVariableIsSet("BUNDLE_MESSAGE_LOG") || QCoreApplication::instance()) {
+        ShowMessage(text);
+    } else if (display) {
+        TApplication app(argc, argv);
+        app.SetTitle(QStringLiteral("Flipdeck"));
+        ShowMessage(text);
+    }
+    return 1;
+}
+
+bool g_endRequested = false;
+}  // namespace
+
+std::optional<int> EndAsLaterStart(int argc, char **argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    switch (HandOverIfRunning(arguments)) {
+    case HandOver::Delivered: return 0;
+    case HandOver::NotTaken: return reportNotTaken(argc, argv, arguments);
+    case HandOver::NoRunningCopy: break;
+    }
+    return std::nullopt;
+}
+
+TForm1 *CreateWindows(const QStringList &arguments, const UnicodeString &programFolder) {
+    Application()->SetTitle(QStringLiteral("Flipdeck"));
+    TStyleManager::TrySetStyle(QStringLiteral("Lavender Classico"));
+    static bool watching = false;
+    if (!watching) {
+        watching = true;
+        CloseOnTerminationSignal(Guarded([] {
+            if (Form1)
+                Form1->close();
+            else
+                g_endRequested = true;
+        }));
+    }
+    g_endRequested = false;
+    auto *form = new TForm1(nullptr, arguments, programFolder);
+    if (g_endRequested) {
+        form->close();
+        delete form;
+        return nullptr;
+    }
+    return form;
+}
+
+TForm1 *CreateWindows() {
+    return CreateWindows(QCoreApplication::arguments().mid(1), TApplication::ProgramDirectory());
+}
+
+void DestroyWindows() { delete Form1; }
+
+}  // namespace flipdeck

@@ -1,0 +1,46 @@
+// The window parts every program shares: the file-dialog filter conversion and the status bar
+// that is cut off at the window's edge.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "platform/ui/FileFilters.h"
+#include "platform/ui/TStatusBar.h"
+#include "tests/support/test_videos.h"
+
+TEST(FileDialogFilters, ClassLibraryPairsBecomeNamedPatterns) {
+    const struct {
+        const char *filter;
+        QStringList expected;
+    } cases[] = {
+        {"Video files|*.avi; *.mp4|All files|*.*",
+         {"Video files (*.avi *.mp4)", "All files (*)"}},  // "*.*" is every file, also one without a dot
+        {"Lensfold Project (*.lfq)|*.lfq", {"Lensfold Project (*.lfq)"}},
+        {"MP4|*.mp4|", {"MP4 (*.mp4)"}},  // a trailing bar ends nothing
+        {"", {}},
+    };
+    for (const auto &c : cases) EXPECT_EQ(FileDialogFilters(QString::fromUtf8(c.filter)), c.expected) << c.filter;
+}
+
+TEST(TStatusBar, PanelsKeepTheirWidthsAndAreCutOffAtTheWindowsEdge) {
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *bar = new TStatusBar(&window);
+    for (int width : {250, 250, 50}) bar->AddPanel(width);
+    column->addWidget(bar);
+    EXPECT_LT(window.minimumSizeHint().width(), 100) << "the panels do not widen the window";
+    window.resize(300, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(test::WaitFor([&] { return bar->width() == 300; }, std::chrono::seconds(5)));
+    const int widths[] = {250, 250, 50};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(bar->PanelWidth(i), widths[i]) << i;
+    const QWidget *second = bar->findChild<QWidget *>(QStringLiteral("Panel1"));
+    ASSERT_TRUE(second);
+    EXPECT_GT(second->mapTo(bar, QPoint(second->width(), 0)).x(), bar->width()) << "past the edge";
+    window.resize(900, 100);
+    ASSERT_TRUE(test::WaitFor([&] { return bar->width() == 900; }, std::chrono::seconds(5)));
+    EXPECT_EQ(bar->PanelWidth(0), 250) << "a wider window leaves the panels as they are";
+}

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+#include "tests/support/test_videos.h"
+#include "toolkit/files/DirectoryFunctions.h"
+
+namespace {
+
+void touch(const QString &path, const QByteArray &bytes = "x") {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    test::WriteBytes(path, bytes);
+}
+
+QStringList sorted(QStringList lines) {
+    lines.sort();
+    return lines;
+}
+
+QStringList linesOf(const UnicodeString &text) {
+    TStringList list;
+    list.SetText(text);
+    return list.lines();
+}
+
+QStringList prefixed(const QString &root, const QStringList &names) {
+    QStringList out;
+    for (const QString &n : names) out << root + "/" + n;
+    return out;
+}
+
+QString parentOf(const QString &path) { return path.left(path.lastIndexOf('/')); }
+
+// Depth first: a directory's files, then each subdirectory's line followed by its contents.
+void consumeBlock(const QStringList &lines, int &i, const QString &dir) {
+    while (i < lines.size() && parentOf(lines[i]) == dir && !QFileInfo(lines[i]).isDir()) ++i;
+    while (i < lines.size() && parentOf(lines[i]) == dir && QFileInfo(lines[i]).isDir()) {
+        const QString sub = lines[i++];
+        consumeBlock(lines, i, sub);
+    }
+}
+
+bool isDepthFirst(const QStringList &lines, const QString &root) {
+    int i = 0;
+    consumeBlock(lines, i, root);
+    return i == lines.size();
+}
+
+// root: a.avi B.AVI .hidden.avi notes.txt file-link.avi -> a.avi
+//       sub/ c.avi .h.avi deeper/ d.avi      .secret/ e.avi      dir-link -> sub
+class DirectoryTree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = test::ScratchDir("directory-tree") + "/root";
+        for (const char *f : {"a.avi", "B.AVI", ".hidden.avi", "notes.txt", "sub/c.avi", "sub/.h.avi",
+                              "sub/deeper/d.avi", ".secret/e.avi"})
+            touch(root + "/" + f);
+        QDir().mkpath(root + "/empty");
+        ASSERT_TRUE(QFile::link("a.avi", root + "/file-link.avi"));
+        ASSERT_TRUE(QFile::link("sub", root + "/dir-link"));
+    }
+    QString root;
+};
+
+TEST_F(DirectoryTree, FileListingsFlatAndRecursive) {
+    const struct { bool recursive, withDirs; QStringList expected; } cases[] = {
+        {false, false, {"a.avi", "B.AVI", "file-link.avi"}},
+        {false, true, {"a.avi", "B.AVI", "file-link.avi"}},  // withDirs needs recursive
+        {true, false, {"a.avi", "B.AVI", "file-link.avi", "sub/c.avi", "sub/deeper/d.avi"}},
+        {true, true, {"a.avi", "B.AVI", "file-link.avi", "sub", "sub/c.avi", "sub/deeper",
+                      "sub/deeper/d.avi", "empty", "dir-link"}},
+    };
+    for (const auto &c : cases) {
+        const UnicodeString text = GetFilesFromDirectory(root, "*.avi", c.recursive, c.withDirs);
+        EXPECT_TRUE(text.endsWith("\r\n"));
+        const QStringList lines = linesOf(text);
+        EXPECT_EQ(sorted(lines), sorted(prefixed(root, c.expected))) << c.recursive << c.withDirs;
+        if (c.withDirs || !c.recursive) {
+            EXPECT_TRUE(isDepthFirst(lines, root)) << lines.join('\n').toStdString();
+        }
+
+        TStringList list;
+        list.Add("kept");
+        GetFilesFromDirectory(root, "*.avi", c.recursive, c.withDirs, &list);
+        EXPECT_EQ(list.lines(), QStringList{"kept"} + lines);  // the same entries, not cleared
+    }
+    // "*.*" matches every name, with or without a dot
+    EXPECT_EQ(sorted(linesOf(GetFilesFromDirectory(root + "/sub/deeper", "*.*", false, false))),
+              QStringList{root + "/sub/deeper/d.avi"});
+    EXPECT_EQ(sorted(linesOf(GetFilesFromDirectory(root, "?.avi", false, false))),
+              sorted(prefixed(root, {"a.avi", "B.AVI"})));  // without regard to case
+}
+
+TEST_F(DirectoryTree, DirectoryListingsParentBeforeChildren) {
+    const QStringList all = prefixed(root, {"sub", "sub/deeper", "empty", "dir-link"});
+    const QStringList lines = linesOf(GetDirsFromDirectory(root, true));
+    EXPECT_EQ(sorted(lines), sorted(all));
+    EXPECT_LT(lines.indexOf(root + "/sub"), lines.indexOf(root + "/sub/deeper"));
+    EXPECT_EQ(sorted(linesOf(GetDirsFromDirectory(root, false))),
+              sorted(prefixed(root, {"sub", "empty", "dir-link"})));
+
+    TStringList list;
+    list.Add("cleared");
+    EXPECT_EQ(GetDirsFromDirectory(root + "/", true, &list), 4);  // one trailing "/" taken off
+    EXPECT_EQ(list.lines(), lines);
+}
+
+TEST_F(DirectoryTree, DirectoryIsUsedExactlyAsPassed) {
+    EXPECT_EQ(sorted(linesOf(GetFilesFromDirectory(root + "/", "*.avi", false, false))),
+              sorted(prefixed(root + "/", {"a.avi", "B.AVI", "file-link.avi"})));
+    EXPECT_EQ(linesOf(GetDirsFromDirectory(root + "/sub/", false)), QStringList{root + "/sub//deeper"});
+}
+
+TEST_F(DirectoryTree, MissingDirectoryListsNothing) {
+    const QString missing = root + "/none";
+    EXPECT_EQ(GetFilesFromDirectory(missing, "*.*", true, true), "");
+    EXPECT_EQ(GetDirsFromDirectory(missing, true), "");
+    EXPECT_EQ(GetSoundFromDirectory(missing), "");
+    EXPECT_EQ(GetPicturesFromDirectory(missing), "");
+    TStringList list;
+    list.Add("old");
+    GetFilesFromDirectory(missing, "*.*", true, true, &list);
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(GetDirsFromDirectory(missing, true, &list), 0);
+    list.Add("old");
+    EXPECT_EQ(GetPicturesFromDirectory(missing, &list), 0);
+    EXPECT_EQ(list.Count(), 0);
+}
+
+TEST(SoundAndPictureListings, ByTheUpperCasedEndOfTheName) {
+    const QString dir = test::ScratchDir("media-names");
+    for (const char *f : {"song.Mp3", "a.ogg", "B.wav", "p.jpeg", "q.JPG", "r.Png", "s.gif", "t.mp3x",
+                          "u.ogg.bak", "v.bmp", ".x.mp3", ".y.png", "z.GIF.txt"})
+        touch(dir + "/" + f);
+    QDir().mkpath(dir + "/w.jpg");
+    QDir().mkpath(dir + "/inner");
+    touch(dir + "/inner/deep.mp3");
+    touch(dir + "/inner/deep.png");
+
+    EXPECT_EQ(sorted(linesOf(GetSoundFromDirectory(dir))), sorted(prefixed(dir, {"song.Mp3", "a.ogg", "B.wav"})));
+    const QStringList pictures = prefixed(dir, {"p.jpeg", "q.JPG", "r.Png", "s.gif"});
+    EXPECT_EQ(sorted(linesOf(GetPicturesFromDirectory(dir))), sorted(pictures));
+    TStringList list;
+    list.Add("cleared");
+    EXPECT_EQ(GetPicturesFromDirectory(dir, &list), 4);
+    EXPECT_EQ(sorted(list.lines()), sorted(pictures));
+}
+
+// The trash of the desktop lives under the user's data folder: a test gets its own.
+class TreeOperations : public DirectoryTree {
+protected:
+    void SetUp() override {
+        DirectoryTree::SetUp();
+        base = QFileInfo(root).absolutePath();
+        oldHome = qgetenv("HOME");
+        oldData = qgetenv("XDG_DATA_HOME");
+        qputenv("HOME", (base + "/home").toUtf8());
+        qputenv("XDG_DATA_HOME", (base + "/home/.local/share").toUtf8());
+        QDir().mkpath(base + "/home/.local/share");
+    }
+    void TearDown() override {
+        qputenv("HOME", oldHome);
+        if (oldData.isNull()) qunsetenv("XDG_DATA_HOME"); else qputenv("XDG_DATA_HOME", oldData);
+    }
+    QString base;
+    QByteArray oldHome, oldData;
+};
+
+TEST_F(TreeOperations, DeleteMovesTheTreeIntoTheTrash) {
+    EXPECT_TRUE(DeleteDirectoryFull(root));
+    EXPECT_FALSE(QFileInfo::exists(root));
+    const QString trashed = base + "/home/.local/share/Trash/files/root";
+    EXPECT_TRUE(QFileInfo::exists(trashed + "/sub/deeper/d.avi"));
+    EXPECT_TRUE(QFileInfo::exists(trashed + "/.secret/e.avi"));
+    EXPECT_TRUE(QFileInfo::exists(base + "/home/.local/share/Trash/info/root.trashinfo"));
+
+    // a path that is not there (and the empty one) is already deleted
+    EXPECT_TRUE(DeleteDirectoryFull(root));
+    EXPECT_TRUE(DeleteDirectoryFull(""));
+}
+
+TEST_F(TreeOperations, MoveRenamesOnANameCollision) {
+    const QString target = base + "/new/place";  // folders above are made
+    EXPECT_TRUE(MoveDirectoryFull(root + "/sub", target));
+    EXPECT_FALSE(QFileInfo::exists(root + "/sub"));
+    EXPECT_TRUE(QFileInfo::exists(target + "/deeper/d.avi"));
+    EXPECT_TRUE(QFileInfo::exists(target + "/.h.avi"));
+
+    // into an existing folder that already holds the name: the moved tree gets a new one
+    const QString shelf = base + "/shelf";
+    touch(shelf + "/place/mine.txt");
+    EXPECT_TRUE(MoveDirectoryFull(target, shelf));
+    EXPECT_TRUE(QFileInfo::exists(shelf + "/place/mine.txt"));
+    EXPECT_FALSE(QFileInfo::exists(shelf + "/place/c.avi"));
+    EXPECT_TRUE(QFileInfo::exists(shelf + "/place (2)/c.avi"));
+
+    // a tree cannot be moved into itself
+    EXPECT_FALSE(MoveDirectoryFull(shelf, shelf + "/place/inner"));
+    EXPECT_TRUE(QFileInfo::exists(shelf + "/place/mine.txt"));
+    // nothing to move, but the target exists: judged by the target alone
+    EXPECT_TRUE(MoveDirectoryFull(base + "/nothing", shelf));
+    EXPECT_FALSE(MoveDirectoryFull(base + "/nothing", base + "/nowhere"));
+}
+
+TEST_F(TreeOperations, CopyReplacesFilesAndKeepsLinksAsLinks) {
+    const QString copy = base + "/copy";
+    EXPECT_TRUE(CopyDirectoryFull(root, copy));
+    EXPECT_TRUE(QFileInfo::exists(root + "/sub/c.avi"));  // the source stays
+    EXPECT_TRUE(QFileInfo::exists(copy + "/.secret/e.avi"));
+    EXPECT_TRUE(QFileInfo::exists(copy + "/empty"));
+    EXPECT_TRUE(QFileInfo(copy + "/dir-link").isSymLink());
+    EXPECT_EQ(QFileInfo(copy + "/dir-link").symLinkTarget(), copy + "/sub");  // relative stays relative
+
+    // into an existing folder: merged, files replaced, other files kept
+    const QString shelf = base + "/shelf";
+    touch(shelf + "/root/a.avi", "old");
+    touch(shelf + "/root/other.txt");
+    touch(root + "/a.avi", "new");
+    EXPECT_TRUE(CopyDirectoryFull(root, shelf));
+    EXPECT_EQ(test::ReadBytes(shelf + "/root/a.avi"), "new");
+    EXPECT_TRUE(QFileInfo::exists(shelf + "/root/other.txt"));
+    EXPECT_TRUE(QFileInfo::exists(shelf + "/root/sub/deeper/d.avi"));
+
+    EXPECT_FALSE(CopyDirectoryFull(root, root + "/sub/again"));  // not into itself
+    EXPECT_FALSE(QFileInfo::exists(root + "/sub/again"));
+}
+
+TEST(GetFileSize, SixtyFourBitSizesAndMissingFiles) {
+    const QString dir = test::ScratchDir("file-size");
+    touch(dir + "/small", "12345");
+    QFile big(dir + "/big");
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(5LL << 30));  // sparse: no disk is used
+    big.close();
+    EXPECT_EQ(getFileSize(dir + "/small"), 5);
+    EXPECT_EQ(getFileSize(dir + "/big"), 5LL << 30);
+    EXPECT_EQ(getFileSize(dir + "/missing"), -1);
+    QFile::remove(dir + "/big");
+}
+
+}  // namespace

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/decoder/VideoFrameDecoder.h"
-#include "tests/support/test_videos.h"
+#include "tests/stillpump/numbered_videos.h"
 
 namespace {
 
@@ -14,28 +14,13 @@ struct Kind {
     double rate;
 };
 
-test::VideoSpec numbered(QString container, QString codec, int keyframes, int bFrames, QString rate = {}) {
-    test::VideoSpec s;
-    s.width = 320;
-    s.height = 240;
-    s.seconds = 8;
-    s.keyframeInterval = keyframes;
-    s.container = container;
-    s.videoCodec = codec;
-    s.audioCodec = "";
-    s.numbered = true;
-    s.rate = rate;
-    s.bFrames = bFrames;
-    return s;
-}
-
 // The four kinds of file whose timestamps trap a frame reader: B-frames reordered in MP4, B-frames
 // in AVI (decode-order timestamps with a lag), Matroska's millisecond time base, and NTSC rates.
 const Kind kKinds[] = {
-    {"h264-mp4-bframes", numbered("mp4", "libx264", 25, 3), 25},
-    {"mpeg4-avi-bframes", numbered("avi", "mpeg4", 25, 2), 25},
-    {"h264-mkv", numbered("mkv", "libx264", 30, 3), 25},
-    {"h264-mp4-29.97", numbered("mp4", "libx264", 30, 3, "30000/1001"), 30000.0 / 1001},
+    {"h264-mp4-bframes", test::NumberedVideo("mp4", "libx264", 3), 25},
+    {"mpeg4-avi-bframes", test::NumberedVideo("avi", "mpeg4", 2), 25},
+    {"h264-mkv", test::NumberedVideo("mkv", "libx264", 3, {}, 30), 25},
+    {"h264-mp4-29.97", test::NumberedVideo("mp4", "libx264", 3, "30000/1001", 30), 30000.0 / 1001},
 };
 
 TEST(VideoFrameDecoder, EveryReadGivesTheFrameOfThatNumber) {
@@ -67,7 +52,7 @@ TEST(VideoFrameDecoder, EveryReadGivesTheFrameOfThatNumber) {
 }
 
 TEST(VideoFrameDecoder, ReadingOnWithinAKeyframeGroupDecodesWithoutSeeking) {
-    test::VideoSpec spec = numbered("mp4", "libx264", 100, 3);
+    test::VideoSpec spec = test::NumberedVideo("mp4", "libx264", 3, {}, 100);
     spec.seconds = 12;
     VideoFrameDecoder d;
     ASSERT_TRUE(d.Open(test::Video(spec).toStdString()));
@@ -92,7 +77,7 @@ TEST(VideoFrameDecoder, FilesThatAreNoVideoAreRefused) {
     test::VideoSpec audioOnly;
     audioOnly.withVideo = false;
     audioOnly.container = "mkv";
-    const QByteArray whole = test::ReadBytes(test::Video(numbered("mp4", "libx264", 25, 3)));
+    const QByteArray whole = test::ReadBytes(test::Video(test::NumberedVideo("mp4", "libx264", 3)));
     test::WriteBytes(dir + "/cut.mp4", whole.left(whole.size() / 2));
     test::WriteBytes(dir + "/text.mp4", "not a video at all\n");
     for (const QString &path : {dir + "/missing.mp4", test::Video(audioOnly), dir + "/cut.mp4", dir + "/text.mp4"}) {
@@ -106,7 +91,7 @@ TEST(VideoFrameDecoder, FilesThatAreNoVideoAreRefused) {
 
 TEST(VideoFrameDecoder, ACutAviGivesTheFramesItHolds) {
     const QString dir = test::ScratchDir("decoder-cut-avi");
-    const QByteArray whole = test::ReadBytes(test::Video(numbered("avi", "mpeg4", 25, 2)));
+    const QByteArray whole = test::ReadBytes(test::Video(test::NumberedVideo("avi", "mpeg4", 2)));
     test::WriteBytes(dir + "/cut.avi", whole.left(whole.size() / 2));
     VideoFrameDecoder d;
     ASSERT_TRUE(d.Open((dir + "/cut.avi").toStdString()));

@@ -3,21 +3,9 @@
 #include <cstring>
 
 #include "tests/stillpump/stillpump_peer.h"
-#include "tests/support/test_videos.h"
+#include "tests/stillpump/numbered_videos.h"
 
 namespace {
-
-test::VideoSpec numbered(QString container, QString codec, int bFrames, QString rate = {}) {
-    test::VideoSpec s;
-    s.seconds = 8;
-    s.container = container;
-    s.videoCodec = codec;
-    s.audioCodec = "";
-    s.numbered = true;
-    s.rate = rate;
-    s.bFrames = bFrames;
-    return s;
-}
 
 struct Step {
     QString command;    // "<garbage>" fills the whole block without a zero byte
@@ -29,7 +17,7 @@ struct Step {
 // answered, so that a silence is never a server that stopped serving.
 TEST(StillpumpProtocol, EveryCommandIsAnsweredOrLeftSilentAndServingGoesOn) {
     const QString dir = test::ScratchDir("stillpump-protocol");
-    const QString good = test::Video(numbered("mp4", "libx264", 3));
+    const QString good = test::Video(test::NumberedVideo("mp4", "libx264", 3));
     const QByteArray whole = test::ReadBytes(good);
     test::WriteBytes(dir + "/cut.mp4", whole.left(whole.size() / 2));
     test::WriteBytes(dir + "/notes.mp4", "no video here\n");
@@ -89,7 +77,7 @@ TEST(StillpumpProtocol, EveryCommandIsAnsweredOrLeftSilentAndServingGoesOn) {
 
 TEST(StillpumpProtocol, AnOpenAnswerGivesSizeCountAndRateWithADot) {
     test::StillpumpPeer peer;
-    const QString video = test::Video(numbered("mp4", "libx264", 3, "30000/1001"));
+    const QString video = test::Video(test::NumberedVideo("mp4", "libx264", 3, "30000/1001"));
     ASSERT_TRUE(peer.ask("open " + video));
     EXPECT_EQ(peer.client.ResultText, "320 240 240 29.97002997002997");
     // The same command again is matched by the reply already there.
@@ -107,10 +95,10 @@ TEST(StillpumpProtocol, ReadsAreFrameExactInEveryKindOfFile) {
         const char *name;
         test::VideoSpec spec;
     } kinds[] = {
-        {"h264-mp4-bframes", numbered("mp4", "libx264", 3)},
-        {"mpeg4-avi-bframes", numbered("avi", "mpeg4", 2)},
-        {"h264-mkv", numbered("mkv", "libx264", 3)},
-        {"h264-mp4-29.97", numbered("mp4", "libx264", 3, "30000/1001")},
+        {"h264-mp4-bframes", test::NumberedVideo("mp4", "libx264", 3)},
+        {"mpeg4-avi-bframes", test::NumberedVideo("avi", "mpeg4", 2)},
+        {"h264-mkv", test::NumberedVideo("mkv", "libx264", 3)},
+        {"h264-mp4-29.97", test::NumberedVideo("mp4", "libx264", 3, "30000/1001")},
     };
     test::StillpumpPeer peer;
     for (const auto &kind : kinds) {
@@ -133,7 +121,7 @@ TEST(StillpumpProtocol, ReadsAreFrameExactInEveryKindOfFile) {
 
 TEST(StillpumpProtocol, OneReadDeliversConsecutiveFramesAndEndsInBlack) {
     test::StillpumpPeer peer;
-    ASSERT_TRUE(peer.client.Open(test::Video(numbered("mp4", "libx264", 3))));
+    ASSERT_TRUE(peer.client.Open(test::Video(test::NumberedVideo("mp4", "libx264", 3))));
     peer.client.SetFramesBuf(3);
     EXPECT_EQ(peer.client.ViewSize, 3 * 320 * 240 * 3);
     peer.client.ResizeVideoBuf();

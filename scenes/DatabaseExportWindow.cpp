@@ -13,6 +13,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TStatusBar.h"
 #include "platform/ui/WindowLook.h"
+#include "scenes/ExportDialogFrame.h"
 #include "scenes/GifExportWindow.h"
 #include "scenes/Globals.h"
 #include "scenes/MainWindow.h"
@@ -56,14 +57,7 @@ QPixmap DatabaseLogo(QSize size) {
 }  // namespace
 
 TForm5::TForm5(QWidget *parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Экспорт сцен в SQLite"));
-    SetWindowFont(this, QStringLiteral("Tahoma"), 8);
-    setFixedSize(356, 244);
-    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
-    setModal(true);
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(8, 8, 8, 0);
+    QVBoxLayout *column = FrameExportDialog(this, QStringLiteral("Экспорт сцен в SQLite"), {356, 244});
     Image1 = new QLabel(this);
     Image1->setFixedSize(305, 145);
     Image1->setPixmap(DatabaseLogo(Image1->size()));

@@ -18,6 +18,7 @@
 #include "platform/ui/TStringGrid.h"
 #include "platform/ui/WindowLook.h"
 #include "scenes/DecimalSeconds.h"
+#include "scenes/ExportDialogFrame.h"
 #include "scenes/FrameReader.h"
 #include "scenes/FrameReaderStart.h"
 #include "scenes/Globals.h"
@@ -36,14 +37,7 @@ const char16_t kCaption[] = u"Экспорт изображений сцен";
 }
 
 TForm4::TForm4(QWidget *parent) : QDialog(parent) {
-    setWindowTitle(QString::fromUtf16(kCaption));
-    SetWindowFont(this, QStringLiteral("Tahoma"), 8);
-    setFixedSize(347, 235);
-    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
-    setModal(true);
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(8, 8, 8, 0);
+    QVBoxLayout *column = FrameExportDialog(this, QString::fromUtf16(kCaption), {347, 235});
     RadioGroup1 = new QGroupBox(QStringLiteral("Существующие изображения"), this);
     auto *items = new QVBoxLayout(RadioGroup1);
     RadioGroup1Items = new QButtonGroup(this);

@@ -40,6 +40,9 @@ void TimeSceneExport(const QString &film, int scenes) {
     QElapsedTimer startup;
     startup.start();
     Form1 = new TForm1();
+    // No video plays here: the main window's position ticks would read a graph that is not there.
+    Form1->Timer1->stop();
+    Form1->Timer2->stop();
     CurPath = QDir(QCoreApplication::applicationDirPath() + "/../bin").canonicalPath();
     Form3 = new TForm3(Form1);
     Form4 = new TForm4(Form1);

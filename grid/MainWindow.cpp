@@ -27,6 +27,7 @@
 namespace tessaly {
 
 TForm1 *Form1 = nullptr;
+TAboutBox *AboutBox = nullptr;
 
 namespace {
 constexpr int BarHeight = 41;

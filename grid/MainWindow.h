@@ -6,6 +6,7 @@
 #include "platform/text/UnicodeString.h"
 
 class QAction;
+class TAboutBox;
 class QActionGroup;
 class QGroupBox;
 class QListWidget;
@@ -138,5 +139,6 @@ private:
 };
 
 extern TForm1 *Form1;
+extern TAboutBox *AboutBox;  // the toolkit's About box
 
 }  // namespace tessaly

@@ -15,6 +15,7 @@
 #include "platform/ui/TProgressBar.h"
 #include "platform/ui/TStatusBar.h"
 #include "toolkit/text/TextFunctions.h"
+#include "toolkit/about/AboutBox.h"
 
 namespace tessaly {
 
@@ -158,7 +159,7 @@ void TForm1::Manual1Click() { ShellOpen(CurPath + QStringLiteral("/Tessaly.chm")
 
 void TForm1::N11Click() { ShellOpen(CurPath + QStringLiteral("/Tessaly-help.html")); }
 
-void TForm1::About1Click() {}
+void TForm1::About1Click() { AboutBox->exec(); }
 
 void TForm1::Exit1Click() {
     if (TApplication *app = Application())

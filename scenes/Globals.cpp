@@ -28,5 +28,6 @@ TForm2 *Form2 = nullptr;
 TForm3 *Form3 = nullptr;
 TForm4 *Form4 = nullptr;
 TForm5 *Form5 = nullptr;
+TAboutBox *AboutBox = nullptr;
 
 }  // namespace episodra

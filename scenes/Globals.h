@@ -6,6 +6,8 @@
 #include "platform/media/DirectShow.h"
 #include "platform/text/UnicodeString.h"
 
+class TAboutBox;  // the toolkit's About box, one per program
+
 namespace episodra {
 
 class TForm1;
@@ -40,5 +42,6 @@ extern TForm2 *Form2;
 extern TForm3 *Form3;
 extern TForm4 *Form4;
 extern TForm5 *Form5;
+extern TAboutBox *AboutBox;
 
 }  // namespace episodra

@@ -23,6 +23,7 @@
 #include "scenes/GifExportWindow.h"
 #include "scenes/Globals.h"
 #include "scenes/SceneTable.h"
+#include "toolkit/about/AboutBox.h"
 
 namespace episodra {
 namespace {
@@ -296,7 +297,7 @@ void TForm1::N10Click(QObject *) {
 }
 
 // The About box is not built yet.
-void TForm1::N12Click(QObject *) {}
+void TForm1::N12Click(QObject *) { AboutBox->exec(); }
 
 void TForm1::Close1Click(QObject *) {}
 

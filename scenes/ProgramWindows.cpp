@@ -8,6 +8,7 @@
 #include "scenes/MainWindow.h"
 #include "scenes/SceneDialog.h"
 #include "scenes/SceneTable.h"
+#include "toolkit/about/AboutBox.h"
 
 namespace episodra {
 
@@ -20,6 +21,7 @@ TForm1 *CreateWindows() {
     // The GIF export window starts the frame reader: start-up waits here for Stillpump.
     Form4 = new TForm4(Form1);
     Form5 = new TForm5(Form1);
+    AboutBox = new TAboutBox(Form1, AboutProgram::Episodra);
     return Form1;
 }
 
@@ -30,6 +32,7 @@ void DestroyWindows() {
     Form3 = nullptr;
     Form4 = nullptr;
     Form5 = nullptr;
+    AboutBox = nullptr;
 }
 
 }  // namespace episodra

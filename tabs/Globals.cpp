@@ -23,5 +23,6 @@ bool PAUSED = false;
 bool WHEEL_BUSY = false;
 
 TForm1 *Form1 = nullptr;
+TAboutBox *AboutBox = nullptr;
 
 }  // namespace flipdeck

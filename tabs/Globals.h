@@ -7,6 +7,8 @@
 #include "platform/media/DirectShow.h"
 #include "platform/text/UnicodeString.h"
 
+class TAboutBox;  // the toolkit's About box, one per program
+
 namespace flipdeck {
 
 class TForm1;
@@ -33,5 +35,6 @@ extern bool PAUSED;      // the open graph is paused
 extern bool WHEEL_BUSY;  // the wheel handler is at work
 
 extern TForm1 *Form1;
+extern TAboutBox *AboutBox;
 
 }  // namespace flipdeck

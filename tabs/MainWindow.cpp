@@ -321,6 +321,8 @@ void TForm1::FormCloseQuery(QObject *, bool &CanClose) {
     closed_ = true;
     saveSoon_->stop();
     saveWhilePlaying_->stop();
+    // Nor does it take requests any more: they are the next copy's.
+    Timer2->stop();
     try {
         Savedatafile1Click();
     } catch (const Exception &e) {

@@ -18,6 +18,7 @@
 #include "tabs/TTabControl.h"
 #include "tabs/MainWindow.h"
 #include "toolkit/text/TextFunctions.h"
+#include "toolkit/about/AboutBox.h"
 
 namespace flipdeck {
 
@@ -268,6 +269,6 @@ void TForm1::Help1Click(QObject *) {
     ShellOpen(QFileInfo::exists(chm) ? chm : CurPath + QStringLiteral("/Flipdeck-help.html"));
 }
 
-void TForm1::About1Click(QObject *) {}
+void TForm1::About1Click(QObject *) { AboutBox->exec(); }
 
 }  // namespace flipdeck

@@ -9,6 +9,7 @@
 #include "tabs/CommandLine.h"
 #include "tabs/Globals.h"
 #include "tabs/HandOver.h"
+#include "toolkit/about/AboutBox.h"
 
 namespace flipdeck {
 namespace {
@@ -30,6 +31,9 @@ int reportNotTaken(int argc, char **argv, const QStringList &arguments) {
 }
 
 bool g_endRequested = false;
+// The window's constructor may run the event loop (a message box), where the request can come:
+// the window is closed only once it stands, or its constructor would go on with a closed one.
+bool g_constructing = false;
 }  // namespace
 
 std::optional<int> EndAsLaterStart(int argc, char **argv) {
@@ -50,19 +54,28 @@ TForm1 *CreateWindows(const QStringList &arguments, const UnicodeString &program
     if (!watching) {
         watching = true;
         CloseOnTerminationSignal(Guarded([] {
-            if (Form1)
+            if (Form1 && !g_constructing)
                 Form1->close();
             else
                 g_endRequested = true;
         }));
     }
     g_endRequested = false;
-    auto *form = new TForm1(nullptr, arguments, programFolder);
+    g_constructing = true;
+    TForm1 *form = nullptr;
+    try {
+        form = new TForm1(nullptr, arguments, programFolder);
+    } catch (...) {
+        g_constructing = false;
+        throw;
+    }
+    g_constructing = false;
     if (g_endRequested) {
         form->close();
         delete form;
         return nullptr;
     }
+    AboutBox = new TAboutBox(form, AboutProgram::Flipdeck);
     return form;
 }
 
@@ -70,6 +83,9 @@ TForm1 *CreateWindows() {
     return CreateWindows(QCoreApplication::arguments().mid(1), TApplication::ProgramDirectory());
 }
 
-void DestroyWindows() { delete Form1; }
+void DestroyWindows() {
+    delete Form1;
+    AboutBox = nullptr;
+}
 
 }  // namespace flipdeck

@@ -37,5 +37,6 @@ bool BUSY = false;
 TForm1 *Form1 = nullptr;
 TForm2 *Form2 = nullptr;
 TForm3 *Form3 = nullptr;
+TAboutBox *AboutBox = nullptr;
 
 }  // namespace lensfold

@@ -6,6 +6,8 @@
 #include "platform/media/DirectShow.h"
 #include "platform/text/UnicodeString.h"
 
+class TAboutBox;  // the toolkit's About box, one per program
+
 namespace lensfold {
 
 class TForm1;
@@ -47,5 +49,6 @@ extern bool BUSY;  // the points window is seeking to a key point
 extern TForm1 *Form1;
 extern TForm2 *Form2;
 extern TForm3 *Form3;
+extern TAboutBox *AboutBox;
 
 }  // namespace lensfold

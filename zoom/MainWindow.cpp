@@ -28,6 +28,7 @@
 #include "zoom/PointsWindow.h"
 #include "zoom/PreviewFrame.h"
 #include "zoom/VideoPanel.h"
+#include "toolkit/about/AboutBox.h"
 
 namespace lensfold {
 namespace {
@@ -241,7 +242,7 @@ void TForm1::N17Click(QObject *) { Form2->show(); }
 
 // The settings dialog and the About box come with later work.
 void TForm1::N33Click(QObject *) {}
-void TForm1::N15Click(QObject *) {}
+void TForm1::N15Click(QObject *) { AboutBox->exec(); }
 
 void TForm1::N11Click(QObject *) { ShellOpen(CurPath + QStringLiteral("/Lensfold.chm")); }
 

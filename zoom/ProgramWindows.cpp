@@ -4,6 +4,7 @@
 #include "zoom/MainWindow.h"
 #include "zoom/PointsWindow.h"
 #include "zoom/PreviewFrame.h"
+#include "toolkit/about/AboutBox.h"
 
 namespace lensfold {
 
@@ -11,6 +12,7 @@ TForm1 *CreateWindows() {
     Form1 = new TForm1();
     Form2 = new TForm2(Form1);
     Form3 = new TForm3(Form1);
+    AboutBox = new TAboutBox(Form1, AboutProgram::Lensfold);
     return Form1;
 }
 
@@ -19,6 +21,7 @@ void DestroyWindows() {
     Form1 = nullptr;
     Form2 = nullptr;
     Form3 = nullptr;
+    AboutBox = nullptr;
 }
 
 }  // namespace lensfold

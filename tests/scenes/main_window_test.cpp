@@ -563,7 +563,8 @@ TEST_F(MainWindow, WithNoVideoEveryControlDoesNothing) {
     for (QPushButton *b : Form1->Panel1->findChildren<QPushButton *>()) b->click();
     for (QAction *a : Form1->PopupMenu1->actions())
         if (a->text() != "Open") a->trigger();
-    for (QAction *a : {Form1->GIF1, Form1->SQLite1, Form1->N12, Form1->N22}) a->trigger();
+    // ("О программе" shows the About box, which the program's start makes: see the programs' tests.)
+    for (QAction *a : {Form1->GIF1, Form1->SQLite1, Form1->N22}) a->trigger();
     Form1->TrackBar1->setValue(4);
     Form1->TrackBar3->setValue(30);
     Form1->Timer1Timer(nullptr);

@@ -11,6 +11,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/MouseState.h"
 #include "platform/ui/TLabel.h"
+#include "platform/ui/WindowLook.h"
 #include "toolkit/about/AboutPictures.h"
 
 namespace {
@@ -78,6 +79,7 @@ QLabel *boldLabel(QWidget *parent, const QString &text, QPoint at) {
     font.setBold(true);
     label->setFont(font);
     label->move(at);
+    label->ensurePolished();
     label->adjustSize();
     return label;
 }
@@ -88,9 +90,7 @@ TAboutBox::TAboutBox(QWidget *mainWindow, AboutProgram program) : QDialog(mainWi
     setWindowTitle(QStringLiteral("О программе"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSize(8);
-    setFont(font);
+    SetWindowFont(this, QStringLiteral("MS Sans Serif"), 8);
     setFixedSize(l.client);
 
     Panel1 = new QFrame(this);
@@ -103,15 +103,17 @@ TAboutBox::TAboutBox(QWidget *mainWindow, AboutProgram program) : QDialog(mainWi
 
     Copyright = new QLabel(QStringLiteral("© 2026 Trunkwell. Лицензия GPL-3.0+"), Panel1);
     Copyright->move(l.notice);
+    Copyright->ensurePolished();
     Copyright->adjustSize();
 
     page_ = QUrl::fromLocalFile(TApplication::ProgramDirectory() + u'/' + QString::fromUtf8(l.page)).toString();
     Comments = new TLabel(Panel1);
     Comments->setWordWrap(true);
+    Comments->ensurePolished();
     Comments->setCursor(Qt::PointingHandCursor);
-    QPalette linkColours = Comments->palette();
-    linkColours.setColor(QPalette::WindowText, QColor(0x00, 0x66, 0xcc));  // the hot-light colour
-    Comments->setPalette(linkColours);
+    // The hot-light colour, in a blue that reads on the light and the dark styles alike; on the
+    // label's own sheet, since a style's sheet would override its palette.
+    Comments->setStyleSheet(QStringLiteral("color: #3d8ee8;"));
     const int linkWidth = l.panel.width() - 2 * l.link.x();
     Comments->setText(Comments->fontMetrics().elidedText(page_, Qt::ElideMiddle, linkWidth));
     Comments->setToolTip(page_);
@@ -128,7 +130,6 @@ TAboutBox::TAboutBox(QWidget *mainWindow, AboutProgram program) : QDialog(mainWi
         auto *image = new QLabel(Panel1);
         image->setGeometry(5, 16, 100, 100);
         image->setPixmap(QPixmap::fromImage(DrawAboutPicture(i % 3 - 1, i / 3 - 1)));
-        image->setAttribute(Qt::WA_TranslucentBackground);
         image->hide();
         *places[i] = image;
     }

@@ -2,17 +2,26 @@
 
 #include "grid/CellPlayback.h"
 #include "grid/Globals.h"
-#include "grid/MainWindow.h"
 #include "platform/media/PlaybackHelpers.h"
 
 namespace tessaly {
 
-int PlayVideo(int i) {
-    const int code = BuildPlayback(CellSlot(i), Form1->Panel1, _Left[i], _Top[i], _Width[i], _Height[i]);
+namespace {
+std::function<void(int)> &cellBuiltHook() {
+    static std::function<void(int)> hook;
+    return hook;
+}
+}  // namespace
+
+void SetCellBuiltHook(std::function<void(int)> hook) { cellBuiltHook() = std::move(hook); }
+
+int PlayVideo(int i, QWidget *panel) {
+    const int code = BuildPlayback(CellSlot(i), panel, _Left[i], _Top[i], _Width[i], _Height[i]);
     if (code != 0) return code;
     DurationSec = WholeSecondsOf(g_pSeek[i]);
     if (g_pSeek[i]) g_pSeek[i]->SetRate(Speed);
     media::SeekAbsolute(g_pSeek[i], MediaTime(POSITION[i]));
+    if (cellBuiltHook()) cellBuiltHook()(i);
     return 0;
 }
 

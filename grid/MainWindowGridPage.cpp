@@ -48,7 +48,7 @@ void TForm1::Open2Click() {
     Getcoords1Click();
     POSITION[0] = 0;
     for (int i = 0; i < ITEMS; ++i) {
-        if (PlayVideo(i) != 0) {
+        if (PlayVideo(i, Panel1) != 0) {
             for (int j = 0; j < i; ++j) CloseVideo(j);
             CoUninitialize();
             return;

@@ -12,6 +12,7 @@
 namespace {
 TApplication *g_application = nullptr;
 UnicodeString g_title;
+UnicodeString g_programDirectory;
 }
 
 TApplication *Application() { return g_application; }
@@ -94,4 +95,8 @@ void CallHandler(const std::function<void()> &handler) {
     }
 }
 
-UnicodeString TApplication::ProgramDirectory() { return QCoreApplication::applicationDirPath(); }
+UnicodeString TApplication::ProgramDirectory() {
+    return g_programDirectory.isEmpty() ? QCoreApplication::applicationDirPath() : g_programDirectory;
+}
+
+void TApplication::SetProgramDirectory(const UnicodeString &directory) { g_programDirectory = directory; }

@@ -33,6 +33,9 @@ public:
 
     // The directory of the running program, without a trailing separator.
     static UnicodeString ProgramDirectory();
+    // Puts the program's directory elsewhere (tests start the windows in a folder of their own
+    // with its own data files); empty: the running program's own again.
+    static void SetProgramDirectory(const UnicodeString &directory);
 };
 
 TApplication *Application();

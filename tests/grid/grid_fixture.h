@@ -9,6 +9,8 @@
 
 #include "grid/Globals.h"
 #include "grid/MainWindow.h"
+#include "grid/ProgramWindows.h"
+#include "platform/ui/Styles.h"
 #include "platform/media/DirectShow.h"
 #include "tests/support/test_videos.h"
 
@@ -23,7 +25,7 @@ protected:
         tessaly::VIDEO_WIDTH = 640;
         tessaly::VIDEO_HEIGHT = 480;
         comBefore_ = CoInitializeCount();
-        form = std::make_unique<tessaly::TForm1>();
+        form.reset(tessaly::CreateWindows());
         form->Timer1->stop();  // the tests tick the poll themselves
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -31,6 +33,7 @@ protected:
     }
     void TearDown() override {
         form.reset();
+        TStyleManager::TrySetStyle(QStringLiteral("Windows"));
         EXPECT_EQ(CoInitializeCount(), comBefore_) << "every grid open is paired with a close";
         EXPECT_EQ(tessaly::OPENED, false);
         EXPECT_EQ(tessaly::OPENED1, false);

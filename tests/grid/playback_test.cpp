@@ -4,8 +4,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QSlider>
-#include <atomic>
-#include <thread>
+#include "grid/GridCells.h"
 
 #include "grid_fixture.h"
 #include "platform/ui/TProgressBar.h"
@@ -141,36 +140,18 @@ TEST_F(GridWindow, AFileThatCannotPlayLeavesTheGridClosedAndReleased) {
     EXPECT_TRUE(form->Panel1->findChildren<QWidget *>().isEmpty()) << "a picture of a failed cell was left";
 }
 
-namespace {
-// True once this process holds the file open (the first cell's engine is reading it).
-bool ProcessHasOpen(const QString &file) {
-    const QString target = QFileInfo(file).absoluteFilePath();
-    for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::AllEntries | QDir::System))
-        if (fd.symLinkTarget() == target) return true;
-    return false;
-}
-}  // namespace
-
 TEST_F(GridWindow, ACellFailingAfterTheFirstReleasesEveryCellBuiltBeforeIt) {
     // The film disappears as soon as the first cell has it open: that cell plays on from its
     // open file, the next cell's build finds nothing to render.
     const QString film = test::ScratchDir("grid-vanishing") + "/film.mp4";
     QFile::remove(film);
     ASSERT_TRUE(QFile::copy(test::Video({.width = 320, .height = 240, .seconds = 18}), film));
-    std::atomic<bool> removed{false};
-    std::thread remover([&] {
-        auto waitForOpen = [&] {
-            for (int i = 0; i < 20000 && !ProcessHasOpen(film); ++i)
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
-        };
-        // The build's own look at the file is over in an instant; the engine's open lasts.
-        waitForOpen();
-        std::this_thread::sleep_for(20ms);
-        waitForOpen();
-        removed = QFile::remove(film);
+    bool removed = false;
+    SetCellBuiltHook([&](int cell) {
+        if (cell == 0) removed = QFile::remove(film);
     });
     OpenGrid(film);
-    remover.join();
+    SetCellBuiltHook({});
     ASSERT_TRUE(removed);
     EXPECT_FALSE(OPENED);
     EXPECT_EQ(test::TakeMessages(), QStringList{"hdshow: unable to render"});

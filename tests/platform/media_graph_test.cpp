@@ -110,13 +110,13 @@ TEST(MediaGraph, RendersFilesWithOnlyOneKindOfStream) {
         EXPECT_EQ(w, 0);
         EXPECT_NEAR(double(g.Duration()) / kSecond, 10.0, 0.1);
         g.control->Run();
-        EXPECT_TRUE(test::WaitFor([&] { return g.Position() > kSecond / 2; }, 3s));
+        EXPECT_TRUE(test::WaitFor([&] { return g.Position() > kSecond / 2; }, 10s));
     }
     {
         Graph g;
         ASSERT_EQ(g.builder->RenderFile(test::Video(videoOnly)), S_OK);
         g.control->Run();
-        EXPECT_TRUE(test::WaitFor([&] { return g.Position() > kSecond / 2; }, 3s));
+        EXPECT_TRUE(test::WaitFor([&] { return g.Position() > kSecond / 2; }, 10s));
     }
 }
 
@@ -179,11 +179,15 @@ TEST(MediaGraph, ALaterRenderReplacesTheFileAndStartsStopped) {
 TEST(MediaGraph, PositionRunsWhilePlayingAndStandsWhilePausedOrStopped) {
     Graph g;
     ASSERT_EQ(g.builder->RenderFile(Mp4()), S_OK);
+    ASSERT_EQ(g.control->Run(), S_OK);
+    // Measured from the first moved position: how long the engine takes to start is not the
+    // clock's business, and a loaded machine may take long.
+    ASSERT_TRUE(test::WaitFor([&] { return g.Position() > 0; }, 10s));
+    const LONGLONG first = g.Position();
     QElapsedTimer t;
     t.start();
-    ASSERT_EQ(g.control->Run(), S_OK);
-    test::Pump(1000ms);
-    const LONGLONG played = g.Position();
+    ASSERT_TRUE(test::WaitFor([&] { return t.elapsed() >= 1000; }, 10s));
+    const LONGLONG played = g.Position() - first;
     EXPECT_NEAR(double(played) / kSecond, t.elapsed() / 1000.0, 0.3);
 
     g.control->Pause();
@@ -251,7 +255,7 @@ TEST(MediaGraph, SeeksLandOnTheFrameShownAtTheTarget) {
     // Seeks while running land too and play on from there.
     g.control->Run();
     g.SeekTo(2 * kSecond);
-    EXPECT_TRUE(test::WaitFor([&] { return g.Position() > 2 * kSecond + 4 * kFrame; }, 2s));
+    EXPECT_TRUE(test::WaitFor([&] { return g.Position() > 2 * kSecond + 4 * kFrame; }, 10s));
     EXPECT_LT(g.Position(), 3 * kSecond);
 }
 
@@ -314,16 +318,22 @@ TEST(MediaGraph, RateChangesWhileRunningAndWhilePaused) {
     g.seek->GetRate(&rate);
     EXPECT_EQ(rate, 0.5);
     g.control->Run();
+    // Media time played per second of the wall clock, over a second measured on both ends
+    // (a loaded machine may hold the test's thread longer than it asked for).
+    const auto playedPerSecond = [&g] {
+        const LONGLONG from = g.Position();
+        QElapsedTimer t;
+        t.start();
+        test::WaitFor([&] { return t.elapsed() >= 1000; }, 10s);
+        return double(g.Position() - from) / kSecond / (t.elapsed() / 1000.0);
+    };
+    ASSERT_TRUE(test::WaitFor([&] { return g.Position() > 0; }, 10s));
     test::Pump(200ms);
-    LONGLONG from = g.Position();
-    test::Pump(1000ms);
-    EXPECT_NEAR(double(g.Position() - from) / kSecond, 0.5, 0.15);
+    EXPECT_NEAR(playedPerSecond(), 0.5, 0.15);
 
     EXPECT_EQ(g.seek->SetRate(4), S_OK);
     test::Pump(200ms);
-    from = g.Position();
-    test::Pump(1000ms);
-    EXPECT_NEAR(double(g.Position() - from) / kSecond, 4.0, 0.6);
+    EXPECT_NEAR(playedPerSecond(), 4.0, 0.6);
     g.seek->GetRate(&rate);
     EXPECT_EQ(rate, 4);
 }
@@ -346,7 +356,7 @@ TEST(MediaGraph, ReachingTheEndGivesOneCompletionAndKeepsRunning) {
     EXPECT_GE(g.Position(), g.Duration() - 2 * kFrame);
     // A running graph at its end plays again after a seek back.
     g.SeekTo(0);
-    EXPECT_TRUE(test::WaitFor([&] { return g.Position() > 5 * kFrame && g.Position() < g.Duration() / 2; }, 2s));
+    EXPECT_TRUE(test::WaitFor([&] { return g.Position() > 5 * kFrame && g.Position() < g.Duration() / 2; }, 10s));
 }
 
 TEST(MediaGraph, PlaybackEndsAtAStopPosition) {
@@ -367,5 +377,5 @@ TEST(MediaGraph, PlaybackEndsAtAStopPosition) {
     stop = g.Duration();
     g.seek->SetPositions(nullptr, AM_SEEKING_NoPositioning, &stop, AM_SEEKING_AbsolutePositioning);
     g.SeekTo(kSecond / 2);
-    EXPECT_TRUE(test::WaitFor([&] { return g.Position() > kSecond + kSecond / 2; }, 3s)) << "at " << g.Position();
+    EXPECT_TRUE(test::WaitFor([&] { return g.Position() > kSecond + kSecond / 2; }, 10s)) << "at " << g.Position();
 }

@@ -22,11 +22,13 @@
 #include "platform/shell/Shell.h"
 #include "platform/text/Exceptions.h"
 #include "platform/text/FloatText.h"
+#include "platform/ui/Styles.h"
 #include "platform/ui/TOpenDialog.h"
 #include "platform/ui/TProgressBar.h"
 #include "platform/ui/TStatusBar.h"
 #include "scenes/Globals.h"
 #include "scenes/MainWindow.h"
+#include "scenes/ProgramWindows.h"
 #include "scenes/SceneTable.h"
 #include "tests/support/test_videos.h"
 
@@ -91,17 +93,14 @@ protected:
         fps = 25.0;
         SetUserLocale(QLocale(QLocale::Russian, QLocale::Russia));
         waveOutSetVolume(0, 0xFFFFFFFFu);
-        Form1 = new TForm1();
-        Form3 = new TForm3(Form1);
-        Form1->show();
+        CreateWindows()->show();
         test::TakeMessages();
     }
     void TearDown() override {
         SetOpenDialogHook({});
         SetShellOpenHook(nullptr);
-        delete Form1;
-        Form1 = nullptr;
-        Form3 = nullptr;
+        DestroyWindows();
+        TStyleManager::TrySetStyle(QStringLiteral("Windows"));
         EXPECT_EQ(CoInitializeCount(), 0) << "every initialisation is paired";
         SetUserLocale(QLocale::system());
     }

@@ -19,10 +19,13 @@
 #include "platform/shell/Shell.h"
 #include "platform/text/Exceptions.h"
 #include "platform/text/FloatText.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Styles.h"
 #include "platform/ui/TOpenDialog.h"
 #include "platform/ui/TStringGrid.h"
 #include "scenes/Globals.h"
 #include "scenes/MainWindow.h"
+#include "scenes/ProgramWindows.h"
 #include "scenes/SceneDialog.h"
 #include "scenes/SceneTable.h"
 #include "tests/support/test_videos.h"
@@ -83,12 +86,10 @@ protected:
     void SetUp() override {
         dir_ = test::ScratchDir(QStringLiteral("scene_windows"));
         test::WriteBytes(dir_ + QStringLiteral("/Episodra.txt"), kTypeList);
-        Form1 = new TForm1();
+        TApplication::SetProgramDirectory(dir_);
+        CreateWindows();
         Form1->Timer1->stop();
         Form1->Timer2->stop();
-        CurPath = dir_;
-        Form2 = new TForm2(Form1);
-        Form3 = new TForm3(Form1);
         video_ = dir_ + QStringLiteral("/фильм.mp4");
         Form1->OpenDialog1->FileName = video_;
         g_pSeek = &seek_;
@@ -103,10 +104,9 @@ protected:
         PAUSED = false;
         g_pSeek = nullptr;
         pControl = nullptr;
-        delete Form1;
-        Form1 = nullptr;
-        Form2 = nullptr;
-        Form3 = nullptr;
+        DestroyWindows();
+        TApplication::SetProgramDirectory({});
+        TStyleManager::TrySetStyle(QStringLiteral("Windows"));
     }
 
     TStringGrid *grid() const { return Form3->StringGrid1; }
@@ -507,19 +507,15 @@ protected:
         video_ = dir_ + QStringLiteral("/клип.mp4");
         // 20 frames a second: 2.5 s and 4.25 s stand on frames.
         ASSERT_TRUE(QFile::copy(test::Video({.fps = 20, .seconds = 6, .audioCodec = ""}), video_));
-        Form1 = new TForm1();
-        CurPath = dir_;
-        Form2 = new TForm2(Form1);
-        Form3 = new TForm3(Form1);
-        Form1->show();
+        TApplication::SetProgramDirectory(dir_);
+        CreateWindows()->show();
         SetOpenDialogHook([this](TOpenDialog &d) { d.FileName = video_; return true; });
     }
     void TearDown() override {
         SetOpenDialogHook({});
-        delete Form1;
-        Form1 = nullptr;
-        Form2 = nullptr;
-        Form3 = nullptr;
+        DestroyWindows();
+        TApplication::SetProgramDirectory({});
+        TStyleManager::TrySetStyle(QStringLiteral("Windows"));
     }
     static void seekTo(LONGLONG target) {
         g_pSeek->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);

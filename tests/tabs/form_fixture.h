@@ -13,6 +13,8 @@
 #include "tabs/TTabControl.h"
 #include "tabs/TabsFile.h"
 #include "tabs/MainWindow.h"
+#include "tabs/ProgramWindows.h"
+#include "platform/ui/Styles.h"
 #include "tests/support/test_videos.h"
 
 namespace flipdeck_test {
@@ -29,6 +31,7 @@ protected:
     }
     void TearDown() override {
         form.reset();
+        TStyleManager::TrySetStyle(QStringLiteral("Windows"));
         test::TakeMessages();
     }
 
@@ -45,7 +48,7 @@ protected:
     }
 
     TForm1 *Start(const QStringList &afterInstance = {}) {
-        form = std::make_unique<TForm1>(nullptr, QStringList{instance} + afterInstance, folder);
+        form.reset(CreateWindows(QStringList{instance} + afterInstance, folder));
         return form.get();
     }
 

@@ -15,6 +15,7 @@
 #include "zoom/MainWindow.h"
 #include "zoom/PointsWindow.h"
 #include "zoom/PreviewFrame.h"
+#include "zoom/ProgramWindows.h"
 #include "zoom/VideoPanel.h"
 
 namespace lensfold {
@@ -33,18 +34,13 @@ protected:
     void SetUp() override {
         test::TakeMessages();
         SCALE = 100, XX = 50, YY = 50, CurFrame = 0, BUSY = false;
-        Form1 = new TForm1();
-        Form2 = new TForm2(Form1);
-        Form3 = new TForm3(Form1);
         dir = test::ScratchDir(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        CurPath = dir;
-        Form1->show();
+        TApplication::SetProgramDirectory(dir);
+        CreateWindows()->show();
     }
     void TearDown() override {
-        delete Form1;
-        Form1 = nullptr;
-        Form2 = nullptr;
-        Form3 = nullptr;
+        DestroyWindows();
+        TApplication::SetProgramDirectory({});
         EXPECT_EQ(CoInitializeCount(), 0);
     }
 

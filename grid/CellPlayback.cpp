@@ -27,27 +27,28 @@ void releaseAll(const PlaybackSlot &s) {
     SafeRelease(s.control);
     SafeRelease(s.graph);
 }
-}  // namespace
 
-int BuildPlayback(const PlaybackSlot &s, QWidget *owner, int left, int top, int width, int height) {
+// Builds the playback; `report` gets a failed step's message before anything is released.
+int build(const PlaybackSlot &s, QWidget *owner, int left, int top, int width, int height,
+          void (*report)(const QString &)) {
     hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                           reinterpret_cast<void **>(&s.graph));
     if (FAILED(hr)) {
         s.graph = nullptr;
-        ShowMessage(QStringLiteral("hdshow: CoCreateInstance() failure\n"));
+        report(QStringLiteral("hdshow: CoCreateInstance() failure\n"));
         return PLAY_NO_GRAPH;
     }
     hr = s.graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void **>(&s.control));
     if (FAILED(hr)) {
         s.control = nullptr;
-        ShowMessage(QStringLiteral("hdshow: unable to obtain IMediaControl interface\n"));
+        report(QStringLiteral("hdshow: unable to obtain IMediaControl interface\n"));
         releaseAll(s);
         return PLAY_NO_CONTROL;
     }
     hr = s.graph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void **>(&s.event));
     if (FAILED(hr)) {
         s.event = nullptr;
-        ShowMessage(QStringLiteral("hdshow: unable to obtain IMediaEvent interface\n"));
+        report(QStringLiteral("hdshow: unable to obtain IMediaEvent interface\n"));
         releaseAll(s);
         return PLAY_NO_EVENT;
     }
@@ -67,17 +68,28 @@ int BuildPlayback(const PlaybackSlot &s, QWidget *owner, int left, int top, int 
         s.window->SetWindowPosition(left, top, width, height);
     }
     if (FAILED(rendered)) {
-        ShowMessage(QStringLiteral("hdshow: unable to render"));
+        report(QStringLiteral("hdshow: unable to render"));
         releaseAll(s);
         return PLAY_NOT_RENDERED;
     }
     hr = s.control->Run();
     if (FAILED(hr)) {
-        ShowMessage(QStringLiteral("hdshow: unable to run"));
+        report(QStringLiteral("hdshow: unable to run"));
         releaseAll(s);
         return PLAY_NOT_RUN;
     }
     return 0;
+}
+
+void ignore(const QString &) {}
+}  // namespace
+
+int BuildPlayback(const PlaybackSlot &slot, QWidget *owner, int left, int top, int width, int height) {
+    return build(slot, owner, left, top, width, height, [](const QString &message) { ShowMessage(message); });
+}
+
+int BuildPlaybackQuietly(const PlaybackSlot &slot, QWidget *owner, int left, int top, int width, int height) {
+    return build(slot, owner, left, top, width, height, ignore);
 }
 
 void ReleasePlayback(const PlaybackSlot &s) {

@@ -26,6 +26,8 @@ constexpr int PLAY_NO_GRAPH = -1, PLAY_NO_CONTROL = -2, PLAY_NO_EVENT = -3, PLAY
 // rectangle and runs it. On failure the step's message is shown, everything obtained is
 // released and the code is returned; 0 on success. Records the last result in `hr`.
 int BuildPlayback(const PlaybackSlot &slot, QWidget *owner, int left, int top, int width, int height);
+// The same without a message: a playback that the user never asked for fails silently.
+int BuildPlaybackQuietly(const PlaybackSlot &slot, QWidget *owner, int left, int top, int width, int height);
 
 // Releases a playback: picture first, then the stopped graph's interfaces.
 void ReleasePlayback(const PlaybackSlot &slot);

@@ -15,9 +15,11 @@ GridProgress PollGridProgress(double lastCellSec, double segmentStart, double du
         d = segmentStart;
     }
     if (durationSec > 0) {
-        const double thousandths = items * ((d - segmentStart) * 1000) / durationSec;
+        // A cell may stand a frame before its segment's start (or past its end) for a moment:
+        // the text is held within the segment as the bar is.
+        const double thousandths = std::clamp(items * ((d - segmentStart) * 1000) / durationSec, 0.0, 1000.0);
         p.percent = std::ceil(thousandths) / 10;
-        p.bar = std::clamp(static_cast<int>(std::trunc(thousandths)), 0, 1000);
+        p.bar = static_cast<int>(std::trunc(thousandths));
     }
     return p;
 }

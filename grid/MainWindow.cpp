@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <tuple>
 
+#include "grid/CellLoop.h"
 #include "grid/CellRegroup.h"
 #include "grid/Globals.h"
 #include "platform/ui/Application.h"
@@ -154,6 +155,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
     buildMenus();
 
     regroup_ = new CellRegroup(this);
+    loop_ = new CellLoop(regroup_, Panel1, this);
     Timer1 = new QTimer(this);
     Timer1->setInterval(200);
 

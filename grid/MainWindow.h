@@ -20,6 +20,7 @@ class TStatusBar;
 
 namespace tessaly {
 
+class CellLoop;
 class CellRegroup;
 
 class TForm1 : public QMainWindow {
@@ -134,6 +135,7 @@ private:
     void followSystemVolume();
 
     CellRegroup *regroup_;
+    CellLoop *loop_;
     int activePage_ = 0;
     bool pageChangeByCode_ = false;
 };

@@ -4,6 +4,7 @@
 #include <QSlider>
 
 #include "grid/BarScales.h"
+#include "grid/CellLoop.h"
 #include "grid/Globals.h"
 #include "grid/GridCells.h"
 #include "grid/MainWindow.h"
@@ -34,7 +35,10 @@ void TForm1::TrackBar3Change() { volumeBarChanged(TrackBar3, GroupBox3, TrackBar
 
 void TForm1::TrackBar2Change() {
     Speed = SpeedForPosition(TrackBar2->value());
-    if (OPENED) SetCellRates(Speed);
+    if (OPENED) {
+        SetCellRates(Speed);
+        loop_->SetRate(Speed);
+    }
     GroupBox2->setTitle(speedCaption(Speed));
 }
 

@@ -5,10 +5,12 @@
 
 #include "grid/CellLayout.h"
 #include "grid/CellPlayback.h"
+#include "grid/CellLoop.h"
 #include "grid/CellRegroup.h"
 #include "grid/GridCells.h"
 #include "grid/Globals.h"
 #include "grid/MainWindow.h"
+#include "platform/media/GraphPreparation.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -47,6 +49,9 @@ void TForm1::Open2Click() {
     }
     Getcoords1Click();
     POSITION[0] = 0;
+    // Every cell's engine, and the one that waits for the first loop, start and load the film
+    // all at once; the cells below are still built one after another, in their order.
+    const media::GraphPreparation prepared(PlayFile, ITEMS + 1, media::PictureUse::Small);
     for (int i = 0; i < ITEMS; ++i) {
         if (PlayVideo(i, Panel1) != 0) {
             for (int j = 0; j < i; ++j) CloseVideo(j);
@@ -65,6 +70,7 @@ void TForm1::Open2Click() {
     }
     OPENED = true;
     PAUSED = false;
+    loop_->PrepareSpare();
     // The cells were started one after another as they were built: start them again together.
     regroup_->SeekCells(0.0);
 }
@@ -73,6 +79,7 @@ void TForm1::Stop1Click() {
     regroup_->Cancel();
     if (OPENED) {
         for (int i = ITEMS - 1; i >= 0; --i) CloseVideo(i);
+        loop_->ReleaseSpare();
         CoUninitialize();
         OPENED = false;
     }
@@ -109,12 +116,14 @@ void TForm1::Getcoords1Click() {
 }
 
 void TForm1::Setcoords1Click() {
-    if (OPENED) PlaceCellWindows();
+    if (!OPENED) return;
+    PlaceCellWindows();
+    loop_->PlaceSpare();
 }
 
 void TForm1::FormResize() {
     Getcoords1Click();
-    if (OPENED) PlaceCellWindows();
+    Setcoords1Click();
     if (OPENED1) {
         const FitMargins m = FitVideoIntoPanel(Panel6->width(), Panel6->height(), VIDEO_WIDTH, VIDEO_HEIGHT);
         Panel3->setGeometry(m.horizontal, m.vertical, Panel6->width() - 2 * m.horizontal,

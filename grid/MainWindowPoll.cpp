@@ -5,7 +5,7 @@
 
 #include "grid/CellLayout.h"
 #include "grid/CellPlayback.h"
-#include "grid/CellRegroup.h"
+#include "grid/CellLoop.h"
 #include "grid/Globals.h"
 #include "grid/GridCells.h"
 #include "grid/GridProgress.h"
@@ -32,9 +32,12 @@ void TForm1::Timer1Timer() {
 
 void TForm1::pollGrid(UnicodeString &text, bool middleButton) {
     const int last = ITEMS - 1;
-    const GridProgress p = PollGridProgress(Seconds(media::CurrentPosition(g_pSeek[last])), POSITION[last], DurationSec, ITEMS,
-                                            ReachedEnd(pEvent[last]));
-    if (p.restart) regroup_->SeekCells(0.0);
+    const double lastCellSec = Seconds(media::CurrentPosition(g_pSeek[last]));
+    const GridProgress p = PollGridProgress(lastCellSec, POSITION[last], DurationSec, ITEMS, ReachedEnd(pEvent[last]));
+    if (p.restart)
+        loop_->Restart(lastCellSec);
+    else
+        loop_->Schedule(lastCellSec);
     if (PageControl1->currentIndex() == 1)
         text = QStringLiteral("Табличное воспроизведение: ") + FloatToStr(p.percent) + QStringLiteral("%");
     ProgressBar1->setValue(p.bar);

@@ -55,8 +55,12 @@ double DecimalSecondsValue(const UnicodeString &text) {
     bool ok = false;
     const double value = text.mid(start, end - start).toDouble(&ok);
     if (ok) return value;
-    // Out of range: the sign decides which infinity, as the C runtime does.
-    return text[start] == u'-' ? -HUGE_VAL : HUGE_VAL;
+    // Out of range, read as the C runtime reads it: a number too large is the infinity of its
+    // sign, one too small to be told from zero is zero ("7E-874"). QString::toDouble gives an
+    // infinity for the first and 0 for the second.
+    const bool negative = text[start] == u'-';
+    if (std::isinf(value)) return negative ? -HUGE_VAL : HUGE_VAL;
+    return negative ? -0.0 : 0.0;
 }
 
 std::int32_t TruncToInt32(double value) { return truncSaturating<std::int32_t>(value); }

@@ -13,7 +13,8 @@ std::int32_t HundredthsOfMediaTime(std::int64_t mediaTime);
 UnicodeString DecimalSecondsText(std::int32_t hundredths);
 
 // The leading number of the text, dot as decimal point (leading white space and a sign
-// allowed, an exponent too); 0 when the text does not begin with a number.
+// allowed, an exponent too); 0 when the text does not begin with a number. Out of range, as the
+// C runtime: an infinity for a number too large, 0 for one too small.
 double DecimalSecondsValue(const UnicodeString &text);
 
 // Truncation toward zero that saturates at the type's limits instead of overflowing.

@@ -264,9 +264,19 @@ void TForm1::buildPopupMenus() {
 UnicodeString TForm1::OpenDialog1FileName() const { return OpenDialog1->FileName; }
 
 void TForm1::N3Click(QObject *) {
+    const UnicodeString previous = OpenDialog1->FileName;
+    const QStringList previousFiles = OpenDialog1->Files;
     if (!OpenDialog1->Execute()) return;
-    // A scene document the reader rejects throws here, and the video is not opened.
-    Form3->Open1Click(nullptr);
+    // A scene document the reader rejects throws here, and the video is not opened. The video
+    // that plays on stays the current one: its name is what the save and the exports write to,
+    // and the rejected document must not be overwritten with the other video's scenes.
+    try {
+        Form3->Open1Click(nullptr);
+    } catch (...) {
+        OpenDialog1->FileName = previous;
+        OpenDialog1->Files = previousFiles;
+        throw;
+    }
     Form3->show();
     Open1Click(nullptr);
     // The first open since start builds the graph twice.

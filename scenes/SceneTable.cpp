@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <numeric>
 
 #include "platform/media/PlaybackHelpers.h"
 #include "platform/ui/Application.h"
@@ -167,18 +169,23 @@ void TForm3::N10Click(QObject *) {
 }
 
 void TForm3::N13Click(QObject *) {
+    // The order of passes that swap neighbours whose starts are out of order: by start, rows
+    // with equal starts in their previous order. A stable sort gives that order in n log n, each
+    // start read once; the number column stays where it is.
     const int rows = StringGrid1->RowCount();
-    for (int pass = 0; pass < rows - 1; ++pass) {
-        for (int i = 1; i <= rows - 2; ++i) {
-            if (DecimalSecondsValue(StringGrid1->Cell(1, i)) > DecimalSecondsValue(StringGrid1->Cell(1, i + 1))) {
-                for (int c = 1; c < kColumns; ++c) {
-                    const UnicodeString t = StringGrid1->Cell(c, i);
-                    StringGrid1->SetCell(c, i, StringGrid1->Cell(c, i + 1));
-                    StringGrid1->SetCell(c, i + 1, t);
-                }
-            }
-        }
+    std::vector<double> starts(rows);
+    for (int r = 1; r < rows; ++r) starts[r] = DecimalSecondsValue(StringGrid1->Cell(1, r));
+    std::vector<int> order(rows - 1);
+    std::iota(order.begin(), order.end(), 1);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return starts[a] < starts[b]; });
+    if (std::is_sorted(order.begin(), order.end())) return;
+    const std::vector<SceneFields> scenes = Scenes();
+    StringGrid1->setUpdatesEnabled(false);
+    for (int i = 0; i < rows - 1; ++i) {
+        if (order[i] == i + 1) continue;
+        for (int c = 1; c < kColumns; ++c) StringGrid1->SetCell(c, i + 1, scenes[order[i] - 1][c - 1]);
     }
+    StringGrid1->setUpdatesEnabled(true);
 }
 
 void TForm3::Save1Click(QObject *) {

@@ -76,8 +76,9 @@ void TForm1::removeRecord(int row) {
 }
 
 void TForm1::removeRecordsOfGroup(const UnicodeString &group) {
-    for (int r = ELEMENTS - 1; r >= 0; --r)
-        if (StringGrid1.Cell(0, r) == group) removeRecord(r);
+    // The loaded record keeps its identity while records before it go.
+    CURRENT = StringGrid1.RemoveGroup(group, CURRENT);
+    syncElements();
 }
 
 void TForm1::Defaulttabs1Click(QObject *) {

@@ -15,6 +15,19 @@ void MovieTable::MoveToEnd(int row) {
     rows_.append(moved);
 }
 
+int MovieTable::RemoveGroup(const UnicodeString &group, int keptRow) {
+    int kept = -1;
+    qsizetype out = 0;
+    for (qsizetype r = 0; r < rows_.size(); ++r) {
+        if (rows_[r][0] == group) continue;
+        if (r == keptRow) kept = static_cast<int>(out);
+        if (out != r) rows_[out] = std::move(rows_[r]);
+        ++out;
+    }
+    rows_.resize(out);
+    return kept;
+}
+
 QList<int> MovieTable::RowsOfGroup(const UnicodeString &group) const {
     QList<int> rows;
     for (int r = 0; r < Count(); ++r)

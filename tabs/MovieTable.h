@@ -23,6 +23,9 @@ public:
     int Append();
     int Append(const MovieRecord &record);
     void Remove(int row) { rows_.removeAt(row); }
+    // Removes every record of the group in one pass (the others keep their order); returns the
+    // new index of the given row, or -1 when it was removed.
+    int RemoveGroup(const UnicodeString &group, int keptRow);
     void Clear() { rows_.clear(); }
     // Moves the record to the end; the later records move up by one.
     void MoveToEnd(int row);

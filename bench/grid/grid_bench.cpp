@@ -30,6 +30,7 @@ constexpr double kFilmSeconds = 240;
 // The step check: ten loops of 6 x 6 on a film of one-second segments.
 constexpr double kShortFilmSeconds = 36;
 constexpr double kWarmUpSeconds = 3;
+constexpr double kFilmFps = 25;
 
 struct Film {
     const char *name;
@@ -44,6 +45,9 @@ struct Cost {
     double advanced = 0;  // media seconds each player moved on in the window
     double window = 0;    // wall seconds
     double peakMiB = 0;
+    double pictures = 0;     // pictures shown by all the cells in the window
+    double longestStill = 0;  // seconds: the longest time one cell's picture stood still
+    double PicturesPerCellSecond(int cells) const { return window > 0 && cells > 0 ? pictures / cells / window : 0; }
     double PerPlaybackSecond(bool withX) const { return advanced > 0 ? (cpu + (withX ? xCpu : 0)) / advanced : 0; }
     double RealTime() const { return window > 0 ? advanced / window : 0; }
 };
@@ -59,8 +63,8 @@ QString makeFilm(const QString &dir, const Film &f, double seconds) {
     const QString part = path + ".part.mp4";
     QProcess ffmpeg;
     ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                            QStringLiteral("testsrc2=size=%1x%2:rate=25:duration=%3,noise=alls=12:allf=t")
-                                .arg(f.width).arg(f.height).arg(seconds),
+                            QStringLiteral("testsrc2=size=%1x%2:rate=%3:duration=%4,noise=alls=12:allf=t")
+                                .arg(f.width).arg(f.height).arg(kFilmFps).arg(seconds),
                             "-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:duration=%1").arg(seconds),
                             // A film's usual bit rate: the noise keeps the encoder using all of it.
                             "-c:v", "libx264", "-preset", "veryfast", "-b:v", QStringLiteral("%1k").arg(f.kbps),
@@ -75,14 +79,19 @@ QString makeFilm(const QString &dir, const Film &f, double seconds) {
     return path;
 }
 
-// Reads the child's lines until one starts with the prefix; also keeps the last "adv" value.
-QString readLineStartingWith(QProcess &p, const char *prefix, int timeoutMs, double *advance = nullptr) {
+// Reads the child's lines until one starts with the prefix; also keeps the last "adv" values.
+QString readLineStartingWith(QProcess &p, const char *prefix, int timeoutMs, double *advance = nullptr,
+                             double *pictures = nullptr) {
     QElapsedTimer t;
     t.start();
     do {
         while (p.canReadLine()) {
             const QString line = QString::fromUtf8(p.readLine()).trimmed();
-            if (advance && line.startsWith(QLatin1String("adv "))) *advance = line.mid(4).toDouble();
+            if (advance && line.startsWith(QLatin1String("adv "))) {
+                const QStringList f = line.split(' ');
+                *advance = f.value(1).toDouble();
+                if (pictures) *pictures = f.value(2).toDouble();
+            }
             if (prefix && line.startsWith(QLatin1String(prefix))) return line;
         }
         if (p.state() == QProcess::NotRunning) return {};
@@ -94,7 +103,8 @@ QString readLineStartingWith(QProcess &p, const char *prefix, int timeoutMs, dou
 struct GridRun {
     Cost cost;
     int panelWidth = 0, panelHeight = 0;
-    QString result;
+    double openSeconds = 0;
+    QString result, closed;
 };
 
 GridRun measureGrid(int n, const QString &film, double measure, double runSeconds = 0) {
@@ -105,9 +115,10 @@ GridRun measureGrid(int n, const QString &film, double measure, double runSecond
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
                 {"--child", QString::number(n), film,
-                 QString::number(runSeconds > 0 ? runSeconds : kWarmUpSeconds + measure + 1)});
+                 QString::number(runSeconds > 0 ? runSeconds : kWarmUpSeconds + measure + 1),
+                 QString::number(kWarmUpSeconds)});
     const QStringList ready = readLineStartingWith(child, "ready", 180000).split(' ');
-    if (ready.size() != 3) {
+    if (ready.size() != 4) {
         std::fprintf(stderr, "the grid did not open: %s\n", child.readAllStandardError().constData());
         child.kill();
         child.waitForFinished();
@@ -115,11 +126,12 @@ GridRun measureGrid(int n, const QString &film, double measure, double runSecond
     }
     run.panelWidth = ready[1].toInt();
     run.panelHeight = ready[2].toInt();
+    run.openSeconds = ready[3].toDouble();
     const pid_t pid = static_cast<pid_t>(child.processId()), x = bench::XServerPid();
     sleepSeconds(kWarmUpSeconds);
-    double adv0 = 0, adv1 = 0;
+    double adv0 = 0, adv1 = 0, pictures0 = 0, pictures1 = 0;
     child.waitForReadyRead(0);
-    readLineStartingWith(child, nullptr, 0, &adv0);
+    readLineStartingWith(child, nullptr, 0, &adv0, &pictures0);
     const double cpu0 = bench::CpuSeconds(pid), x0 = x ? bench::CpuSeconds(x) : 0;
     QElapsedTimer window;
     window.start();
@@ -127,12 +139,15 @@ GridRun measureGrid(int n, const QString &film, double measure, double runSecond
     const double cpu1 = bench::CpuSeconds(pid), x1 = x ? bench::CpuSeconds(x) : 0;
     run.cost.window = window.elapsed() / 1000.0;
     child.waitForReadyRead(0);
-    readLineStartingWith(child, nullptr, 0, &adv1);
+    readLineStartingWith(child, nullptr, 0, &adv1, &pictures1);
     run.cost.peakMiB = bench::PeakMemoryMiB(pid);
     run.cost.cpu = cpu1 - cpu0;
     run.cost.xCpu = x1 - x0;
     run.cost.advanced = adv1 - adv0;
+    run.cost.pictures = pictures1 - pictures0;
     run.result = readLineStartingWith(child, "result", 60000);
+    run.cost.longestStill = run.result.split(' ').value(4).toDouble();
+    run.closed = readLineStartingWith(child, "closed", 30000).mid(7);
     child.waitForFinished(30000);
     return run;
 }
@@ -169,23 +184,45 @@ Cost measurePeers(int n, const Film &film, int panelWidth, int panelHeight, doub
         for (auto &p : peers) total += std::max(0.0, read(static_cast<pid_t>(p->processId())));
         return total;
     };
-    std::vector<double> last(items, -1), advanced(items, 0);
+    std::vector<double> last(items, -1), advanced(items, 0), stillSince(items, 0);
+    QElapsedTimer clock;
+    clock.start();
     auto sample = [&] {
+        const double t = clock.elapsed() / 1000.0;
         for (int i = 0; i < items; ++i) {
             const double now = sockets[i]->Position();
             if (now < 0) continue;
-            if (last[i] >= 0 && now > last[i]) advanced[i] += now - last[i];
+            if (last[i] >= 0 && now > last[i]) {
+                advanced[i] += now - last[i];
+            } else if (last[i] >= 0 && now < last[i]) {
+                // The A-B loop: the end of the segment, then the new start.
+                const double segmentStart = i * segment;
+                advanced[i] += std::max(0.0, segmentStart + segment - last[i]) + std::max(0.0, now - segmentStart);
+            }
+            if (last[i] >= 0 && now == last[i])
+                cost.longestStill = std::max(cost.longestStill, t - stillSince[i]);
+            else
+                stillSince[i] = t;
             last[i] = now;
         }
     };
+    // Pictures shown: the frames of the film each player moved over, less those it dropped.
+    auto dropped = [&] {
+        double total = 0;
+        for (auto &s : sockets)
+            total += std::max(0.0, s->Property("frame-drop-count")) + std::max(0.0, s->Property("decoder-frame-drop-count"));
+        return total;
+    };
     sample();
+    const double dropped0 = dropped();
     const double cpu0 = sum(bench::CpuSeconds), x0 = x ? bench::CpuSeconds(x) : 0;
     QElapsedTimer window;
     window.start();
     while (window.elapsed() < measure * 1000) {
-        sleepSeconds(0.2);
+        sleepSeconds(0.1);
         sample();
     }
+    const double dropped1 = dropped();
     const double cpu1 = sum(bench::CpuSeconds), x1 = x ? bench::CpuSeconds(x) : 0;
     cost.window = window.elapsed() / 1000.0;
     cost.peakMiB = sum(bench::PeakMemoryMiB);
@@ -194,6 +231,7 @@ Cost measurePeers(int n, const Film &film, int panelWidth, int panelHeight, doub
     double total = 0;
     for (double a : advanced) total += a;
     cost.advanced = total / items;
+    cost.pictures = std::max(0.0, total * kFilmFps - (dropped1 - dropped0));
     sockets.clear();
     for (auto &p : peers) p->terminate();
     for (auto &p : peers)
@@ -207,8 +245,9 @@ double ratio(double a, double b) { return b > 0 ? a / b : 0; }
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc >= 5 && QLatin1String(argv[1]) == QLatin1String("--child"))
-        return bench::RunGridChild(argc, argv, std::atoi(argv[2]), QString::fromLocal8Bit(argv[3]), std::atof(argv[4]));
+    if (argc >= 6 && QLatin1String(argv[1]) == QLatin1String("--child"))
+        return bench::RunGridChild(argc, argv, std::atoi(argv[2]), QString::fromLocal8Bit(argv[3]), std::atof(argv[4]),
+                                   std::atof(argv[5]));
 
     if (!std::getenv("DISPLAY")) {
         // The grid draws: run the whole comparison on one virtual screen.
@@ -234,9 +273,13 @@ int main(int argc, char **argv) {
     for (Film &f : films) f.path = makeFilm(dir, f, kFilmSeconds);
 
     std::printf("\nCPU: CPU seconds per second of playback (the players' own; then with the X server's drawing).\n"
-                "Real time: seconds of film played per wall second. Memory: peak resident MiB (the peers' summed).\n");
-    std::printf("%-6s %-4s | %7s %7s %6s | %7s %7s %6s | %9s %9s | %7s %7s %6s | %s\n", "film", "grid", "CPU", "mpv", "ratio",
-                "CPU+X", "mpv+X", "ratio", "real time", "mpv", "MiB", "mpv", "ratio", "loops spread");
+                "Real time: seconds of film played per wall second, loops included. Memory: peak resident MiB (the peers'\n"
+                "summed). Pictures: pictures shown per second per cell. Still: the longest time one cell's picture stood\n"
+                "still (loops included). Open: seconds until the grid's open returned. Closed: MiB the grid's process\n"
+                "keeps once the grid is closed.\n");
+    std::printf("%-6s %-4s | %5s %5s %5s | %5s %5s %5s | %5s %5s | %5s %5s %5s | %5s %5s | %5s %5s | %5s %6s | %s\n", "film",
+                "grid", "CPU", "mpv", "ratio", "CPU+X", "mpv+X", "ratio", "real", "mpv", "MiB", "mpv", "ratio", "pict",
+                "mpv", "still", "mpv", "open", "closed", "loops spread");
     for (const Film &film : films) {
         for (int n = first; n <= last; ++n) {
             const GridRun ours = measureGrid(n, film.path, measure);
@@ -244,23 +287,33 @@ int main(int argc, char **argv) {
             const Cost peers = measurePeers(n, film, ours.panelWidth, ours.panelHeight, measure);
             const QStringList r = ours.result.split(' ');
             const Cost &o = ours.cost;
-            std::printf("%-6s %dx%d  | %7.2f %7.2f %6.2f | %7.2f %7.2f %6.2f | %9.2f %9.2f | %7.0f %7.0f %6.2f | %s %s\n",
+            std::printf("%-6s %dx%d  | %5.2f %5.2f %5.2f | %5.2f %5.2f %5.2f | %5.2f %5.2f | %5.0f %5.0f %5.2f | %5.1f %5.1f | "
+                        "%5.2f %5.2f | %5.2f %6s | %s %s\n",
                         film.name, n, n, o.PerPlaybackSecond(false), peers.PerPlaybackSecond(false),
                         ratio(o.PerPlaybackSecond(false), peers.PerPlaybackSecond(false)), o.PerPlaybackSecond(true),
                         peers.PerPlaybackSecond(true), ratio(o.PerPlaybackSecond(true), peers.PerPlaybackSecond(true)),
                         o.RealTime(), peers.RealTime(), o.peakMiB, peers.peakMiB, ratio(o.peakMiB, peers.peakMiB),
-                        qPrintable(r.value(2)), qPrintable(r.value(3)));
+                        o.PicturesPerCellSecond(n * n), peers.PicturesPerCellSecond(n * n), o.longestStill,
+                        peers.longestStill, ours.openSeconds, qPrintable(ours.closed), qPrintable(r.value(2)),
+                        qPrintable(r.value(3)));
             std::fflush(stdout);
         }
     }
 
-    // Ten loops of a 6 x 6 grid: do the cells stay in step?
-    Film shortFilm = films[0];
-    shortFilm.path = makeFilm(dir, shortFilm, kShortFilmSeconds);
-    const GridRun steps = measureGrid(6, shortFilm.path, measure, 20);
-    const QStringList r = steps.result.split(' ');
-    std::printf("\n720p 6x6 on a %g s film (1 s segments): %s loops in 20 s, cells within %s s of each other "
-                "afterwards, real time %s\n",
-                kShortFilmSeconds, qPrintable(r.value(2)), qPrintable(r.value(3)), qPrintable(r.value(1)));
+    // A 6 x 6 grid of one-second segments: real time with a loop every second, and whether the
+    // cells stay in step after ten loops and more.
+    for (const Film &film : films) {
+        if (last < 6) break;
+        Film shortFilm = film;
+        shortFilm.path = makeFilm(dir, shortFilm, kShortFilmSeconds);
+        const double runSeconds = kWarmUpSeconds + 12 + 1;
+        const GridRun steps = measureGrid(6, shortFilm.path, 12, runSeconds);
+        const QStringList r = steps.result.split(' ');
+        std::printf("%s 6x6 on a %g s film (1 s segments): %s loops in %g s, real time %s, cells within %s s of each "
+                    "other afterwards, pictures per cell %.1f/s, longest still picture %s s\n",
+                    film.name, kShortFilmSeconds, qPrintable(r.value(2)), runSeconds, qPrintable(r.value(1)),
+                    qPrintable(r.value(3)), steps.cost.PicturesPerCellSecond(36), qPrintable(r.value(4)));
+        std::fflush(stdout);
+    }
     return 0;
 }

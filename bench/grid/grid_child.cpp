@@ -5,11 +5,15 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <unistd.h>
+#include <vector>
 
 #include "grid/Globals.h"
 #include "grid/MainWindow.h"
+#include "platform/media/FilterGraph.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Styles.h"
+#include "process_stats.h"
 
 namespace bench {
 
@@ -19,9 +23,52 @@ double cellSeconds(int i) {
     if (tessaly::g_pSeek[i]) tessaly::g_pSeek[i]->GetCurrentPosition(&p);
     return p / 1e7;
 }
+
+std::uint64_t picturesDrawn(int i) {
+    auto *graph = static_cast<media::FilterGraph *>(tessaly::pGraph[i]);
+    return graph ? graph->PicturesDrawn() : 0;
+}
+
+// Every cell's pictures, sampled often: how many were drawn, and the longest time one cell's
+// picture stood still (a loop that seeks shows up there).
+class PictureWatch {
+public:
+    void Sample(qint64 nowMs, bool counting) {
+        const int items = tessaly::ITEMS;
+        graphs_.resize(items, nullptr);
+        counts_.resize(items, 0);
+        since_.resize(items, nowMs);
+        for (int i = 0; i < items; ++i) {
+            const std::uint64_t count = picturesDrawn(i);
+            if (graphs_[i] != tessaly::pGraph[i]) {
+                // Another playback moved into the cell: its pictures are new ones.
+                graphs_[i] = tessaly::pGraph[i];
+                counts_[i] = count;
+                since_[i] = nowMs;
+                continue;
+            }
+            if (count == counts_[i]) {
+                if (counting) longestStillMs_ = std::max(longestStillMs_, nowMs - since_[i]);
+                continue;
+            }
+            if (counting) frames_ += count - counts_[i];
+            counts_[i] = count;
+            since_[i] = nowMs;
+        }
+    }
+    std::uint64_t Frames() const { return frames_; }
+    qint64 LongestStillMs() const { return longestStillMs_; }
+
+private:
+    std::vector<void *> graphs_;
+    std::vector<std::uint64_t> counts_;
+    std::vector<qint64> since_;
+    std::uint64_t frames_ = 0;
+    qint64 longestStillMs_ = 0;
+};
 }  // namespace
 
-int RunGridChild(int argc, char **argv, int n, const QString &file, double seconds) {
+int RunGridChild(int argc, char **argv, int n, const QString &file, double seconds, double warmUpSeconds) {
     TApplication app(argc, argv);
     TStyleManager::TrySetStyle(QStringLiteral("Cyan Dusk"));
     app.SetTitle(QStringLiteral("Tessaly"));
@@ -34,28 +81,41 @@ int RunGridChild(int argc, char **argv, int n, const QString &file, double secon
     form.SetActivePage(1);
     QCoreApplication::processEvents();
     tessaly::PlayFile = file;
+    QElapsedTimer opening;
+    opening.start();
     form.Open2Click();
+    const double openSeconds = opening.elapsed() / 1000.0;
     if (!tessaly::OPENED) {
         std::printf("failed\n");
         return 1;
     }
-    std::printf("ready %d %d\n", form.Panel1->width(), form.Panel1->height());
+    std::printf("ready %d %d %.3f\n", form.Panel1->width(), form.Panel1->height(), openSeconds);
     std::fflush(stdout);
 
     const int last = tessaly::ITEMS - 1;
+    const double segment = tessaly::DurationSec / tessaly::ITEMS;
     double previous = cellSeconds(last), advanced = 0;
     int loops = 0;
     QElapsedTimer wall;
     wall.start();
+    PictureWatch pictures;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout,
+                     [&] { pictures.Sample(wall.elapsed(), wall.elapsed() >= warmUpSeconds * 1000); });
+    watcher.start(10);
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, [&] {
         const double now = cellSeconds(last);
-        if (now < previous)
+        if (now < previous) {
+            // A loop: the rest of the segment before it, and the new one's start after it.
             ++loops;
-        else
+            advanced += std::max(0.0, tessaly::POSITION[last] + segment - previous) +
+                        std::max(0.0, now - tessaly::POSITION[last]);
+        } else {
             advanced += now - previous;
+        }
         previous = now;
-        std::printf("adv %.3f\n", advanced);
+        std::printf("adv %.3f %llu\n", advanced, static_cast<unsigned long long>(pictures.Frames()));
         std::fflush(stdout);
         if (wall.elapsed() >= seconds * 1000) app.quit();
     });
@@ -73,10 +133,16 @@ int RunGridChild(int argc, char **argv, int n, const QString &file, double secon
         lo = std::min(lo, into);
         hi = std::max(hi, into);
     }
-    // The time lost to restarts is not playback: count only the advance between samples.
-    std::printf("result %.3f %d %.3f\n", advanced / std::max(elapsed - loops * 0.2, 0.001), loops, hi - lo);
+    std::printf("result %.3f %d %.3f %.3f\n", advanced / std::max(elapsed, 0.001), loops, hi - lo,
+                pictures.LongestStillMs() / 1000.0);
     std::fflush(stdout);
     form.Stop1Click();
+    // What stays with the process once the grid is closed and its engines are gone.
+    QElapsedTimer gone;
+    gone.start();
+    while (gone.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    std::printf("closed %.0f\n", ResidentMiB(getpid()));
+    std::fflush(stdout);
     return 0;
 }
 

@@ -4,11 +4,13 @@
 
 namespace bench {
 
-// Opens the grid on the file, prints "ready <panel width> <panel height>", plays for the given
-// seconds printing "adv <seconds>" (the media seconds the last cell has played so far) every
-// 200 ms, then prints "result <real-time ratio> <loops> <spread>": media seconds the last cell
-// advanced per wall second, the segment restarts seen, and the largest difference between two
-// cells' distances into their segments once paused.
-int RunGridChild(int argc, char **argv, int n, const QString &file, double seconds);
+// Opens the grid on the file, prints "ready <panel width> <panel height> <open seconds>",
+// plays for the given seconds printing "adv <seconds> <pictures>" every 200 ms (the media
+// seconds the last cell has played so far, loops included, and the pictures every cell has
+// drawn since the warm-up), then prints "result <real-time ratio> <loops> <spread> <still>":
+// media seconds the last cell advanced per wall second over the whole run, the segment
+// restarts seen, the largest difference between two cells' distances into their segments
+// once paused, and the longest time one cell's picture stood still after the warm-up.
+int RunGridChild(int argc, char **argv, int n, const QString &file, double seconds, double warmUpSeconds);
 
 }  // namespace bench

@@ -29,10 +29,13 @@ bool PeerSocket::connectOnce() {
     return true;
 }
 
-double PeerSocket::Position() {
+double PeerSocket::Position() { return Property("playback-time"); }
+
+double PeerSocket::Property(const char *name) {
     if (!connectOnce()) return -1;
-    const char request[] = "{\"command\":[\"get_property\",\"playback-time\"],\"request_id\":7}\n";
-    if (write(fd_, request, sizeof(request) - 1) < 0) return -1;
+    const std::string request =
+        std::string("{\"command\":[\"get_property\",\"") + name + "\"],\"request_id\":7}\n";
+    if (write(fd_, request.data(), request.size()) < 0) return -1;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
     while (std::chrono::steady_clock::now() < deadline) {
         for (std::size_t nl; (nl = pending_.find('\n')) != std::string::npos;) {

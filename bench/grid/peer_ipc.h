@@ -1,5 +1,5 @@
 #pragma once
-// A command-line player's JSON control socket: reads its playback position.
+// A command-line player's JSON control socket: reads its playback position and counters.
 #include <string>
 
 namespace bench {
@@ -14,6 +14,8 @@ public:
     const std::string &Path() const { return path_; }
     // The player's position in seconds, or a negative value when it does not answer.
     double Position();
+    // A numeric property, or a negative value when it cannot be read.
+    double Property(const char *name);
 
 private:
     bool connectOnce();

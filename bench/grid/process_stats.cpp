@@ -26,11 +26,12 @@ double CpuSeconds(pid_t pid) {
     return static_cast<double>(utime + stime) / sysconf(_SC_CLK_TCK);
 }
 
-double PeakMemoryMiB(pid_t pid) {
+namespace {
+double statusMiB(pid_t pid, const std::string &wanted) {
     std::ifstream f("/proc/" + std::to_string(pid) + "/status");
     std::string key;
     while (f >> key) {
-        if (key == "VmHWM:") {
+        if (key == wanted) {
             double kib = 0;
             f >> kib;
             return kib / 1024.0;
@@ -39,6 +40,11 @@ double PeakMemoryMiB(pid_t pid) {
     }
     return -1;
 }
+}  // namespace
+
+double PeakMemoryMiB(pid_t pid) { return statusMiB(pid, "VmHWM:"); }
+
+double ResidentMiB(pid_t pid) { return statusMiB(pid, "VmRSS:"); }
 
 pid_t XServerPid() {
     const char *display = std::getenv("DISPLAY");

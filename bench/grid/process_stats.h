@@ -10,6 +10,8 @@ namespace bench {
 double CpuSeconds(pid_t pid);
 // Peak resident memory of the process so far, in MiB; -1 when it is gone.
 double PeakMemoryMiB(pid_t pid);
+// Resident memory of the process now, in MiB; -1 when it is gone.
+double ResidentMiB(pid_t pid);
 // The X server of the display in DISPLAY, or 0 when it cannot be found.
 pid_t XServerPid();
 

@@ -112,9 +112,9 @@ int main(int argc, char **argv) {
         Row("CPU per second of playback", ours.cpu, theirs.cpu, "s/s");
         std::printf("\ngraph creation before the open: %.2f ms\n", create);
         std::printf("CPU per second, graph drawn at 960x540: %.2f s/s (mpv draws nothing here)\n", drawnCpu);
-        std::printf("goals: open and CPU ratio <= 1.2; frame step forward median < 50 ms: %s\n",
-                    ours.open <= 1.2 * theirs.open && ours.cpu <= 1.2 * theirs.cpu && ours.stepForward < 50 ? "met"
-                                                                                                          : "NOT met");
+        std::printf("goals: open and CPU ratio <= 1.2; frame step forward median <= 10 ms: %s\n",
+                    ours.open <= 1.2 * theirs.open && ours.cpu <= 1.2 * theirs.cpu && ours.stepForward <= 10 ? "met"
+                                                                                                           : "NOT met");
     } catch (const std::exception &e) {
         std::fprintf(stderr, "playback: %s\n", e.what());
         return 1;

@@ -1,5 +1,7 @@
 #include "platform/media/EngineReaper.h"
 
+#include <malloc.h>
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -41,6 +43,14 @@ private:
             lock.unlock();
             engine.reset();
             lock.lock();
+            // The engines' decoders free their frames into the allocator's many per-thread
+            // arenas, which keep them: once the last engine waiting is gone, the memory of a
+            // closed grid goes back to the system instead of staying with the process.
+            if (queue_.empty()) {
+                lock.unlock();
+                malloc_trim(0);
+                lock.lock();
+            }
         }
     }
 

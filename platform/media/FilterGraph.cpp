@@ -5,6 +5,9 @@
 #include <cmath>
 
 #include "platform/media/EngineReaper.h"
+#include "platform/media/FrameExchange.h"
+#include "platform/media/FrameGrid.h"
+#include "platform/media/GraphPreparation.h"
 #include "platform/media/MpvEngine.h"
 #include "platform/media/VideoWindowWidget.h"
 #include "platform/media/VolumeFollowers.h"
@@ -13,15 +16,19 @@ namespace media {
 namespace {
 std::atomic<int> g_liveGraphs{0};
 
-// A file that loads in no time on a sound machine may take long on a slow disk or network
-// share, but a file that never finishes loading must not hang the program.
-constexpr int kLoadTimeoutMs = 10000;
-
 // The frame rate used where the file does not tell one (the callers divide by it).
 constexpr double kFallbackFps = 25.0;
 }  // namespace
 
 FilterGraph *FilterGraph::Create() {
+    PreparedEngine prepared;
+    if (GraphPreparation::TakeNext(&prepared)) {
+        if (!prepared.engine) return nullptr;
+        auto *graph = new FilterGraph(std::move(prepared.engine));
+        graph->preparedFile_ = prepared.file;
+        graph->preparedLoad_ = prepared.loaded;
+        return graph;
+    }
     // One graph decodes with all the threads it likes; many graphs at once (a grid of them)
     // go faster and use far less memory with one decoder thread each.
     const int threads = g_liveGraphs.load() == 0 ? 0 : 1;
@@ -38,6 +45,8 @@ int FilterGraph::LiveCount() { return g_liveGraphs.load(); }
 double FilterGraph::EngineVolume() { return engine_->Volume(); }
 
 bool FilterGraph::EngineSettled() { return !engine_->Busy(); }
+
+std::uint64_t FilterGraph::PicturesDrawn() { return engine_->Exchange()->Published(); }
 
 FilterGraph::FilterGraph(std::unique_ptr<MpvEngine> engine) : engine_(std::move(engine)) {
     ++g_liveGraphs;
@@ -85,7 +94,11 @@ HRESULT FilterGraph::RenderFile(const UnicodeString &file, const wchar_t *) {
     if (file.isEmpty() || !QFileInfo(file).isFile() || !probe.open(QIODevice::ReadOnly)) return VFW_E_NOT_FOUND;
     probe.close();
     rendered_ = false;
-    const HRESULT hr = engine_->Load(QFileInfo(file).absoluteFilePath(), kLoadTimeoutMs);
+    const QString path = QFileInfo(file).absoluteFilePath();
+    // The engine has loaded this file already, while it was prepared: its result stands.
+    const bool prepared = !preparedFile_.isEmpty() && preparedFile_ == path;
+    preparedFile_.clear();
+    const HRESULT hr = prepared ? preparedLoad_ : engine_->Load(path, kLoadTimeoutMs);
     if (FAILED(hr)) return hr;
     rendered_ = true;
     state_ = State_Stopped;
@@ -143,11 +156,6 @@ LONGLONG FilterGraph::Clamp(LONGLONG t) const {
     return duration > 0 ? std::clamp<LONGLONG>(t, 0, duration) : std::max<LONGLONG>(t, 0);
 }
 
-LONGLONG FilterGraph::FrameDuration() const {
-    const double fps = engine_->Info().fps;
-    return fps > 0 ? std::llround(1e7 / fps) : 0;
-}
-
 HRESULT FilterGraph::GetCurrentPosition(LONGLONG *current) {
     if (!current) return E_POINTER;
     *current = Rendered() ? Clamp(engine_->Position()) : 0;
@@ -176,27 +184,25 @@ HRESULT FilterGraph::GetPositions(LONGLONG *current, LONGLONG *stop) {
 
 LONGLONG FilterGraph::FrameStart(LONGLONG t) const {
     // The engine shows the first frame at or after the time it is given; the picture at time
-    // t is the frame that began at or before t. Two units of slack absorb the rounding of
-    // frame times that are no whole number of units (29.97 frames per second).
-    const double fps = engine_->Info().fps;
-    if (!(fps > 0) || !engine_->Info().hasVideo) return t;
-    const double frame = std::floor(double(t + 2) * fps / 1e7);
-    const LONGLONG start = std::llround(frame * 1e7 / fps);
-    return start < engine_->Info().duration ? std::min(start, t) : t;
+    // t is the frame that began at or before t.
+    const FrameGrid frames = engine_->Frames();
+    if (!frames.HasFrames()) return t;
+    const LONGLONG start = frames.PositionOf(frames.FrameAt(t));
+    return start < engine_->Info().duration ? start : t;
 }
 
 void FilterGraph::SeekTo(LONGLONG target) {
+    const FrameGrid frames = engine_->Frames();
     const LONGLONG now = Clamp(engine_->Position());
-    const LONGLONG frame = FrameDuration();
-    const LONGLONG start = FrameStart(target);
+    const LONGLONG shown = Clamp(frames.PositionAfterSeek(target));
     // The frame after a paused picture: decoding on is far cheaper than seeking from the last
     // keyframe, which may lie hundreds of frames back.
-    const bool nextFrame = state_ != State_Running && frame > 0 && engine_->Info().hasVideo &&
-                           std::llabs(start - (FrameStart(now) + frame)) <= 2 && !engine_->SeekPending();
+    const bool nextFrame = state_ != State_Running && frames.HasFrames() &&
+                           frames.FrameAt(target) == frames.FrameAt(now) + 1 && !engine_->SeekPending();
     if (nextFrame) {
-        engine_->StepForward(target);
+        engine_->StepForward(shown);
     } else {
-        engine_->Seek(target, start);
+        engine_->Seek(shown, FrameStart(target));
     }
     // At the end the engine holds the last picture paused; a running graph plays on after a seek.
     if (state_ == State_Running) engine_->SetPause(false);

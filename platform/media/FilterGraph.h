@@ -3,6 +3,7 @@
 // graph, over one engine. All calls come from the GUI thread.
 #include <QPointer>
 #include <QRect>
+#include <QString>
 #include <atomic>
 #include <memory>
 
@@ -28,6 +29,8 @@ public:
     double EngineVolume();
     // False while a seek or a frame step sent to the engine is not yet shown (for measurements).
     bool EngineSettled();
+    // Pictures the graph has drawn for its window so far (for measurements).
+    std::uint64_t PicturesDrawn();
 
     HRESULT QueryInterface(REFIID iid, void **out) override;
     ULONG AddRef() override;
@@ -72,7 +75,6 @@ private:
 
     bool Rendered() const { return rendered_; }
     LONGLONG Clamp(LONGLONG t) const;
-    LONGLONG FrameDuration() const;
     LONGLONG FrameStart(LONGLONG t) const;
     void SeekTo(LONGLONG target);
     void PlaceWidget();
@@ -84,6 +86,10 @@ private:
     OAFilterState state_ = State_Stopped;
     double rate_ = 1.0;
     LONGLONG stop_ = 0;
+
+    // The file the engine loaded before the graph was made, and that load's result.
+    QString preparedFile_;
+    HRESULT preparedLoad_ = E_FAIL;
 
     QPointer<VideoWindowWidget> widget_;
     QPointer<QWidget> owner_;

@@ -23,6 +23,7 @@ QSize FrameExchange::WantedSize() {
 QImage FrameExchange::Publish(QImage image) {
     std::lock_guard lock(mutex_);
     std::swap(latest_, image);
+    ++published_;
     if (target_ && !repaintPosted_) {
         repaintPosted_ = true;
         // Queued to the window's thread; Qt drops the call if the window is deleted first.
@@ -69,6 +70,11 @@ QImage FrameExchange::Latest() {
     std::lock_guard lock(mutex_);
     repaintPosted_ = false;
     return latest_;
+}
+
+std::uint64_t FrameExchange::Published() {
+    std::lock_guard lock(mutex_);
+    return published_;
 }
 
 }  // namespace media

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QSize>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 
 class QWidget;
@@ -33,6 +34,8 @@ public:
     void SetWantedSize(QSize size);
     // The latest picture, for painting; also re-arms the repaint request.
     QImage Latest();
+    // Pictures drawn so far (for measurements).
+    std::uint64_t Published();
 
 private:
     std::mutex mutex_;
@@ -43,6 +46,7 @@ private:
     bool repaintPosted_ = false;
     QSize wanted_ = kUnseen;
     QImage latest_;
+    std::uint64_t published_ = 0;
     QWidget *target_ = nullptr;
 };
 

@@ -16,6 +16,9 @@ enum Observed : std::uint64_t { kTimePos = 1, kEofReached = 2 };
 // Reply number of the load command (seeks count up from 1).
 constexpr std::uint64_t kLoadReply = ~std::uint64_t(0);
 constexpr auto kStepPatience = std::chrono::milliseconds(500);
+// Seconds a step's frame may go to the renderer before its display time (the most the engine
+// takes).
+constexpr double kStepLead = 1.0;
 
 QByteArray Seconds(LONGLONG mediaTime) { return QByteArray::number(double(mediaTime) / 1e7, 'f', 7); }
 
@@ -37,7 +40,7 @@ bool TrackSelected(mpv_handle *h, const char *name) {
 }
 }  // namespace
 
-MpvEngine::MpvEngine(int decoderThreads, double volume) {
+MpvEngine::MpvEngine(int decoderThreads, double volume, PictureUse use, bool startedAmongMany) {
     handle_ = mpv_create();
     if (!handle_) return;
     const QByteArray threads = QByteArray::number(decoderThreads);
@@ -75,6 +78,24 @@ MpvEngine::MpvEngine(int decoderThreads, double volume) {
         {"volume", volumeText.constData()},
     };
     for (const auto &[name, value] : options) mpv_set_option_string(handle_, name, value);
+    if (use == PictureUse::Small) {
+        const std::pair<const char *, const char *> small[] = {
+            {"vd-lavc-skiploopfilter", "all"},
+            {"vd-lavc-fast", "yes"},
+            // A two-tap scaler straight into the picture's size: the default one weighs many
+            // source pixels for every pixel of a small picture.
+            {"sws-allow-zimg", "no"},
+            {"sws-scaler", "bilinear"},
+            {"sws-fast", "yes"},
+            // The picture keeps time by the clock and starts the moment it is run, without
+            // waiting for its sound to start playing first (a grid starts a cell at each loop).
+            {"video-sync", "desync"},
+        };
+        for (const auto &[name, value] : small) mpv_set_option_string(handle_, name, value);
+    }
+    // The SDL audio output, the last one tried on a machine without a sound server, hangs when
+    // several engines open it at once: engines started together try the others, else play silently.
+    if (startedAmongMany) mpv_set_option_string(handle_, "ao", "pipewire,pulse,alsa,null");
     if (qEnvironmentVariable("BUNDLE_AUDIO") == "null") mpv_set_option_string(handle_, "ao", "null");
     if (mpv_initialize(handle_) < 0) {
         mpv_terminate_destroy(handle_);
@@ -113,6 +134,8 @@ HRESULT MpvEngine::Load(const QString &path, int timeoutMs) {
         entryId_ = -1;
         firstFrameShown_ = false;
         position_ = 0;
+        held_ = false;
+        grid_ = {};
         atEnd_ = completionPending_ = false;
         stepsPending_ = 0;
         deferred_ = {};
@@ -155,10 +178,22 @@ HRESULT MpvEngine::Load(const QString &path, int timeoutMs) {
     info_.height = int(IntProperty(handle_, "height"));
     info_.fps = DoubleProperty(handle_, "container-fps", 0);
     if (!(info_.fps > 0)) info_.fps = DoubleProperty(handle_, "estimated-vf-fps", 0);
+    std::lock_guard lock(mutex_);
+    grid_ = info_.hasVideo ? FrameGrid(info_.fps) : FrameGrid();
     return S_OK;
 }
 
+FrameGrid MpvEngine::Frames() {
+    std::lock_guard lock(mutex_);
+    return grid_;
+}
+
+void MpvEngine::SetFrameLead(double seconds) { SetDouble("video-timing-offset", seconds); }
+
 void MpvEngine::SetPause(bool pause) {
+    // Playing, frames go to the renderer at their display time (a step that is under way
+    // ends its lead here).
+    if (!pause) SetFrameLead(0);
     int flag = pause ? 1 : 0;
     mpv_set_property_async(handle_, 0, "pause", MPV_FORMAT_FLAG, &flag);
 }
@@ -173,12 +208,13 @@ bool MpvEngine::StepsActive() const {
     return stepsPending_ > 0 && std::chrono::steady_clock::now() - stepSent_ < kStepPatience;
 }
 
-void MpvEngine::Seek(LONGLONG target, LONGLONG frameStart) {
+void MpvEngine::Seek(LONGLONG shown, LONGLONG frameStart) {
     std::uint64_t number;
     {
         std::lock_guard lock(mutex_);
         number = ++seeksSent_;
-        position_ = target;
+        position_ = shown;
+        held_ = true;
         if (StepsActive()) {
             deferred_ = {true, frameStart, number};
             return;
@@ -189,13 +225,19 @@ void MpvEngine::Seek(LONGLONG target, LONGLONG frameStart) {
     SendSeek(frameStart, number);
 }
 
-void MpvEngine::StepForward(LONGLONG target) {
+void MpvEngine::StepForward(LONGLONG shown) {
     {
         std::lock_guard lock(mutex_);
-        position_ = target;
+        position_ = shown;
+        held_ = true;
         ++stepsPending_;
         stepSent_ = std::chrono::steady_clock::now();
     }
+    // The engine hands a frame to the renderer no earlier than the lead before its display
+    // time: the step's frame goes at once instead of a frame time later. Set anew for every
+    // step (the engine's video output wakes to each change) and taken back once the step's
+    // frame is shown.
+    SetFrameLead(kStepLead);
     const char *command[] = {"frame-step", nullptr};
     mpv_command_async(handle_, 0, command);
 }
@@ -257,7 +299,12 @@ bool MpvEngine::WaitForCompletion(int timeoutMs) {
 }
 
 void MpvEngine::StorePosition(double seconds) {
-    position_ = std::max<LONGLONG>(0, std::llround(seconds * 1e7));
+    const LONGLONG reported = grid_.PositionOfTime(seconds);
+    // The frame shown after a seek began before the position asked for: that stands until a
+    // later frame is shown.
+    if (held_ && reported <= position_) return;
+    held_ = false;
+    position_ = reported;
 }
 
 void MpvEngine::EventLoop() {
@@ -324,7 +371,10 @@ void MpvEngine::HandleEvent(const mpv_event &event) {
         std::unique_lock lock(mutex_);
         if (event.reply_userdata == kTimePos && property->format == MPV_FORMAT_DOUBLE) {
             // Each step shows one frame; the position is the last step's target until all are shown.
-            if (stepsPending_ > 0 && --stepsPending_ > 0) break;
+            if (stepsPending_ > 0) {
+                if (--stepsPending_ > 0) break;
+                SetFrameLead(0);
+            }
             if (seeksDone_ == seeksSent_) StorePosition(*static_cast<double *>(property->data));
             if (deferred_.active) {
                 const DeferredSeek seek = std::exchange(deferred_, {});

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/media/DirectShow.h"
+#include "platform/media/FrameGrid.h"
 
 struct mpv_handle;
 struct mpv_event;
@@ -30,10 +31,20 @@ struct StreamInfo {
     LONGLONG duration = 0;  // 100 ns units
 };
 
+// A file that loads in no time on a sound machine may take long on a slow disk or network
+// share, but a file that never finishes loading must not hang the program.
+constexpr int kLoadTimeoutMs = 10000;
+
+// How a graph's pictures are seen. Small: one of many pictures shown at a fraction of the
+// video's size (a grid cell), where the decoder's in-loop deblocking and a many-tap scaler
+// cannot be seen at all but cost a large share of the work; a view of its own keeps Full.
+enum class PictureUse { Full, Small };
+
 class MpvEngine {
 public:
-    // decoderThreads: 0 lets the decoder choose.
-    explicit MpvEngine(int decoderThreads, double volume);
+    // decoderThreads: 0 lets the decoder choose. startedAmongMany: one of several engines
+    // started and loaded at the same moment on different threads.
+    MpvEngine(int decoderThreads, double volume, PictureUse use = PictureUse::Full, bool startedAmongMany = false);
     // Blocks until the engine's threads are gone: not for the GUI thread.
     ~MpvEngine();
     MpvEngine(const MpvEngine &) = delete;
@@ -45,14 +56,18 @@ public:
     // Loads the file paused at its start; returns when it is loaded, failed or timed out.
     HRESULT Load(const QString &path, int timeoutMs);
     const StreamInfo &Info() const { return info_; }
+    // The frames of the loaded file (none without a picture or a known rate).
+    FrameGrid Frames();
 
     void SetPause(bool pause);
-    // An exact seek to the frame at `frameStart`; the cached position holds `target` at once.
-    // A seek asked for while forward steps are under way waits for them to end (the engine
-    // would otherwise go on stepping after the seek).
-    void Seek(LONGLONG target, LONGLONG frameStart);
-    // Shows the next frame while paused, without seeking. Steps add up.
-    void StepForward(LONGLONG target);
+    // An exact seek to the frame at `frameStart`. The position reads `shown` at once and goes
+    // on doing so until playback moves past it: the frame's own time that the engine reports
+    // would lie before the position asked for. A seek asked for while forward steps are under
+    // way waits for them to end (the engine would otherwise go on stepping after the seek).
+    void Seek(LONGLONG shown, LONGLONG frameStart);
+    // Shows the next frame while paused, without seeking; the position reads `shown` as after a
+    // seek. Steps add up.
+    void StepForward(LONGLONG shown);
     bool SeekPending();
     // True while a forward step or a seek has not yet been seen done by the engine.
     bool Busy();
@@ -74,6 +89,8 @@ private:
     void HandleEvent(const mpv_event &event);
     void StorePosition(double seconds);
     void SetDouble(const char *name, double value);
+    // How long before its display time a frame may go to the renderer.
+    void SetFrameLead(double seconds);
     void SendSeek(LONGLONG frameStart, std::uint64_t number);
     bool StepsActive() const;  // with the mutex held
     // Sends a seek that waited for steps that will never end (a step at the very end).
@@ -93,6 +110,10 @@ private:
     bool ended_ = false;  // the file being played has ended (failed) after loading
     std::int64_t entryId_ = -1;
     LONGLONG position_ = 0;
+    // The position is a seek's or a step's target, which stands until the engine reports a
+    // later one.
+    bool held_ = false;
+    FrameGrid grid_;
     // Seeks are numbered; positions the engine reports are taken only once the last seek sent
     // has been carried out, so a stale report never overwrites a seek's target.
     std::uint64_t seeksSent_ = 0;

@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QSlider>
+#include <algorithm>
+#include <vector>
+
 #include "grid/GridCells.h"
 
 #include "grid_fixture.h"
@@ -25,7 +28,10 @@ int VideoWindowsIn(QWidget *panel) {
 
 TEST_F(GridWindow, OpeningPlaysEveryCellFromItsSegmentStart) {
     const QString file = test::Video({.width = 320, .height = 240, .seconds = 18});
+    bool answered = false;
+    QTimer::singleShot(0, form.get(), [&] { answered = !OPENED; });
     OpenGrid(file);
+    EXPECT_TRUE(answered) << "the window's own events waited for the whole open";
     ASSERT_TRUE(OPENED);
     EXPECT_FALSE(PAUSED);
     EXPECT_EQ(PlayFile, file);
@@ -66,15 +72,26 @@ TEST_F(GridWindow, CellsStayTogetherOverTenLoops) {
     OpenGrid(test::Video({.width = 320, .height = 240, .seconds = 9}));
     ASSERT_TRUE(OPENED);
     form->TrackBar2->setValue(2);
+    std::vector<IGraphBuilder *> before(pGraph, pGraph + ITEMS);
     int loops = 0;
     double previous = 0;
     for (int tick = 0; tick < 120 && loops < 10; ++tick) {
         test::Pump(200ms);
         form->Timer1Timer();
         const double into = CellSeconds(8) - POSITION[8];
-        if (into < previous) ++loops;
+        if (into < previous) {
+            if (++loops == 1) {
+                // Each cell's playback went on into the next cell, where it stood already.
+                for (int i = 0; i + 1 < ITEMS; ++i) EXPECT_EQ(pGraph[i + 1], before[i]) << "cell " << i + 1;
+                EXPECT_TRUE(std::find(before.begin(), before.end(), pGraph[0]) == before.end());
+            }
+        }
         previous = into;
-        EXPECT_LE(into, 1.5) << "the last cell ran past its segment";
+        // A few frames of slack at double speed on a loaded machine.
+        for (int i = 0; i < ITEMS; ++i) {
+            EXPECT_GE(CellSeconds(i) - POSITION[i], -0.25) << "cell " << i << " shows the segment before its own";
+            EXPECT_LE(CellSeconds(i) - POSITION[i], 1.25) << "cell " << i << " shows the segment after its own";
+        }
     }
     EXPECT_GE(loops, 10);
     test::Pump(250ms);
@@ -141,8 +158,8 @@ TEST_F(GridWindow, AFileThatCannotPlayLeavesTheGridClosedAndReleased) {
 }
 
 TEST_F(GridWindow, ACellFailingAfterTheFirstReleasesEveryCellBuiltBeforeIt) {
-    // The film disappears as soon as the first cell has it open: that cell plays on from its
-    // open file, the next cell's build finds nothing to render.
+    // The film disappears as soon as the first cell is built: that cell plays on from its open
+    // file, the next cell's build finds nothing to render.
     const QString film = test::ScratchDir("grid-vanishing") + "/film.mp4";
     QFile::remove(film);
     ASSERT_TRUE(QFile::copy(test::Video({.width = 320, .height = 240, .seconds = 18}), film));
@@ -214,7 +231,8 @@ TEST_F(GridWindow, GridSizeReopensAnOpenGridAndOnlyRecordsAClosedOne) {
     EXPECT_EQ(ITEMS, 4);
     EXPECT_EQ(form->PageControl1->currentIndex(), 1);
     EXPECT_EQ(VideoWindowsIn(form->Panel1), 4);
-    EXPECT_EQ(form->Panel1->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size(), 4);
+    // The four cells and the playback that waits for the next loop; nothing of the 5 x 5 grid.
+    EXPECT_EQ(form->Panel1->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size(), 5);
     EXPECT_DOUBLE_EQ(POSITION[3], 13.5);
     EXPECT_EQ(CoInitializeCount(), comBefore_ + 1);
 }

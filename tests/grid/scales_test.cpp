@@ -52,6 +52,8 @@ TEST(GridPoll, LoopsStrictlyAfterTheLastSegmentAndShowsItsProgress) {
     } ticks[] = {
         {800.0, false, "0", 0},    {850.0, false, "50", 500}, {845.35, false, "45,4", 453},
         {900.0, false, "100", 1000}, {900.2, true, "0", 0},
+        // A frame before the segment's start (a cell just handed on): held at 0 like the bar.
+        {799.96, false, "0", 0},
     };
     for (const auto &t : ticks) {
         const GridProgress p = PollGridProgress(t.lastCell, 800.0, 900.0, 9, false);

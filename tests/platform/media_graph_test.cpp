@@ -209,43 +209,34 @@ TEST(MediaGraph, PositionRunsWhilePlayingAndStandsWhilePausedOrStopped) {
     EXPECT_EQ(state, State_Stopped);
 }
 
-TEST(MediaGraph, SeeksLandOnTheFrameShownAtTheTarget) {
-    struct Case {
-        LONGLONG target, frame;
-    };
-    const Case cases[] = {{4 * kSecond, 4 * kSecond},
-                          {4 * kSecond + kFrame - 10, 4 * kSecond},
-                          {4 * kSecond + kFrame + 1, 4 * kSecond + kFrame},
-                          {7 * kSecond + 3 * kFrame, 7 * kSecond + 3 * kFrame},
-                          {kFrame / 2, 0},
-                          {-kSecond, 0}};
+// The picture after a seek is checked frame by frame in media_frames_test; here the position.
+TEST(MediaGraph, SeeksReportTheirTargetUntilPlaybackMovesOn) {
+    const LONGLONG targets[] = {4 * kSecond, 4 * kSecond + kFrame - 10, 4 * kSecond + kFrame + 1,
+                                7 * kSecond + 3 * kFrame, kFrame / 2, -kSecond};
     test::VideoSpec avi;
     avi.container = "avi";
     avi.videoCodec = "mpeg4";
     avi.audioCodec = "mp3";
     test::VideoSpec mkv;
     mkv.container = "mkv";
-    for (const QString &file : {test::Video(avi), test::Video(mkv)}) {
+    for (const QString &file : {test::Video(avi), test::Video(mkv), Mp4()}) {
         SCOPED_TRACE(file.toStdString());
         Graph g;
         ASSERT_EQ(g.builder->RenderFile(file), S_OK);
         g.control->Pause();
-        for (const Case c : cases) {
-            SCOPED_TRACE(c.target);
-            g.SeekTo(c.target);
-            EXPECT_TRUE(SettlesAt(g, c.frame)) << "at " << g.Position();
+        for (const LONGLONG target : targets) {
+            SCOPED_TRACE(target);
+            g.SeekTo(target);
+            const LONGLONG expected = std::max<LONGLONG>(target, 0);
+            EXPECT_EQ(g.Position(), expected) << "a read right after a seek gives its target";
+            EXPECT_TRUE(SettlesAt(g, expected)) << "at " << g.Position();
+            EXPECT_EQ(g.Position(), expected) << "the engine's frame time does not replace it";
         }
     }
     Graph g;
     ASSERT_EQ(g.builder->RenderFile(Mp4()), S_OK);
     g.control->Pause();
     const LONGLONG end = g.Duration();
-    for (const Case c : cases) {
-        SCOPED_TRACE(c.target);
-        g.SeekTo(c.target);
-        EXPECT_EQ(g.Position(), std::clamp<LONGLONG>(c.target, 0, end)) << "a read right after a seek gives its target";
-        EXPECT_TRUE(SettlesAt(g, c.frame)) << "at " << g.Position();
-    }
     // Past the end the last picture stays, with the position at the end.
     g.SeekTo(end + kSecond);
     EXPECT_EQ(g.Position(), end);
@@ -372,7 +363,7 @@ TEST(MediaGraph, PlaybackEndsAtAStopPosition) {
     std::intptr_t p1 = 0, p2 = 0;
     EXPECT_EQ(g.event->GetEvent(&code, &p1, &p2, 3000), S_OK);
     test::Pump(300ms);
-    EXPECT_NEAR(double(g.Position()) / kSecond, 1.0, 0.05);
+    EXPECT_NEAR(double(g.Position()) / kSecond, 1.0, 0.05) << g.Position();
     // Back to the end of the file: playing on from there goes past the old stop.
     stop = g.Duration();
     g.seek->SetPositions(nullptr, AM_SEEKING_NoPositioning, &stop, AM_SEEKING_AbsolutePositioning);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/media/FilterGraph.h"
+#include "platform/media/GraphPreparation.h"
 #include "platform/media/VolumeFollowers.h"
 #include "platform/media/WaveVolume.h"
 #include "tests/platform/media_support.h"
@@ -66,4 +67,41 @@ TEST(MediaMany, EveryGraphFollowsTheWaveVolume) {
     EXPECT_NEAR(EngineVolume(third), 0, 0.01);
     EXPECT_TRUE(test::WaitFor([&] { return EngineVolume(second) < 0.01; }, 1s));
     waveOutSetVolume(0, 0xFFFFFFFFu);
+}
+
+TEST(MediaMany, GraphsMadeWhileAPreparationLivesTakeItsLoadsInOrder) {
+    const QString video = test::Video({});
+    const QString other = test::Video({.seconds = 3});
+    const QString notAVideo = test::ScratchDir("media-prepared") + "/text.mp4";
+    test::WriteBytes(notAVideo, "this is text, not a film");
+    HRESULT unprepared = S_OK;
+    {
+        Graph g;
+        unprepared = g.builder->RenderFile(notAVideo);
+    }
+    ASSERT_TRUE(FAILED(unprepared));
+    {
+        const media::GraphPreparation prepared(video, 2, media::PictureUse::Small);
+        Graph first, second, third;  // the third is made as usual
+        ASSERT_EQ(first.builder->RenderFile(video), S_OK);
+        EXPECT_EQ(second.builder->RenderFile(other), S_OK) << "another file than the prepared one loads as usual";
+        LONGLONG duration = 0;
+        second.seek->GetDuration(&duration);
+        EXPECT_NEAR(double(duration) / kSecond, 3.0, 0.1);
+        ASSERT_EQ(third.builder->RenderFile(video), S_OK);
+        long width = 0;
+        EXPECT_EQ(first.video->get_VideoWidth(&width), S_OK);
+        EXPECT_EQ(width, 320);
+        first.control->Run();
+        EXPECT_TRUE(test::WaitFor([&] { return first.Position() > kSecond / 2; }, 8000ms)) << "a prepared graph plays";
+    }
+    {
+        // A film that cannot play fails its prepared render as it fails an ordinary one.
+        const media::GraphPreparation prepared(notAVideo, 1, media::PictureUse::Small);
+        Graph g;
+        EXPECT_EQ(g.builder->RenderFile(notAVideo), unprepared);
+    }
+    // Engines that no graph took go with their preparation.
+    { const media::GraphPreparation unused(video, 3, media::PictureUse::Small); }
+    EXPECT_EQ(media::FilterGraph::LiveCount(), 0);
 }

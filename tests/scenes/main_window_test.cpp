@@ -396,6 +396,52 @@ TEST_F(MainWindow, SaveWritesTheOpenVideosSceneDocument) {
     EXPECT_TRUE(test::TakeMessages().isEmpty());
 }
 
+// After a failed open, "Сохранить" writes the table into the document of the video that plays,
+// or nowhere when none does: never into the document of the video that failed.
+TEST_F(MainWindow, SaveAfterAFailedOpenWritesOnlyTheOpenVideosDocument) {
+    const QString dir = test::ScratchDir("save-after-failed-open");
+    const QString a = dir + "/a.mp4";
+    ASSERT_TRUE(QFile::copy(smallVideo(), a));
+    ASSERT_TRUE(QFile::copy(smallVideo(), dir + "/damaged.mp4"));
+    test::WriteBytes(dir + "/silent.mp4", QByteArray(4096, '\x5a'));
+    const QByteArray damaged = "\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<scenes>\r\n\t<scene>\r\n\t\t<title>B";
+    test::WriteBytes(dir + "/damaged.mp4.scenes", damaged);
+    SceneFields scene;
+    scene[0] = "12.5";
+    scene[5] = "Сцена фильма A";
+    const struct {
+        const char *video;
+        bool throws, aPlaysOn;
+    } cases[] = {{"damaged.mp4", true, true}, {"silent.mp4", false, false}};
+    INITIALIZED = true;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.video);
+        const QString b = dir + "/" + c.video;
+        WriteSceneDocument(a + ".scenes", {scene});
+        open(a);
+        ASSERT_TRUE(OPENED);
+        ASSERT_EQ(Form3->Scenes().size(), 1u);
+        const QByteArray bBefore = test::ReadBytes(b + ".scenes");
+        if (c.throws)
+            EXPECT_THROW(open(b), Exception);
+        else
+            open(b);
+        test::TakeMessages();
+        EXPECT_EQ(OPENED, c.aPlaysOn);
+        QFile::remove(a + ".scenes");
+        Form1->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+        QTest::keyClick(Form1, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(test::ReadBytes(b + ".scenes"), bBefore) << "the failed video's document is untouched";
+        EXPECT_EQ(QFile::exists(b + ".scenes"), !bBefore.isEmpty());
+        ASSERT_EQ(QFile::exists(a + ".scenes"), c.aPlaysOn) << "the save writes the document of the video that plays";
+        if (c.aPlaysOn) {
+            const QDomDocument saved = ParseSceneDocument(test::ReadBytes(a + ".scenes"), a + ".scenes");
+            EXPECT_EQ(ScenesOfDocument(saved, a + ".scenes"), std::vector<SceneFields>{scene});
+        }
+    }
+}
+
 TEST_F(MainWindow, PositionBarSeeksToTheClickedSecondAndHintsIt) {
     openPausedAt(longVideo(), 10);
     const int w = Form1->ProgressBar1->width();

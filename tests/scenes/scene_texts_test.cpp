@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <cmath>
 
 #include "platform/text/FloatText.h"
 #include "scenes/DecimalSeconds.h"
@@ -47,6 +48,8 @@ TEST_F(DecimalCommaLocale, StartTextsReadTheirLeadingNumberWithADot) {
     } cases[] = {
         {"12.34", 12.34}, {"", 0}, {"abc", 0}, {" 7.5 с", 7.5}, {"-3", -3}, {"1,5", 1},
         {".5", 0.5},      {"+2.", 2}, {"1e2", 100}, {"1e", 1}, {"-", 0}, {"\t0.99", 0.99},
+        // Out of range as the C runtime reads it: too small is 0, too large an infinity.
+        {"7E-874", 0}, {"-7e-874", 0}, {"1e-310", 1e-310}, {"1e309", HUGE_VAL}, {"-1e309", -HUGE_VAL},
     };
     for (const auto &c : cases)
         EXPECT_DOUBLE_EQ(DecimalSecondsValue(QString::fromUtf8(c.text)), c.value) << c.text;

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <random>
 
 #include "platform/media/DirectShow.h"
 #include "platform/shell/Shell.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/Styles.h"
 #include "platform/ui/TOpenDialog.h"
 #include "platform/ui/TStringGrid.h"
+#include "scenes/DecimalSeconds.h"
 #include "scenes/Globals.h"
 #include "scenes/MainWindow.h"
 #include "scenes/ProgramWindows.h"
@@ -387,6 +389,39 @@ TEST_F(SceneWindows, SortOrdersByStartAndKeepsEqualStartsInOrder) {
     Form3->N13Click(nullptr);
     EXPECT_EQ(grid()->Cell(2, 1), QStringLiteral("A"));
     EXPECT_EQ(grid()->Cell(2, 2), QStringLiteral("B"));
+}
+
+// The sort as passes over neighbours: RowCount - 1 passes, each swapping rows i and i + 1
+// whose starts read strictly out of order.
+std::vector<QStringList> passSorted(std::vector<QStringList> rows) {
+    const int n = static_cast<int>(rows.size());
+    for (int pass = 0; pass < n; ++pass)
+        for (int i = 0; i + 1 < n; ++i)
+            if (DecimalSecondsValue(rows[i][0]) > DecimalSecondsValue(rows[i + 1][0])) std::swap(rows[i], rows[i + 1]);
+    return rows;
+}
+
+TEST_F(SceneWindows, SortGivesThePassOrderOnRandomTables) {
+    // Many equal starts, texts that read alike ("5", "5.0", " 5x"), and texts out of range.
+    const QStringList pool = {"", "abc", "0", "-0", "3", "3.0", "03", "5", "5.0", " 5x", "5.5", "1e1",
+                              "10", "7E-874", "1e309", "-1e309", "-2", "0.01", "12.34", "59.99"};
+    std::mt19937 random(14);
+    for (const int n : {1, 2, 40, 2500}) {
+        SCOPED_TRACE(n);
+        std::vector<QStringList> rows;
+        for (int i = 0; i < n; ++i) {
+            QStringList cells;
+            const auto pick = std::uniform_int_distribution<int>(0, int(pool.size()) - 1)(random);
+            cells << pool[pick];
+            for (int c = 2; c <= 12; ++c) cells << QStringLiteral("%1:%2").arg(i).arg(c);
+            rows.push_back(cells);
+        }
+        setTable(rows);
+        Form3->N13Click(nullptr);
+        const std::vector<QStringList> expected = passSorted(rows);
+        for (int r = 1; r <= n; ++r)
+            ASSERT_EQ(row(r), QStringList{QString::number(r)} + expected[r - 1]) << "row " << r;
+    }
 }
 
 TEST_F(SceneWindows, DoubleClickSeeksToTheStart) {

@@ -1,0 +1,125 @@
+#include "grid/CellLoop.h"
+
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+#include "grid/CellPlayback.h"
+#include "grid/CellRegroup.h"
+#include "grid/Globals.h"
+#include "platform/media/PlaybackHelpers.h"
+#include "platform/ui/Application.h"
+
+namespace tessaly {
+
+namespace {
+constexpr double kPollSeconds = 0.2;
+// Seconds of film: the last cell counts as at its segment's end this close to it (its
+// position is that of the last frame shown, which changes a frame at a time).
+constexpr double kAtEndSeconds = 0.02;
+// How often the last cell is looked at while its end is due but not yet reported.
+constexpr int kRecheckMs = 5;
+// Seconds of film: a cell handed on this far from where the last cell says it should be (its
+// engine was starved of time, on a machine too busy for all the cells) is sought back into
+// step; the others are left alone.
+constexpr double kOutOfStepSeconds = 0.15;
+
+template <class T>
+void rotate(T *(&cells)[MAX_ITEMS], T *&spare) {
+    T *last = cells[ITEMS - 1];
+    for (int i = ITEMS - 1; i > 0; --i) cells[i] = cells[i - 1];
+    cells[0] = spare;
+    spare = last;
+}
+}  // namespace
+
+CellLoop::CellLoop(CellRegroup *regroup, QWidget *panel, QObject *parent)
+    : QObject(parent), regroup_(regroup), panel_(panel) {
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, Guarded([this] { atSegmentEnd(); }));
+}
+
+void CellLoop::PrepareSpare() {
+    ReleaseSpare();
+    const PlaybackSlot spare{graph_, control_, event_, seek_, window_};
+    if (BuildPlaybackQuietly(spare, panel_, -_Width[0] - 8, _Top[0], _Width[0], _Height[0]) != 0) return;
+    control_->Pause();
+    if (seek_) seek_->SetRate(Speed);
+    media::SeekAbsolute(seek_, 0);
+}
+
+void CellLoop::ReleaseSpare() {
+    timer_.stop();
+    if (graph_) ReleasePlayback({graph_, control_, event_, seek_, window_});
+}
+
+void CellLoop::PlaceSpare() {
+    // Outside the panel the picture is never painted, but it is drawn once at the cells' size,
+    // so that it is ready the moment it takes cell 0's place.
+    if (window_) window_->SetWindowPosition(-_Width[0] - 8, _Top[0], _Width[0], _Height[0]);
+}
+
+void CellLoop::SetRate(double rate) {
+    // Set ahead: a playback that changes its rate as it starts falls behind the others.
+    if (seek_) seek_->SetRate(rate);
+}
+
+void CellLoop::Restart(double lastCellSec) {
+    timer_.stop();
+    if (graph_ && DurationSec > 0 && !regroup_->Active())
+        handOn(lastCellSec - segmentEnd());
+    else
+        regroup_->SeekCells(0.0);
+}
+
+double CellLoop::segmentEnd() const { return POSITION[ITEMS - 1] + DurationSec / ITEMS; }
+
+void CellLoop::Schedule(double lastCellSec) {
+    if (!graph_ || PAUSED || DurationSec <= 0 || regroup_->Active() || !(Speed > 0)) return;
+    const double wallSeconds = (segmentEnd() - lastCellSec) / Speed;
+    if (wallSeconds >= kPollSeconds * 1.5) return;
+    timer_.start(std::max(kRecheckMs, static_cast<int>(std::lround(wallSeconds * 1000))));
+}
+
+void CellLoop::atSegmentEnd() {
+    if (!OPENED || PAUSED || !graph_ || regroup_->Active()) return;
+    const double lastCellSec = Seconds(media::CurrentPosition(g_pSeek[ITEMS - 1]));
+    // A film of whole seconds may end a frame short of its last segment's end.
+    const bool ended = ReachedEnd(pEvent[ITEMS - 1]);
+    // Not there yet (the frames shown lag the clock, or the grid was sought meanwhile): look
+    // again soon, or leave it to the polls when the end is far.
+    if (!ended && lastCellSec < segmentEnd() - kAtEndSeconds) {
+        Schedule(lastCellSec);
+        return;
+    }
+    handOn(lastCellSec - segmentEnd());
+}
+
+void CellLoop::handOn(double late) {
+    rotate(pGraph, graph_);
+    rotate(pControl, control_);
+    rotate(pEvent, event_);
+    rotate(g_pSeek, seek_);
+    rotate(pVidWin, window_);
+    // Cell 0's new playback has waited paused: an end it saw long ago is no loop.
+    ReachedEnd(pEvent[0]);
+    for (int i = 0; i < ITEMS; ++i)
+        if (pVidWin[i]) pVidWin[i]->SetWindowPosition(_Left[i], _Top[i], _Width[i], _Height[i]);
+    if (!PAUSED && pControl[0]) pControl[0]->Run();
+    // The cells handed on stand as far into their segments as the last cell was past its end:
+    // cell 0 joins them there (a few frames from the film's first key frame).
+    late = std::clamp(late, 0.0, DurationSec / ITEMS);
+    if (late > kAtEndSeconds) media::SeekAbsolute(g_pSeek[0], MediaTime(late));
+    for (int i = 1; i < ITEMS; ++i) {
+        const double into = Seconds(media::CurrentPosition(g_pSeek[i])) - POSITION[i];
+        if (std::abs(into - late) > kOutOfStepSeconds) media::SeekAbsolute(g_pSeek[i], MediaTime(POSITION[i] + late));
+    }
+    // The last cell's playback, at the film's end, waits at its start for the next loop.
+    if (control_) control_->Pause();
+    PlaceSpare();
+    media::SeekAbsolute(seek_, 0);
+    ReachedEnd(event_);
+}
+
+}  // namespace tessaly

@@ -1,0 +1,61 @@
+#pragma once
+// The grid's loop. When the last cell passes the end of its segment, every cell stands where
+// the next cell's segment starts: cell i's playback is handed on to cell i + 1 instead of
+// sought back, and only cell 0 needs a playback at the film's start. That one is built while
+// the grid opens and waits paused on the first frame, drawn just outside the panel; at a loop
+// it takes cell 0's place, and the last cell's playback, now at the film's end, goes back to
+// the start to wait for the next loop. No cell seeks and none stands still. A loop falls on
+// the moment the segment ends, not on the poll that comes after it, so that the cells handed
+// on stand where their new segments start. Without that playback (it failed to build, the
+// film has segments of no length, or a grid-wide seek is still landing) every cell is sought
+// back to its segment start, as the regrouping does.
+#include <QObject>
+#include <QTimer>
+
+#include "platform/media/DirectShow.h"
+
+class QWidget;
+
+namespace tessaly {
+
+class CellRegroup;
+
+class CellLoop : public QObject {
+public:
+    CellLoop(CellRegroup *regroup, QWidget *panel, QObject *parent = nullptr);
+
+    // Builds the playback that waits for the next loop (the grid is open).
+    void PrepareSpare();
+    void ReleaseSpare();
+    // Keeps the waiting playback beside the panel at the cells' size (the layout changed).
+    void PlaceSpare();
+
+    // The grid's rate, for the waiting playback too.
+    void SetRate(double rate);
+    // Every cell starts its segment again; the last cell stands at the given position.
+    void Restart(double lastCellSec);
+    // The last cell's position at a poll: a segment end that comes before the next poll is
+    // taken at its own moment.
+    void Schedule(double lastCellSec);
+
+    // The waiting playback's graph (null when there is none), for checks.
+    IGraphBuilder *SpareGraph() const { return graph_; }
+
+private:
+    double segmentEnd() const;
+    void atSegmentEnd();
+
+    // `late`: how far (seconds of film) the last cell has passed its segment's end.
+    void handOn(double late);
+
+    CellRegroup *regroup_;
+    QWidget *panel_;
+    QTimer timer_;
+    IGraphBuilder *graph_ = nullptr;
+    IMediaControl *control_ = nullptr;
+    IMediaEvent *event_ = nullptr;
+    IMediaSeeking *seek_ = nullptr;
+    IVideoWindow *window_ = nullptr;
+};
+
+}  // namespace tessaly

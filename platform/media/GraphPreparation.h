@@ -1,0 +1,39 @@
+#pragma once
+// Graphs made ahead of need. A program about to build many playbacks of one file (a grid of
+// them) would otherwise start each engine and wait for each load in turn, which adds up to
+// seconds. While a preparation lives, every engine it was asked for is started and loads the
+// file on a thread of its own, all at once; the next graphs created take those engines in
+// order, and their render of the same file only waits for its own load to be over, with the
+// window still painting meanwhile. Engines that nobody took are disposed with the preparation.
+#include <QString>
+#include <memory>
+
+#include "platform/media/MpvEngine.h"
+
+namespace media {
+
+struct PreparedEngine {
+    std::unique_ptr<MpvEngine> engine;  // null when it could not be started
+    QString file;                       // absolute path of the file it loaded
+    HRESULT loaded = E_FAIL;            // the load's result
+};
+
+class GraphPreparation {
+public:
+    GraphPreparation(const QString &file, int count, PictureUse use);
+    ~GraphPreparation();
+    GraphPreparation(const GraphPreparation &) = delete;
+    GraphPreparation &operator=(const GraphPreparation &) = delete;
+
+    // The next prepared engine of the live preparation (waiting for it, with the window's own
+    // events still handled; the user's input waits); false when none is left or none lives.
+    static bool TakeNext(PreparedEngine *out);
+
+private:
+    struct State;
+    // One preparation at a time: the one whose graphs are being built now.
+    static State *live_;
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace media

@@ -19,6 +19,8 @@
 #include "platform/ui/TProgressBar.h"
 #include "platform/ui/TStatusBar.h"
 #include "platform/ui/WindowLook.h"
+#include "scenes/DatabaseExportWindow.h"
+#include "scenes/GifExportWindow.h"
 #include "scenes/Globals.h"
 #include "scenes/SceneTable.h"
 #include "toolkit/about/AboutBox.h"
@@ -286,9 +288,13 @@ void TForm1::N3Click(QObject *) {
 
 void TForm1::N5Click(QObject *) { Form3->Save1Click(nullptr); }
 
-// The export windows are not built yet: until then both items do nothing.
-void TForm1::GIF1Click(QObject *) {}
-void TForm1::SQLite1Click(QObject *) {}
+void TForm1::GIF1Click(QObject *) {
+    if (OPENED) Form4->exec();
+}
+
+void TForm1::SQLite1Click(QObject *) {
+    if (OPENED) Form5->exec();
+}
 
 void TForm1::N7Click(QObject *) {
     if (Application()) Application()->Terminate();

@@ -2,7 +2,8 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Styles.h"
-#include "scenes/FrameReaderStart.h"
+#include "scenes/DatabaseExportWindow.h"
+#include "scenes/GifExportWindow.h"
 #include "scenes/Globals.h"
 #include "scenes/MainWindow.h"
 #include "scenes/SceneDialog.h"
@@ -17,9 +18,9 @@ TForm1 *CreateWindows() {
     Form1 = new TForm1();
     Form2 = new TForm2(Form1);
     Form3 = new TForm3(Form1);
-    // The frame reader starts where the GIF export window is made, once the main window has
-    // set CurPath: start-up waits here for Stillpump.
-    StartFrameReader();
+    // The GIF export window starts the frame reader: start-up waits here for Stillpump.
+    Form4 = new TForm4(Form1);
+    Form5 = new TForm5(Form1);
     AboutBox = new TAboutBox(Form1, AboutProgram::Episodra);
     return Form1;
 }
@@ -29,6 +30,8 @@ void DestroyWindows() {
     Form1 = nullptr;
     Form2 = nullptr;
     Form3 = nullptr;
+    Form4 = nullptr;
+    Form5 = nullptr;
     AboutBox = nullptr;
 }
 

@@ -6,8 +6,9 @@
 
 namespace episodra {
 
-// Creates Form1, Form2 and Form3 and starts the frame reader FR; the other windows belong to the main window (they stay above
-// it, and closing it ends the program). Returns the main window, not yet shown.
+// Creates Form1 to Form5 (Form4 starts the frame reader FR); the other windows belong to the
+// main window (they stay above it, and closing it ends the program). Returns the main window,
+// not yet shown.
 TForm1 *CreateWindows();
 // Deletes the main window with the windows it owns and clears their globals.
 void DestroyWindows();

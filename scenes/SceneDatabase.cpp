@@ -36,10 +36,11 @@ void InsertRow(TSQLQuery &query, const UnicodeString &videoPath, const TStringGr
 
 }  // namespace
 
-SceneDatabaseResult WriteSceneDatabase(const UnicodeString &videoPath, const TStringGrid &grid) {
+SceneDatabaseResult WriteSceneDatabase(TSQLConnection &connection, TSQLQuery &query, const UnicodeString &videoPath,
+                                       const TStringGrid &grid) {
     const UnicodeString target = SceneDatabaseName(videoPath);
     const UnicodeString written = NameBeside(target);
-    TSQLConnection connection;
+    connection.SetConnected(false);
     connection.Params["Database"] = written;
     connection.Params["FailIfMissing"] = "False";
     try {
@@ -49,9 +50,7 @@ SceneDatabaseResult WriteSceneDatabase(const UnicodeString &videoPath, const TSt
         return SceneDatabaseResult::ConnectionError;
     }
     try {
-        TSQLQuery query;
         query.SQLConnection = &connection;
-        query.MaxBlobSize = -1;
         query.SetSQL(QString::fromLatin1(kCreateTable));
         query.ExecSQL(true);
         connection.StartTransaction();

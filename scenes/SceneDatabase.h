@@ -2,6 +2,8 @@
 // The scene table with each scene's GIF written into the video's database.
 #include "platform/text/UnicodeString.h"
 
+class TSQLConnection;
+class TSQLQuery;
 class TStringGrid;
 
 namespace episodra {
@@ -13,6 +15,8 @@ enum class SceneDatabaseResult { Written, ConnectionError };
 // complete, so the file is always either the previous complete database or the new one.
 // A row whose GIF cannot be read, or whose insert fails, is left out. ConnectionError when
 // the new file cannot be made; other failures throw, the previous database untouched.
-SceneDatabaseResult WriteSceneDatabase(const UnicodeString &videoPath, const TStringGrid &grid);
+// The connection's "Database" and "FailIfMissing" are set here; it is disconnected after.
+SceneDatabaseResult WriteSceneDatabase(TSQLConnection &connection, TSQLQuery &query, const UnicodeString &videoPath,
+                                       const TStringGrid &grid);
 
 }  // namespace episodra

@@ -11,6 +11,8 @@
 #include "grid/ProgramWindows.h"
 #include "platform/ui/Styles.h"
 #include "platform/ui/WindowLook.h"
+#include "scenes/DatabaseExportWindow.h"
+#include "scenes/GifExportWindow.h"
 #include "scenes/Globals.h"
 #include "scenes/MainWindow.h"
 #include "scenes/SceneDialog.h"
@@ -69,6 +71,8 @@ TEST_F(WindowLook, EpisodraWindowsUnderItsStyle) {
     expectWindowFont(main, {.pixels = 11});
     expectWindowFont(episodra::Form2, {.points = 8});
     expectWindowFont(episodra::Form3, {.points = 8});
+    expectWindowFont(episodra::Form4, {.points = 8});
+    expectWindowFont(episodra::Form5, {.points = 8});
     episodra::DestroyWindows();
 }
 

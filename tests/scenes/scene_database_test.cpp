@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/database/SqlQuery.h"
 #include "platform/ui/TStringGrid.h"
 #include "scenes/SceneDatabase.h"
 #include "scenes/ScenePictures.h"
@@ -87,6 +88,12 @@ struct Fixture {
 QStringList Scene(const QString &start, const QString &length, const QString &title = {},
                   const QString &latitude = {}, const QString &longitude = {}) {
     return {"1", start, length, "Тип", "", "", title, "", "", "", "", latitude, longitude};
+}
+
+SceneDatabaseResult WriteSceneDatabase(const QString &video, const TStringGrid &grid) {
+    TSQLConnection connection;
+    TSQLQuery query;
+    return episodra::WriteSceneDatabase(connection, query, video, grid);
 }
 
 }  // namespace

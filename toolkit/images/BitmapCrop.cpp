@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -36,6 +37,35 @@ void bitmapCrop(const TBitmap &src, TBitmap &dst, int x, int y, int w, int h, in
             const std::int64_t sx = std::int64_t(x) + i;
             if (from && sx >= 0 && sx < W)
                 std::memcpy(row + 3 * i, from + 3 * sx, 3);
+            else
+                PutBgr(row + 3 * i, fill);
+        }
+    }
+}
+
+void bitmapSet(const TBitmap &src, TBitmap &dst, int x, int y, int w, int h, int color, double angle, double zoom) {
+    const int W = src.Width(), H = src.Height();
+    dst.SetSize(w, h);
+    if (dst.Width() == 0 || dst.Height() == 0)
+        return;
+    const Bgr fill = BgrOfColor(color);
+    // At 1000 and beyond the zoom's factor has no finite value: nothing of src is shown.
+    const bool nothingShown = !(zoom < 1000);
+    const double k = zoom > 0 ? 1000 / (1000 - zoom) : (zoom + 1000) / 1000;
+    const double alpha = angle * M_PI / 180;
+    const double sinA = std::sin(alpha), cosA = std::cos(alpha);
+    const double cx = double(x) + w / 2, cy = double(y) + h / 2;
+    for (int j = 0; j < h; ++j) {
+        std::uint8_t *row = dst.ScanLine(j);
+        const double dy = j - h / 2;
+        for (int i = 0; i < w; ++i) {
+            const double dx = i - w / 2;
+            // Truncated toward zero, so a point between -1 and 0 still reads column or row 0;
+            // compared as doubles, so far points (and points that are no number) are outside.
+            const double sx = std::trunc(k * (dx * cosA - dy * sinA) + cx);
+            const double sy = std::trunc(k * (dx * sinA + dy * cosA) + cy);
+            if (!nothingShown && sx >= 0 && sx < W && sy >= 0 && sy < H)
+                std::memcpy(row + 3 * i, src.ScanLine(int(sy)) + 3 * int(sx), 3);
             else
                 PutBgr(row + 3 * i, fill);
         }

@@ -18,14 +18,15 @@ int main(int argc, char **argv) {
     if (!server.Create(QString::fromLocal8Bit(argv[1])))
         return 1;
     // Quick polls while commands come, slow ones when idle: a waiting client sees its reply
-    // within a millisecond, an idle server costs next to nothing.
+    // within a millisecond, an idle server costs next to nothing (a first command after a
+    // pause waits at most one slow poll).
     using Clock = std::chrono::steady_clock;
     auto busyUntil = Clock::now();
     while (!server.ExitRequested() && !TerminationRequested() && !ParentGone()) {
         if (server.Poll())
             busyUntil = Clock::now() + std::chrono::seconds(2);
         std::this_thread::sleep_for(Clock::now() < busyUntil ? std::chrono::milliseconds(1)
-                                                             : std::chrono::milliseconds(10));
+                                                             : std::chrono::milliseconds(25));
     }
     return 0;
 }

@@ -80,7 +80,9 @@ TEST(GifWriter, AnimationDecodesBackWithLoopDelaysAndCloseColours) {
         const double own = test::Psnr(f.rgb.data(), ToRgb(sources[i]).data(), f.rgb.size());
         EXPECT_GT(own, 30.0);
         for (std::size_t k = 0; k < 3; ++k)
-            if (k != i) EXPECT_LT(test::Psnr(f.rgb.data(), ToRgb(sources[k]).data(), f.rgb.size()), own - 5) << k;
+            if (k != i) {
+                EXPECT_LT(test::Psnr(f.rgb.data(), ToRgb(sources[k]).data(), f.rgb.size()), own - 5) << k;
+            }
     }
     EXPECT_EQ(decoded.frames[0].loopCount, 0);
 

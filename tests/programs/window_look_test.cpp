@@ -49,8 +49,12 @@ void expectWindowFont(QWidget *window, ExpectedFont expected) {
                                   .arg(QLatin1String(w->metaObject()->className()), w->objectName(),
                                        window->windowTitle());
         EXPECT_EQ(font.family(), family) << where.toStdString();
-        if (expected.points) EXPECT_EQ(font.pointSize(), expected.points) << where.toStdString();
-        if (expected.pixels) EXPECT_EQ(QFontInfo(font).pixelSize(), expected.pixels) << where.toStdString();
+        if (expected.points) {
+            EXPECT_EQ(font.pointSize(), expected.points) << where.toStdString();
+        }
+        if (expected.pixels) {
+            EXPECT_EQ(QFontInfo(font).pixelSize(), expected.pixels) << where.toStdString();
+        }
         ++checked;
     }
     EXPECT_GT(checked, 3) << window->windowTitle().toStdString();

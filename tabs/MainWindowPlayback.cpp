@@ -31,12 +31,7 @@ bool fileExists(const UnicodeString &path) { return QFileInfo(path).isFile(); }
 }  // namespace
 
 void TForm1::releaseGraph() {
-    SafeRelease(pVidWin);
-    SafeRelease(g_pSeek);
-    SafeRelease(pEvent);
-    SafeRelease(pControl);
-    SafeRelease(pGraph);
-    CoUninitialize();
+    ReleaseGraphInterfaces(pVidWin, g_pSeek, pEvent, pControl, pGraph);
 }
 
 void TForm1::placeVideoWindow() {

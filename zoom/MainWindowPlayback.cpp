@@ -30,13 +30,7 @@ UnicodeString timeText(std::int32_t seconds) { return GetTimeForMovie(seconds, T
 }  // namespace
 
 void TForm1::releaseGraph() {
-    SafeRelease(pEvent);
-    SafeRelease(pControl);
-    SafeRelease(pGraph);
-    SafeRelease(g_pSeek);
-    SafeRelease(pVidWin);
-    SafeRelease(pBasVid);
-    CoUninitialize();
+    ReleaseGraphInterfaces(pEvent, pControl, pGraph, g_pSeek, pVidWin, pBasVid);
     OPENED = false;
 }
 

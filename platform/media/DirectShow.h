@@ -171,3 +171,11 @@ void SafeRelease(I *&p) {
         p = nullptr;
     }
 }
+
+// Closing a video: releases the given interfaces in the order given (each program keeps its own
+// order), then ends the COM library's use that the playback build began.
+template <class... I>
+void ReleaseGraphInterfaces(I *&...interfaces) {
+    (SafeRelease(interfaces), ...);
+    CoUninitialize();
+}

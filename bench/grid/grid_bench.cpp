@@ -21,7 +21,7 @@
 
 #include "grid/CellLayout.h"
 #include "grid_child.h"
-#include "peer_ipc.h"
+#include "peer_watch.h"
 #include "process_stats.h"
 
 namespace {
@@ -31,6 +31,7 @@ constexpr double kFilmSeconds = 240;
 constexpr double kShortFilmSeconds = 36;
 constexpr double kWarmUpSeconds = 3;
 constexpr double kFilmFps = 25;
+constexpr int kPeerStartPatienceMs = 120000;
 
 struct Film {
     const char *name;
@@ -159,85 +160,56 @@ Cost measurePeers(int n, const Film &film, int panelWidth, int panelHeight, doub
     const double segment = std::trunc(kFilmSeconds) / items;
     const auto cells = tessaly::ComputeCellLayout(panelWidth, panelHeight, n, n, items, vw, vh);
     std::vector<std::unique_ptr<QProcess>> peers;
-    std::vector<std::unique_ptr<bench::PeerSocket>> sockets;
+    std::vector<std::string> sockets;
     for (int i = 0; i < items; ++i) {
         const tessaly::CellRect &r = cells[i];
         const double start = i * segment;
-        const std::string socket = QStringLiteral("%1/grid-bench-%2-%3.sock").arg(QDir::tempPath()).arg(getpid()).arg(i).toStdString();
+        sockets.push_back(
+            QStringLiteral("%1/grid-bench-%2-%3.sock").arg(QDir::tempPath()).arg(getpid()).arg(i).toStdString());
         auto p = std::make_unique<QProcess>();
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start("mpv", {"--no-config", "--really-quiet", "--ao=null", "--vo=x11", "--no-border", "--no-osc",
                          "--keep-open=yes", "--input-vo-keyboard=no",
-                         QStringLiteral("--input-ipc-server=%1").arg(QString::fromStdString(socket)),
+                         QStringLiteral("--input-ipc-server=%1").arg(QString::fromStdString(sockets.back())),
                          QStringLiteral("--geometry=%1x%2+%3+%4").arg(r.width).arg(r.height).arg(r.left).arg(r.top + 60),
                          QStringLiteral("--start=%1").arg(start, 0, 'f', 3),
                          QStringLiteral("--ab-loop-a=%1").arg(start, 0, 'f', 3),
                          QStringLiteral("--ab-loop-b=%1").arg(start + segment, 0, 'f', 3), film.path});
         peers.push_back(std::move(p));
-        sockets.push_back(std::make_unique<bench::PeerSocket>(socket));
     }
     for (auto &p : peers) p->waitForStarted();
     const pid_t x = bench::XServerPid();
-    sleepSeconds(kWarmUpSeconds);
+    // 36 players starting together on a busy machine take seconds before they all play: the
+    // warm-up counts from the moment the last one has moved.
+    bench::PeerWatch watch(sockets, segment);
+    QElapsedTimer starting;
+    starting.start();
+    while (!watch.AllPlaying() && starting.elapsed() < kPeerStartPatienceMs) watch.Pump(100);
+    if (!watch.AllPlaying()) std::fprintf(stderr, "not every player started within %d s\n", kPeerStartPatienceMs / 1000);
+    watch.Pump(static_cast<int>(kWarmUpSeconds * 1000));
     auto sum = [&](auto read) {
         double total = 0;
         for (auto &p : peers) total += std::max(0.0, read(static_cast<pid_t>(p->processId())));
         return total;
     };
-    std::vector<double> last(items, -1), advanced(items, 0), stillSince(items, 0);
-    QElapsedTimer clock;
-    clock.start();
-    auto sample = [&] {
-        const double t = clock.elapsed() / 1000.0;
-        for (int i = 0; i < items; ++i) {
-            const double now = sockets[i]->Position();
-            if (now < 0) continue;
-            if (last[i] >= 0 && now > last[i]) {
-                advanced[i] += now - last[i];
-            } else if (last[i] >= 0 && now < last[i]) {
-                // The A-B loop: the end of the segment, then the new start.
-                const double segmentStart = i * segment;
-                advanced[i] += std::max(0.0, segmentStart + segment - last[i]) + std::max(0.0, now - segmentStart);
-            }
-            if (last[i] >= 0 && now == last[i])
-                cost.longestStill = std::max(cost.longestStill, t - stillSince[i]);
-            else
-                stillSince[i] = t;
-            last[i] = now;
-        }
-    };
-    // Pictures shown: the frames of the film each player moved over, less those it dropped.
-    auto dropped = [&] {
-        double total = 0;
-        for (auto &s : sockets)
-            total += std::max(0.0, s->Property("frame-drop-count")) + std::max(0.0, s->Property("decoder-frame-drop-count"));
-        return total;
-    };
-    sample();
-    const double dropped0 = dropped();
+    watch.StartCounting();
     const double cpu0 = sum(bench::CpuSeconds), x0 = x ? bench::CpuSeconds(x) : 0;
     QElapsedTimer window;
     window.start();
-    while (window.elapsed() < measure * 1000) {
-        sleepSeconds(0.1);
-        sample();
-    }
-    const double dropped1 = dropped();
+    watch.Pump(static_cast<int>(measure * 1000));
     const double cpu1 = sum(bench::CpuSeconds), x1 = x ? bench::CpuSeconds(x) : 0;
     cost.window = window.elapsed() / 1000.0;
     cost.peakMiB = sum(bench::PeakMemoryMiB);
     cost.cpu = cpu1 - cpu0;
     cost.xCpu = x1 - x0;
-    double total = 0;
-    for (double a : advanced) total += a;
-    cost.advanced = total / items;
-    cost.pictures = std::max(0.0, total * kFilmFps - (dropped1 - dropped0));
-    sockets.clear();
+    cost.advanced = watch.Advanced();
+    // Pictures shown: the frames of the film each player moved over, less those it dropped.
+    cost.pictures = std::max(0.0, cost.advanced * items * kFilmFps - watch.Dropped());
+    cost.longestStill = watch.LongestStill();
     for (auto &p : peers) p->terminate();
     for (auto &p : peers)
         if (!p->waitForFinished(5000)) p->kill();
-    for (int i = 0; i < items; ++i)
-        QFile::remove(QStringLiteral("%1/grid-bench-%2-%3.sock").arg(QDir::tempPath()).arg(getpid()).arg(i));
+    for (const std::string &s : sockets) QFile::remove(QString::fromStdString(s));
     return cost;
 }
 

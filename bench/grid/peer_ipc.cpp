@@ -1,11 +1,12 @@
 #include "peer_ipc.h"
 
-#include <poll.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace bench {
@@ -14,46 +15,58 @@ PeerSocket::~PeerSocket() {
     if (fd_ >= 0) close(fd_);
 }
 
-bool PeerSocket::connectOnce() {
+bool PeerSocket::Observe(const std::vector<std::string> &names) {
     if (fd_ >= 0) return true;
-    fd_ = socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd_ < 0) return false;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::strncpy(addr.sun_path, path_.c_str(), sizeof(addr.sun_path) - 1);
-    if (connect(fd_, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0) {
+    if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0) {
+        close(fd);
+        return false;
+    }
+    std::string requests;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        requests += "{\"command\":[\"observe_property\"," + std::to_string(i + 1) + ",\"" + names[i] + "\"]}\n";
+    // A few short lines fit in an empty socket buffer at once.
+    if (write(fd, requests.data(), requests.size()) != static_cast<ssize_t>(requests.size())) {
+        close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+bool PeerSocket::ReadReports(const std::function<void(const std::string &, double)> &changed) {
+    if (fd_ < 0) return false;
+    char buf[16384];
+    for (;;) {
+        const ssize_t n = read(fd_, buf, sizeof(buf));
+        if (n > 0) {
+            pending_.append(buf, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        if (n < 0 && errno == EINTR) continue;
         close(fd_);
         fd_ = -1;
         return false;
     }
-    return true;
-}
-
-double PeerSocket::Position() { return Property("playback-time"); }
-
-double PeerSocket::Property(const char *name) {
-    if (!connectOnce()) return -1;
-    const std::string request =
-        std::string("{\"command\":[\"get_property\",\"") + name + "\"],\"request_id\":7}\n";
-    if (write(fd_, request.data(), request.size()) < 0) return -1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    while (std::chrono::steady_clock::now() < deadline) {
-        for (std::size_t nl; (nl = pending_.find('\n')) != std::string::npos;) {
-            const std::string line = pending_.substr(0, nl);
-            pending_.erase(0, nl + 1);
-            if (line.find("\"request_id\":7") == std::string::npos) continue;  // an event
-            const auto at = line.find("\"data\":");
-            if (at == std::string::npos) return -1;
-            return std::strtod(line.c_str() + at + 7, nullptr);
-        }
-        pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0) continue;
-        char buf[4096];
-        const ssize_t n = read(fd_, buf, sizeof(buf));
-        if (n <= 0) return -1;
-        pending_.append(buf, static_cast<std::size_t>(n));
+    static const std::string kName = "\"name\":\"", kData = "\"data\":";
+    for (std::size_t nl; (nl = pending_.find('\n')) != std::string::npos; pending_.erase(0, nl + 1)) {
+        const std::string line = pending_.substr(0, nl);
+        if (line.find("\"event\":\"property-change\"") == std::string::npos) continue;
+        const auto name = line.find(kName), data = line.find(kData);
+        if (name == std::string::npos || data == std::string::npos) continue;
+        const char *value = line.c_str() + data + kData.size();
+        char *end = nullptr;
+        const double number = std::strtod(value, &end);
+        if (end == value) continue;  // null: not known yet
+        const auto nameEnd = line.find('"', name + kName.size());
+        changed(line.substr(name + kName.size(), nameEnd - name - kName.size()), number);
     }
-    return -1;
+    return true;
 }
 
 }  // namespace bench

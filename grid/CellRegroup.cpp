@@ -30,8 +30,26 @@ void CellRegroup::SeekCells(double offsetSec) {
     targets_.assign(ITEMS, 0.0);
     landed_.assign(ITEMS, false);
     for (int i = 0; i < ITEMS; ++i) targets_[i] = POSITION[i] + offsetSec;
+    paused_ = false;
     ticks_ = 0;
     timer_.start();
+}
+
+void CellRegroup::StartTogether() {
+    if (!OPENED || PAUSED) {
+        timer_.stop();
+        return;
+    }
+    landed_.assign(ITEMS, false);
+    paused_ = true;
+    ticks_ = 0;
+    timer_.start();
+}
+
+bool CellRegroup::landed(int i) const {
+    if (!paused_) return Seconds(media::CurrentPosition(g_pSeek[i])) > targets_[i] + 1e-3;
+    OAFilterState state = State_Paused;
+    return !pControl[i] || pControl[i]->GetState(0, &state) != VFW_S_STATE_INTERMEDIATE;
 }
 
 void CellRegroup::tick() {
@@ -43,10 +61,9 @@ void CellRegroup::tick() {
     bool all = true;
     for (int i = 0; i < ITEMS; ++i) {
         if (landed_[i]) continue;
-        // The position leaves the target only once the seek is done and the cell plays on.
-        if (Seconds(media::CurrentPosition(g_pSeek[i])) > targets_[i] + 1e-3) {
+        if (landed(i)) {
             landed_[i] = true;
-            if (pControl[i]) pControl[i]->Pause();
+            if (!paused_ && pControl[i]) pControl[i]->Pause();
         } else {
             all = false;
         }

@@ -16,17 +16,25 @@ public:
     // Seeks every cell to the same offset (seconds) into its segment; a running grid is then
     // held until every cell has landed.
     void SeekCells(double offsetSec);
+    // Every cell has just been sought and paused (the grid is being opened): once all stand on
+    // their new frames, a running grid runs them together. Nothing is sought a second time.
+    void StartTogether();
     bool Active() const { return timer_.isActive(); }
     // Forgets a regrouping under way (the grid is closed).
     void Cancel() { timer_.stop(); }
 
 private:
+    // A running cell's position leaves the target only once the seek is done and it plays on;
+    // a paused cell's graph says when its seek is shown.
+    bool landed(int i) const;
     void tick();
     void finish();
 
     QTimer timer_;
     std::vector<double> targets_;
     std::vector<bool> landed_;
+    // The cells wait paused for their seeks (else they run until they have landed).
+    bool paused_ = false;
     int ticks_ = 0;
 };
 

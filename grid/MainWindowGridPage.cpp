@@ -58,6 +58,9 @@ void TForm1::Open2Click() {
             CoUninitialize();
             return;
         }
+        // Each cell waits on its segment's first frame until all are built: cells started as
+        // they were built would play apart by the time the open took.
+        pControl[i]->Pause();
         if (i == 0) {
             for (int j = 1; j < ITEMS; ++j) POSITION[j] = j * DurationSec / ITEMS;
             StatusBar1->SetPanelText(2, {});
@@ -71,8 +74,7 @@ void TForm1::Open2Click() {
     OPENED = true;
     PAUSED = false;
     loop_->PrepareSpare();
-    // The cells were started one after another as they were built: start them again together.
-    regroup_->SeekCells(0.0);
+    regroup_->StartTogether();
 }
 
 void TForm1::Stop1Click() {

@@ -148,7 +148,10 @@ GridRun measureGrid(int n, const QString &film, double measure, double runSecond
     run.cost.pictures = pictures1 - pictures0;
     run.result = readLineStartingWith(child, "result", 60000);
     run.cost.longestStill = run.result.split(' ').value(4).toDouble();
-    run.closed = readLineStartingWith(child, "closed", 30000).mid(7);
+    {
+        const QStringList closed = readLineStartingWith(child, "closed", 60000).split(' ');
+        run.closed = closed.value(1) + "/" + closed.value(2);
+    }
     child.waitForFinished(30000);
     return run;
 }
@@ -248,8 +251,8 @@ int main(int argc, char **argv) {
                 "Real time: seconds of film played per wall second, loops included. Memory: peak resident MiB (the peers'\n"
                 "summed). Pictures: pictures shown per second per cell. Still: the longest time one cell's picture stood\n"
                 "still (loops included). Open: seconds until the grid's open returned. Closed: MiB the grid's process\n"
-                "keeps once the grid is closed.\n");
-    std::printf("%-6s %-4s | %5s %5s %5s | %5s %5s %5s | %5s %5s | %5s %5s %5s | %5s %5s | %5s %5s | %5s %6s | %s\n", "film",
+                "keeps once the grid is closed and its engines are gone / MiB it held before the grid was opened.\n");
+    std::printf("%-6s %-4s | %5s %5s %5s | %5s %5s %5s | %5s %5s | %5s %5s %5s | %5s %5s | %5s %5s | %5s %9s | %s\n", "film",
                 "grid", "CPU", "mpv", "ratio", "CPU+X", "mpv+X", "ratio", "real", "mpv", "MiB", "mpv", "ratio", "pict",
                 "mpv", "still", "mpv", "open", "closed", "loops spread");
     for (const Film &film : films) {
@@ -260,7 +263,7 @@ int main(int argc, char **argv) {
             const QStringList r = ours.result.split(' ');
             const Cost &o = ours.cost;
             std::printf("%-6s %dx%d  | %5.2f %5.2f %5.2f | %5.2f %5.2f %5.2f | %5.2f %5.2f | %5.0f %5.0f %5.2f | %5.1f %5.1f | "
-                        "%5.2f %5.2f | %5.2f %6s | %s %s\n",
+                        "%5.2f %5.2f | %5.2f %9s | %s %s\n",
                         film.name, n, n, o.PerPlaybackSecond(false), peers.PerPlaybackSecond(false),
                         ratio(o.PerPlaybackSecond(false), peers.PerPlaybackSecond(false)), o.PerPlaybackSecond(true),
                         peers.PerPlaybackSecond(true), ratio(o.PerPlaybackSecond(true), peers.PerPlaybackSecond(true)),

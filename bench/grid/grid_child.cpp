@@ -10,6 +10,7 @@
 
 #include "grid/Globals.h"
 #include "grid/MainWindow.h"
+#include "platform/media/EngineReaper.h"
 #include "platform/media/FilterGraph.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Styles.h"
@@ -81,6 +82,7 @@ int RunGridChild(int argc, char **argv, int n, const QString &file, double secon
     form.SetActivePage(1);
     QCoreApplication::processEvents();
     tessaly::PlayFile = file;
+    const double before = ResidentMiB(getpid());
     QElapsedTimer opening;
     opening.start();
     form.Open2Click();
@@ -140,8 +142,11 @@ int RunGridChild(int argc, char **argv, int n, const QString &file, double secon
     // What stays with the process once the grid is closed and its engines are gone.
     QElapsedTimer gone;
     gone.start();
-    while (gone.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    std::printf("closed %.0f\n", ResidentMiB(getpid()));
+    while (media::EnginesBeingDisposed() > 0 && gone.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const double goneSeconds = gone.elapsed() / 1000.0;
+    while (gone.elapsed() < goneSeconds * 1000 + 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    std::printf("closed %.0f %.0f %.2f\n", ResidentMiB(getpid()), before, goneSeconds);
     std::fflush(stdout);
     return 0;
 }

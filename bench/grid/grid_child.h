@@ -10,7 +10,10 @@ namespace bench {
 // drawn since the warm-up), then prints "result <real-time ratio> <loops> <spread> <still>":
 // media seconds the last cell advanced per wall second over the whole run, the segment
 // restarts seen, the largest difference between two cells' distances into their segments
-// once paused, and the longest time one cell's picture stood still after the warm-up.
+// once paused, and the longest time one cell's picture stood still after the warm-up. Last it
+// closes the grid and prints "closed <MiB> <MiB before the open> <seconds>": the resident
+// memory once every engine is gone, beside that before the grid was opened, and how long the
+// engines took to go.
 int RunGridChild(int argc, char **argv, int n, const QString &file, double seconds, double warmUpSeconds);
 
 }  // namespace bench

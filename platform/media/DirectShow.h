@@ -25,6 +25,9 @@ using OAHWND = QWidget *;  // a window handle is the widget itself here
 
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT S_FALSE = 1;
+// GetState: the graph is still on its way to the state it reports (a seek or a frame step
+// not yet shown).
+constexpr HRESULT VFW_S_STATE_INTERMEDIATE = 0x00040237;
 constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
 constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
 constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003u);

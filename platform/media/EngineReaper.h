@@ -1,9 +1,11 @@
 #pragma once
-// Destroys released engines on a thread of its own: shutting libmpv down waits for its
+// Destroys released engines on threads of their own: shutting libmpv down waits for its
 // threads, and the GUI thread that released the graph must not wait for that.
 #include <memory>
 
 namespace media {
 class MpvEngine;
 void DisposeEngine(std::unique_ptr<MpvEngine> engine);
+// Engines handed over and not yet destroyed (for measurements).
+int EnginesBeingDisposed();
 }  // namespace media

@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "platform/media/EngineReaper.h"
 #include "platform/media/FrameExchange.h"
@@ -129,9 +131,15 @@ HRESULT FilterGraph::Stop() {
     return S_OK;
 }
 
-HRESULT FilterGraph::GetState(long, OAFilterState *state) {
+HRESULT FilterGraph::GetState(long msTimeout, OAFilterState *state) {
     if (!state) return E_POINTER;
     *state = state_;
+    if (!Rendered()) return S_OK;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0L, msTimeout));
+    while (engine_->Busy()) {
+        if (std::chrono::steady_clock::now() >= deadline) return VFW_S_STATE_INTERMEDIATE;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     return S_OK;
 }
 

@@ -1,6 +1,9 @@
 #include "platform/media/MpvEngine.h"
 
 #include <mpv/client.h>
+extern "C" {
+#include <libavutil/log.h>
+}
 
 #include <QByteArray>
 #include <chrono>
@@ -30,6 +33,18 @@ double DoubleProperty(mpv_handle *h, const char *name, double fallback) {
 std::int64_t IntProperty(mpv_handle *h, const char *name) {
     std::int64_t value = 0;
     return mpv_get_property(h, name, MPV_FORMAT_INT64, &value) >= 0 ? value : 0;
+}
+
+// The FFmpeg libraries' messages (a scaler's notice for every grid cell, a decoder's complaint
+// about a damaged frame) go through libmpv to the engine that was started first, which prints
+// nothing ("terminal" is off); once that engine is gone they reach the error output, of every
+// level. They are dropped instead, as the engines' own messages are: set after every start
+// and every end of an engine, since libmpv sets up its own forwarding again at either.
+void DropLibraryMessage(void *, int, const char *, va_list) {}
+
+void SilenceLibraryMessages() {
+    av_log_set_level(AV_LOG_QUIET);
+    av_log_set_callback(DropLibraryMessage);
 }
 
 bool TrackSelected(mpv_handle *h, const char *name) {
@@ -102,6 +117,7 @@ MpvEngine::MpvEngine(int decoderThreads, double volume, PictureUse use, bool sta
         handle_ = nullptr;
         return;
     }
+    SilenceLibraryMessages();
     exchange_ = std::make_shared<FrameExchange>();
     renderer_ = std::make_unique<SoftwareRenderer>(handle_, exchange_);
     if (!renderer_->Ok()) {
@@ -122,6 +138,7 @@ MpvEngine::~MpvEngine() {
     if (events_.joinable()) events_.join();
     renderer_.reset();  // the render context goes before the core
     mpv_terminate_destroy(handle_);
+    SilenceLibraryMessages();
 }
 
 HRESULT MpvEngine::Load(const QString &path, int timeoutMs) {

@@ -3,11 +3,10 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <deque>
+#include <list>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 #include "platform/media/MpvEngine.h"
 
@@ -15,29 +14,31 @@ namespace media {
 namespace {
 // A closed grid hands over dozens of engines at once, and each takes a while to shut down
 // (mostly waiting for its threads): several go at a time, so that its memory is back soon.
-constexpr unsigned kMaxWorkers = 8;
+constexpr int kMaxWorkers = 8;
 
 class Reaper {
 public:
     ~Reaper() {
         // At exit, engines still waiting are destroyed before the process goes.
+        std::list<Worker> workers;
         {
             std::lock_guard lock(mutex_);
-            quit_ = true;
+            workers.swap(workers_);
         }
-        wake_.notify_all();
-        for (std::thread &t : workers_) t.join();
+        for (Worker &w : workers) w.thread.join();
     }
 
     void Add(std::unique_ptr<MpvEngine> engine) {
-        {
-            std::lock_guard lock(mutex_);
-            queue_.push_back(std::move(engine));
-            ++pending_;
-            const unsigned wanted = std::min(kMaxWorkers, std::max(2u, std::thread::hardware_concurrency()));
-            if (idle_ == 0 && workers_.size() < wanted) workers_.emplace_back([this] { Loop(); });
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(engine));
+        ++pending_;
+        joinFinished();
+        const int wanted = std::min(kMaxWorkers, std::max(2, static_cast<int>(std::thread::hardware_concurrency())));
+        if (static_cast<int>(workers_.size()) < std::min(pending_, wanted)) {
+            workers_.emplace_back();
+            Worker *w = &workers_.back();
+            w->thread = std::thread([this, w] { work(w); });
         }
-        wake_.notify_one();
     }
 
     int Pending() {
@@ -46,36 +47,47 @@ public:
     }
 
 private:
-    void Loop() {
+    struct Worker {
+        std::thread thread;
+        bool done = false;
+    };
+
+    // A worker ends once nothing is left to destroy: no thread stays behind for nothing.
+    void work(Worker *self) {
         std::unique_lock lock(mutex_);
-        for (;;) {
-            ++idle_;
-            wake_.wait(lock, [this] { return quit_ || !queue_.empty(); });
-            --idle_;
-            if (queue_.empty()) return;
+        while (!queue_.empty()) {
             std::unique_ptr<MpvEngine> engine = std::move(queue_.front());
             queue_.pop_front();
             lock.unlock();
             engine.reset();
             lock.lock();
             // The engines' decoders free their frames into the allocator's many per-thread
-            // arenas, which keep them: once the last engine waiting is gone, the memory of a
-            // closed grid goes back to the system instead of staying with the process.
+            // arenas: once the last engine waiting is gone, what they keep goes back to the system.
             if (--pending_ == 0) {
                 lock.unlock();
                 malloc_trim(0);
                 lock.lock();
             }
         }
+        self->done = true;
+    }
+
+    // With the mutex held.
+    void joinFinished() {
+        for (auto it = workers_.begin(); it != workers_.end();) {
+            if (!it->done) {
+                ++it;
+                continue;
+            }
+            it->thread.join();
+            it = workers_.erase(it);
+        }
     }
 
     std::mutex mutex_;
-    std::condition_variable wake_;
     std::deque<std::unique_ptr<MpvEngine>> queue_;
     int pending_ = 0;
-    unsigned idle_ = 0;
-    bool quit_ = false;
-    std::vector<std::thread> workers_;
+    std::list<Worker> workers_;
 };
 
 Reaper &reaper() {
@@ -83,6 +95,20 @@ Reaper &reaper() {
     return r;
 }
 }  // namespace
+
+void ReturnFreedMemory() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // By default the allocator raises its limits as large blocks are freed, so that the
+        // frames and packets of many engines end up in its per-thread arenas, whose free tops it
+        // keeps resident up to tens of MiB each, even after a trim: a closed grid left hundreds
+        // of MiB with the process. With fixed limits a large block comes from the system and
+        // goes back when freed (decoders reuse their frames, so this is rare), and an arena
+        // gives back its free top.
+        mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    });
+}
 
 void DisposeEngine(std::unique_ptr<MpvEngine> engine) { reaper().Add(std::move(engine)); }
 

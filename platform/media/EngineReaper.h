@@ -6,6 +6,8 @@
 namespace media {
 class MpvEngine;
 void DisposeEngine(std::unique_ptr<MpvEngine> engine);
+// Called before an engine is made: memory that engines free goes back to the system (see there).
+void ReturnFreedMemory();
 // Engines handed over and not yet destroyed (for measurements).
 int EnginesBeingDisposed();
 }  // namespace media

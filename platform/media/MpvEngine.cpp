@@ -10,6 +10,7 @@ extern "C" {
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/media/EngineReaper.h"
 #include "platform/media/FrameExchange.h"
 #include "platform/media/SoftwareRenderer.h"
 
@@ -56,6 +57,7 @@ bool TrackSelected(mpv_handle *h, const char *name) {
 }  // namespace
 
 MpvEngine::MpvEngine(int decoderThreads, double volume, PictureUse use, bool startedAmongMany) {
+    ReturnFreedMemory();
     handle_ = mpv_create();
     if (!handle_) return;
     const QByteArray threads = QByteArray::number(decoderThreads);

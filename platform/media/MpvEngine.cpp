@@ -71,6 +71,11 @@ MpvEngine::MpvEngine(int decoderThreads, double volume, PictureUse use, bool sta
         {"osc", "no"},
         {"osd-level", "0"},
         {"load-scripts", "no"},
+        // Nor the built-in ones: each would start a script interpreter of its own (with its
+        // fonts) in every engine, a good share of the time a grid of engines takes to open.
+        {"load-stats-overlay", "no"},
+        {"load-osd-console", "no"},
+        {"load-auto-profiles", "no"},
         {"ytdl", "no"},
         {"sub-auto", "no"},
         {"audio-file-auto", "no"},

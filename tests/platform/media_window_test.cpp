@@ -1,11 +1,15 @@
 // The video window: the picture inside its owner at the rectangle given, and mouse input on
 // the picture sent on to the message drain.
 #include <QProcess>
+#include <memory>
 #include <set>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
 
+#include "platform/media/EngineReaper.h"
+#include "platform/media/FilterGraph.h"
+#include "platform/media/GraphPreparation.h"
 #include "tests/platform/media_support.h"
 
 using namespace mediatest;
@@ -149,4 +153,37 @@ TEST(MediaWindow, MouseInputGoesToTheDrainOrElseToTheOwner) {
                            QEvent::MouseMove, QEvent::Wheel})
         EXPECT_TRUE(types.count(t)) << "missing event " << t;
     for (const Received &r : owner->got) EXPECT_NE(r.type, QEvent::MouseButtonPress) << "the owner got a press too";
+}
+
+TEST(MediaWindow, TheLibrariesMessagesStayOutOfTheErrorOutput) {
+    const QString video = test::Video({});
+    // libmpv hands the FFmpeg libraries' messages to the engine started first; here that is
+    // `first`, which goes while `second` still plays.
+    ASSERT_TRUE(test::WaitFor([] { return media::EnginesBeingDisposed() == 0; }, 20s));
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    testing::internal::CaptureStderr();
+    auto first = std::make_unique<Graph>();
+    ASSERT_EQ(first->builder->RenderFile(video), S_OK);
+    {
+        // A picture of one of many, scaled by the cheap scaler that announces itself.
+        const media::GraphPreparation prepared(video, 1, media::PictureUse::Small);
+        Graph second;
+        ASSERT_EQ(second.builder->RenderFile(video), S_OK);
+        first.reset();
+        EXPECT_TRUE(test::WaitFor([] { return media::EnginesBeingDisposed() == 0; }, 20s));
+        auto *graph = static_cast<media::FilterGraph *>(second.builder);
+        second.window->put_Owner(&window);
+        second.control->Run();
+        for (const QSize size : {QSize(160, 120), QSize(200, 150)}) {
+            second.window->SetWindowPosition(0, 0, size.width(), size.height());
+            const std::uint64_t drawn = graph->PicturesDrawn();
+            EXPECT_TRUE(test::WaitFor([&] { return graph->PicturesDrawn() >= drawn + 3; }, 10s));
+        }
+    }
+    const std::string printed = testing::internal::GetCapturedStderr();
+    // The libraries' messages start "[<name> @ 0x<address>]".
+    EXPECT_EQ(printed.find(" @ 0x"), std::string::npos) << printed;
 }

@@ -91,6 +91,11 @@ QString ScratchDir(const QString &name) {
     return dir;
 }
 
+bool PlaceStillpump(const QString &folder) {
+    const QString built = qEnvironmentVariable("BUNDLE_BIN_DIR") + QStringLiteral("/Stillpump");
+    return QFile::exists(built) && QFile::link(built, folder + QStringLiteral("/Stillpump"));
+}
+
 QByteArray ReadBytes(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

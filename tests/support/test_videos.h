@@ -33,6 +33,10 @@ int FrameNumberIn(const unsigned char *bgr, int width, int height);
 
 // A fresh empty folder for one test.
 QString ScratchDir(const QString &name);
+// Links the built Stillpump into a folder that stands for Episodra's program folder, as the
+// build does beside the tests: the windows' start finds its frame reader there instead of
+// waiting for one that never comes. False when there is none to link.
+bool PlaceStillpump(const QString &folder);
 
 // A file's bytes (empty when it cannot be read), and a file made of the given bytes.
 QByteArray ReadBytes(const QString &path);

@@ -6,6 +6,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <vector>
 
 #include "grid/Globals.h"
 #include "grid/MainWindow.h"
@@ -61,6 +62,20 @@ protected:
             hi = std::max(hi, into);
         }
         return hi - lo;
+    }
+
+    // Waits until no cell's position moves any more: the cells' engines take a pause some time
+    // after it is asked for, each on its own thread.
+    bool CellsStandStill() const {
+        return test::WaitUntilSteady([] {
+            std::vector<long long> positions;
+            for (int i = 0; i < tessaly::ITEMS; ++i) {
+                LONGLONG p = 0;
+                tessaly::g_pSeek[i]->GetCurrentPosition(&p);
+                positions.push_back(p);
+            }
+            return positions;
+        });
     }
 
     // Runs the event loop and the poll every 200 ms for the given time.

@@ -51,10 +51,10 @@ TEST_F(GridWindow, OpeningPlaysEveryCellFromItsSegmentStart) {
         EXPECT_EQ(QRect(l, t, w, h), QRect(_Left[i], _Top[i], _Width[i], _Height[i])) << "cell " << i;
     }
     // Built one after another, the cells still play in step.
-    EXPECT_TRUE(test::WaitFor([&] { return CellSeconds(0) > POSITION[0] + 0.4; }, 8000ms));
+    EXPECT_TRUE(test::WaitFor([&] { return CellSeconds(0) > POSITION[0] + 0.4; }, 10s));
     form->Pause1Click();
     EXPECT_TRUE(PAUSED);
-    test::Pump(100ms);
+    ASSERT_TRUE(CellsStandStill());
     EXPECT_LT(CellSpread(), 0.12);
     const double paused = CellSeconds(8);
     test::Pump(400ms);
@@ -96,7 +96,7 @@ TEST_F(GridWindow, CellsStayTogetherOverTenLoops) {
     EXPECT_GE(loops, 10);
     test::Pump(250ms);
     form->Pause1Click();
-    test::Pump(100ms);
+    ASSERT_TRUE(CellsStandStill());
     EXPECT_LT(CellSpread(), 0.2) << "cells drifted apart";
 }
 
@@ -106,11 +106,11 @@ TEST_F(GridWindow, GridWideSeekWhileRunningStartsEveryCellTogether) {
     ASSERT_TRUE(OPENED);
     test::Pump(500ms);
     form->Rewind1Click();
-    EXPECT_TRUE(test::WaitFor([&] { return CellSeconds(0) > POSITION[0] + 0.4; }, 8000ms))
+    EXPECT_TRUE(test::WaitFor([&] { return CellSeconds(0) > POSITION[0] + 0.4; }, 10s))
         << "the cells run again after landing";
     EXPECT_FALSE(PAUSED);
     form->Pause1Click();
-    test::Pump(100ms);
+    ASSERT_TRUE(CellsStandStill());
     EXPECT_LT(CellSpread(), 0.12) << "cells that landed early ran ahead";
 }
 

@@ -150,4 +150,22 @@ void Pump(std::chrono::milliseconds time) {
     }
 }
 
+bool WaitUntilSteady(const std::function<std::vector<long long>()> &read, std::chrono::milliseconds settle,
+                     std::chrono::milliseconds timeout) {
+    QElapsedTimer total, still;
+    total.start();
+    still.start();
+    std::vector<long long> last = read();
+    while (still.elapsed() < settle.count()) {
+        if (total.elapsed() > timeout.count()) return false;
+        Pump(std::chrono::milliseconds(20));
+        std::vector<long long> now = read();
+        if (now != last) {
+            last = std::move(now);
+            still.restart();
+        }
+    }
+    return true;
+}
+
 }  // namespace test

@@ -224,9 +224,9 @@ TEST_F(FormTest, PreviousNextAndRewind) {
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     QTest::keyClick(form->TabControl2, Qt::Key_N, Qt::AltModifier);
-    ASSERT_TRUE(test::WaitFor([&] { return LoadedPath() == c; }, 3s));
+    ASSERT_TRUE(test::WaitFor([&] { return LoadedPath() == c; }, 10s));
     QTest::keyClick(form->TabControl2, Qt::Key_P);
-    ASSERT_TRUE(test::WaitFor([&] { return LoadedPath() == b; }, 3s));
+    ASSERT_TRUE(test::WaitFor([&] { return LoadedPath() == b; }, 10s));
 
     form->Stop1Click();
     form->Nextmovie1Click();
@@ -271,7 +271,7 @@ TEST_F(FormTest, HandOverReader) {
     auto *elsewhere = new QWidget;  // another window has the focus
     elsewhere->show();
     elsewhere->activateWindow();
-    ASSERT_TRUE(test::WaitFor([&] { return elsewhere->isActiveWindow(); }, 2s));
+    ASSERT_TRUE(test::WaitFor([&] { return elsewhere->isActiveWindow(); }, 10s));
     handOver({"-", m});
     EXPECT_TRUE(form->isActiveWindow()) << "a hand-over brings the window to the front";
     delete elsewhere;

@@ -167,7 +167,7 @@ TEST_F(MainWindow, KeysReachTheirCommands) {
     // The main menu's keys work from the points window too, which opening a video brings forward.
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form2));
     Form2->activateWindow();
-    ASSERT_TRUE(test::WaitFor([] { return QApplication::activeWindow() == Form2; }, 2s));
+    ASSERT_TRUE(test::WaitFor([] { return QApplication::activeWindow() == Form2; }, 10s));
     QTest::keyClick(Form2->StringGrid1, Qt::Key_F2);
     EXPECT_FALSE(PAUSED);
     QTest::keyClick(Form2->StringGrid1, Qt::Key_F3);

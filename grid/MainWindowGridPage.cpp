@@ -11,6 +11,7 @@
 #include "grid/Globals.h"
 #include "grid/MainWindow.h"
 #include "platform/media/GraphPreparation.h"
+#include "platform/media/PlaybackHelpers.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -24,20 +25,15 @@ namespace tessaly {
 namespace {
 // Size and frame rate of the open film, read from cell 0; zeros when the file has no video.
 void readVideoFormat(TForm1 *form) {
-    long width = 0, height = 0;
-    REFTIME frameTime = 0;
-    if (pGraph[0] && SUCCEEDED(pGraph[0]->QueryInterface(IID_IBasicVideo, reinterpret_cast<void **>(&bVideo)))) {
-        if (FAILED(bVideo->get_VideoWidth(&width))) width = 0;
-        if (FAILED(bVideo->get_VideoHeight(&height))) height = 0;
-        if (FAILED(bVideo->get_AvgTimePerFrame(&frameTime))) frameTime = 0;
-        SafeRelease(bVideo);
-    } else {
+    if (!pGraph[0] || FAILED(pGraph[0]->QueryInterface(IID_IBasicVideo, reinterpret_cast<void **>(&bVideo))))
         bVideo = nullptr;
-    }
-    const double frameRate = frameTime > 0 ? 1.0 / frameTime : 0.0;
-    form->StatusBar1->SetPanelText(2, QString::asprintf("Видео: %ldx%ld@%.3f", width, height, frameRate));
-    VIDEO_WIDTH = static_cast<int>(width);
-    VIDEO_HEIGHT = static_cast<int>(height);
+    const media::PictureSize video = media::VideoSizeOf(bVideo);
+    const double frameRate = media::FrameRateOf(bVideo, 0.0);
+    SafeRelease(bVideo);
+    form->StatusBar1->SetPanelText(
+        2, QString::asprintf("Видео: %ldx%ld@%.3f", long{video.width}, long{video.height}, frameRate));
+    VIDEO_WIDTH = video.width;
+    VIDEO_HEIGHT = video.height;
 }
 }  // namespace
 
@@ -134,10 +130,10 @@ void TForm1::FormResize() {
 
 void TForm1::ProgressBar1MouseDown(int x) {
     if (!OPENED) return;
-    const int width = ProgressBar1->width();
-    if (width <= 0) return;
-    const double off = static_cast<double>(x) / width * DurationSec / ITEMS;
-    ProgressBar1->setValue(ProgressBar1->maximum() * x / width);
+    const LONGLONG value = media::BarValueAt(ProgressBar1->maximum(), x, ProgressBar1->width(), media::BarSpan::Width);
+    if (value < 0) return;
+    const double off = static_cast<double>(x) / ProgressBar1->width() * DurationSec / ITEMS;
+    ProgressBar1->setValue(static_cast<int>(value));
     regroup_->SeekCells(off);
 }
 

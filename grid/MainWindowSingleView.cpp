@@ -42,10 +42,10 @@ void TForm1::Rewindone1Click() {
 
 void TForm1::ProgressBar2MouseDown(int x) {
     if (!OPENED1) return;
-    const int width = ProgressBar2->width();
-    if (width <= 0) return;
-    media::SeekAbsolute(g_pSeek1, MediaTime(static_cast<double>(x) / width * DurationSec));
-    ProgressBar2->setValue(ProgressBar2->maximum() * x / width);
+    const LONGLONG value = media::BarValueAt(ProgressBar2->maximum(), x, ProgressBar2->width(), media::BarSpan::Width);
+    if (value < 0) return;
+    media::SeekAbsolute(g_pSeek1, MediaTime(static_cast<double>(x) / ProgressBar2->width() * DurationSec));
+    ProgressBar2->setValue(static_cast<int>(value));
 }
 
 }  // namespace tessaly

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "platform/media/AspectFit.h"
 #include "platform/media/DirectShow.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Application.h"
@@ -311,7 +312,7 @@ void TForm1::N12Click(QObject *) { AboutBox->exec(); }
 
 void TForm1::Close1Click(QObject *) {}
 
-void TForm1::FormResize(QObject *) { restartTimer2(); }
+void TForm1::FormResize(QObject *) { media::RestartFitTimer(Timer2); }
 
 void TForm1::resizeEvent(QResizeEvent *event) {
     QMainWindow::resizeEvent(event);

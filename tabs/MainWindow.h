@@ -145,6 +145,8 @@ private:
     void releaseGraph();
     bool insideThisWindow(QObject *object) const;
     int positionMax() const;
+    // The second under the pointer at x, -1 for a bar without width.
+    long long barSecondAt(int x) const;
 
     // Writes the tabs file between start and close; a failure is shown once until it works again.
     void saveInPassing();

@@ -70,8 +70,9 @@ void TForm1::Play2Click(QObject *) {
         return;
     }
 
-    if (const UnicodeString failure = media::StartFilterGraph(pGraph, hr); !failure.isEmpty()) {
-        ShowMessage(failure);
+    if (const media::GraphStart start = media::StartFilterGraph(pGraph, hr); start != media::GraphStart::Started) {
+        ShowMessage(start == media::GraphStart::NoComLibrary ? QStringLiteral("hdshow: CoInitialize() failure\n")
+                                                             : QStringLiteral("hdshow: CoCreateInstance() failure\n"));
         return;
     }
     hr = pGraph->QueryInterface(IID_IMediaControl, reinterpret_cast<void **>(&pControl));
@@ -160,14 +161,17 @@ void TForm1::FormResize(QObject *) {
     if (OPENED) placeVideoWindow();
 }
 
+// The bar's whole width stands for its maximum.
+long long TForm1::barSecondAt(int x) const {
+    return media::BarValueAt(positionMax(), x, ProgressBar1->width(), media::BarSpan::Width);
+}
+
 void TForm1::ProgressBar1MouseDown(Qt::MouseButton, int x, int) {
-    const long long second = PositionBarSecond(positionMax(), x, ProgressBar1->width());
-    if (OPENED && second >= 0) seekToSeconds(second);
+    if (const long long second = barSecondAt(x); OPENED && second >= 0) seekToSeconds(second);
 }
 
 void TForm1::ProgressBar1MouseMove(int x, int) {
-    const long long second = PositionBarSecond(positionMax(), x, ProgressBar1->width());
-    if (second >= 0) ProgressBar1->setToolTip(timeText(static_cast<int>(second)));
+    if (const long long second = barSecondAt(x); second >= 0) ProgressBar1->SetHint(timeText(static_cast<int>(second)));
 }
 
 void TForm1::Play1Click(QObject *) {

@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 
+#include "platform/media/AspectFit.h"
 #include "platform/shell/Shell.h"
 #include "platform/text/Exceptions.h"
 #include "platform/text/IniFile.h"
@@ -271,7 +272,7 @@ void TForm1::closeEvent(QCloseEvent *event) {
     event->setAccepted(canClose);
 }
 
-void TForm1::FormResize(QObject *) { restartTimer2(); }
+void TForm1::FormResize(QObject *) { media::RestartFitTimer(Timer2); }
 
 void TForm1::resizeEvent(QResizeEvent *event) {
     QMainWindow::resizeEvent(event);

@@ -22,10 +22,7 @@ void releaseWindow(IVideoWindow *&window) {
 
 void releaseAll(const PlaybackSlot &s) {
     releaseWindow(s.window);
-    SafeRelease(s.seek);
-    SafeRelease(s.event);
-    SafeRelease(s.control);
-    SafeRelease(s.graph);
+    ReleaseInterfaces(s.seek, s.event, s.control, s.graph);
 }
 
 // Builds the playback; `report` gets a failed step's message before anything is released.
@@ -95,10 +92,7 @@ int BuildPlaybackQuietly(const PlaybackSlot &slot, QWidget *owner, int left, int
 void ReleasePlayback(const PlaybackSlot &s) {
     releaseWindow(s.window);
     if (s.control) s.control->Stop();
-    SafeRelease(s.event);
-    SafeRelease(s.control);
-    SafeRelease(s.seek);
-    SafeRelease(s.graph);
+    ReleaseInterfaces(s.event, s.control, s.seek, s.graph);
 }
 
 LONGLONG MediaTime(double seconds) {

@@ -128,8 +128,9 @@ private:
     void placeVideoWindow();
     void setVolumeFromBar();
     void readVolume();
-    void restartTimer2();
     void setPositionMax(int seconds);
+    // The second under the pointer at x, -1 for a bar too narrow to have one.
+    std::int64_t barSecondAt(int x) const;
 
     int positionMax_ = 100;
 };

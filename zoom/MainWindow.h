@@ -110,7 +110,8 @@ private:
     void teardown();
     void releaseGraph();
     void setVolumeFromBar();
-    void restartTimer2();
+    // The second under the pointer at x, -1 for a bar without width.
+    std::int64_t barSecondAt(int x) const;
     void followRow(int row);
     void pauseAndWait();
 

@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <cmath>
 #include <cstdio>
-#include <thread>
 
 #include "outside/lensbake/ZoomScaler.h"
 #include "platform/codec/VideoRecoder.h"
@@ -114,7 +113,7 @@ RenderOutcome RenderProject(const QString &projectPath, RenderProgress &progress
         target.height = height;
         recoder.Open(target);
 
-        ZoomScaler scaler(std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 4));
+        ZoomScaler scaler;
         const double fps = recoder.FramesPerSecond();
         Zoom zoom;  // opening the video shows the whole frame
         int row = 1;

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <thread>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace lensbake {
 
@@ -30,19 +34,21 @@ struct AxisFilter {
     int n = 0;
     std::vector<int> first;
     std::vector<std::int16_t> weights;  // n per output sample
-    std::vector<std::int32_t> outside;  // the weight of black (all or nothing)
+    std::vector<std::int32_t> bias;     // black's share (all or nothing) plus the rounding
 };
 
-AxisFilter makeFilter(double start, double length, int outSize, int srcSize) {
+// black is the value of black in the pass's input; shift the bits the pass drops at its end.
+AxisFilter makeFilter(double start, double length, int outSize, int srcSize, int black, int shift) {
     AxisFilter f;
     const double step = length / outSize;
     const double widen = std::clamp(std::fabs(step), 1.0, double(kMaxWiden));
     const double support = 2.0 * widen;
     const int taps = int(std::ceil(2 * support));  // the samples in (centre - support, centre + support]
-    f.n = std::min(taps, srcSize);
+    // Windows of 4 or 8 samples suit the vector loops; the extra taps weigh nothing.
+    f.n = std::min(taps <= 4 ? 4 : taps <= 8 ? 8 : taps, srcSize);
     f.first.resize(outSize);
     f.weights.assign(std::size_t(outSize) * f.n, 0);
-    f.outside.assign(outSize, 0);
+    f.bias.assign(outSize, 1 << (shift - 1));
     std::vector<double> raw(taps);
     for (int i = 0; i < outSize; ++i) {
         const double at = start + (i + 0.5) * step;  // the sample's centre in source coordinates
@@ -52,7 +58,7 @@ AxisFilter makeFilter(double start, double length, int outSize, int srcSize) {
         f.first[i] = window;
         std::int16_t *w = &f.weights[std::size_t(i) * f.n];
         if (at < 0 || at > srcSize) {
-            f.outside[i] = 1 << kWeightBits;
+            f.bias[i] += black << kWeightBits;
             continue;
         }
         double sum = 0;
@@ -77,22 +83,126 @@ struct PlaneJob {
     int srcStride, srcW, srcH;
     std::uint8_t *dst;
     int dstStride, dstW, dstH;
-    int black;
     AxisFilter h, v;
 };
 
-// One source row filtered across: Taps is the window's length when known at compile time (the
-// common reductions and enlargements), so that the loop over it unrolls; 0 for any other.
-template <int Taps>
-void horizontalRow(const AxisFilter &h, const std::uint8_t *s, std::int16_t *m, int width, int black) {
-    constexpr int hShift = kWeightBits - kMidBits;
-    const int n = Taps > 0 ? Taps : h.n;
-    const std::int16_t *w = h.weights.data();
-    for (int x = 0; x < width; ++x, w += n) {
+constexpr int kHorizontalShift = kWeightBits - kMidBits;
+constexpr int kVerticalShift = kWeightBits + kMidBits;
+
+// Output samples [from, to) of one source row filtered across, one at a time.
+void horizontalSamples(const AxisFilter &h, const std::uint8_t *s, std::int16_t *m, int from, int to) {
+    const int n = h.n;
+    for (int x = from; x < to; ++x) {
         const std::uint8_t *p = s + h.first[x];
-        std::int32_t acc = h.outside[x] * black + (1 << (hShift - 1));
+        const std::int16_t *w = &h.weights[std::size_t(x) * n];
+        std::int32_t acc = h.bias[x];
         for (int k = 0; k < n; ++k) acc += w[k] * p[k];
-        m[x] = std::int16_t(std::clamp(acc >> hShift, 0, 255 << kMidBits));
+        m[x] = std::int16_t(std::clamp(acc >> kHorizontalShift, 0, 255 << kMidBits));
+    }
+}
+
+#if defined(__SSE2__)
+
+// Four sums of pairs, one pair per 32-bit lane of a and b as [a0 a1 b0 b1] -> [a0+a1 b0+b1 ...]:
+// a holds samples x and x + 1, b samples x + 2 and x + 3, each as two partial sums.
+inline __m128i sumPairs(__m128i a, __m128i b) {
+    a = _mm_shuffle_epi32(a, _MM_SHUFFLE(3, 1, 2, 0));
+    b = _mm_shuffle_epi32(b, _MM_SHUFFLE(3, 1, 2, 0));
+    return _mm_add_epi32(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
+}
+
+// Four filtered samples from their 32-bit sums: bias added, shifted and clamped as the scalar
+// loop does, stored as 16-bit.
+inline void storeMid(const AxisFilter &h, __m128i sums, int x, std::int16_t *m) {
+    sums = _mm_add_epi32(sums, _mm_loadu_si128(reinterpret_cast<const __m128i *>(&h.bias[x])));
+    sums = _mm_srai_epi32(sums, kHorizontalShift);
+    __m128i v = _mm_packs_epi32(sums, sums);
+    v = _mm_min_epi16(_mm_max_epi16(v, _mm_setzero_si128()), _mm_set1_epi16(255 << kMidBits));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(m + x), v);
+}
+
+inline __m128i load32(const std::uint8_t *p) {
+    std::int32_t v;
+    std::memcpy(&v, p, 4);
+    return _mm_cvtsi32_si128(v);
+}
+
+inline __m128i load64(const std::uint8_t *p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)); }
+
+inline __m128i weights(const AxisFilter &h, int x) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(&h.weights[std::size_t(x) * h.n]));
+}
+
+// Windows of four: four samples per step, each window's four bytes widened to 16 bits and
+// multiplied with its weights in pairs.
+int horizontalFour(const AxisFilter &h, const std::uint8_t *s, std::int16_t *m, int width) {
+    const __m128i zero = _mm_setzero_si128();
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const __m128i p01 = _mm_unpacklo_epi32(load32(s + h.first[x]), load32(s + h.first[x + 1]));
+        const __m128i p23 = _mm_unpacklo_epi32(load32(s + h.first[x + 2]), load32(s + h.first[x + 3]));
+        const __m128i bytes = _mm_unpacklo_epi64(p01, p23);
+        const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi8(bytes, zero), weights(h, x));
+        const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi8(bytes, zero), weights(h, x + 2));
+        storeMid(h, sumPairs(lo, hi), x, m);
+    }
+    return x;
+}
+
+// Windows of eight: one sample's eight products summed in four lanes, then four samples'
+// lanes folded together.
+int horizontalEight(const AxisFilter &h, const std::uint8_t *s, std::int16_t *m, int width) {
+    const __m128i zero = _mm_setzero_si128();
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        __m128i p[4];
+        for (int i = 0; i < 4; ++i)
+            p[i] = _mm_madd_epi16(_mm_unpacklo_epi8(load64(s + h.first[x + i]), zero), weights(h, x + i));
+        const __m128i a = _mm_add_epi32(_mm_unpacklo_epi32(p[0], p[1]), _mm_unpackhi_epi32(p[0], p[1]));
+        const __m128i b = _mm_add_epi32(_mm_unpacklo_epi32(p[2], p[3]), _mm_unpackhi_epi32(p[2], p[3]));
+        storeMid(h, _mm_add_epi32(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b)), x, m);
+    }
+    return x;
+}
+
+#endif
+
+// One source row filtered across into 16-bit samples.
+void horizontalRow(const AxisFilter &h, const std::uint8_t *s, std::int16_t *m, int width) {
+    int done = 0;
+#if defined(__SSE2__)
+    if (h.n == 4) done = horizontalFour(h, s, m, width);
+    else if (h.n == 8) done = horizontalEight(h, s, m, width);
+#endif
+    horizontalSamples(h, s, m, done, width);
+}
+
+// One output row from the filtered rows rows[0 .. n): the taps' rows weighed and summed.
+void verticalRow(const std::int16_t *const *rows, const std::int16_t *w, int n, std::int32_t bias, std::uint8_t *d,
+                 int width) {
+    int x = 0;
+#if defined(__SSE2__)
+    // Eight samples per step; two rows at a time multiplied with their two weights in pairs.
+    for (; x + 8 <= width; x += 8) {
+        __m128i lo = _mm_set1_epi32(bias), hi = lo;
+        for (int k = 0; k < n; k += 2) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[k] + x));
+            const bool pair = k + 1 < n;
+            const __m128i b = pair ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[k + 1] + x))
+                                   : _mm_setzero_si128();
+            const std::uint32_t both = std::uint16_t(w[k]) | std::uint32_t(std::uint16_t(pair ? w[k + 1] : 0)) << 16;
+            const __m128i wk = _mm_set1_epi32(std::int32_t(both));
+            lo = _mm_add_epi32(lo, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), wk));
+            hi = _mm_add_epi32(hi, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), wk));
+        }
+        const __m128i words = _mm_packs_epi32(_mm_srai_epi32(lo, kVerticalShift), _mm_srai_epi32(hi, kVerticalShift));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(d + x), _mm_packus_epi16(words, words));
+    }
+#endif
+    for (; x < width; ++x) {
+        std::int32_t acc = bias;
+        for (int k = 0; k < n; ++k) acc += w[k] * rows[k][x];
+        d[x] = std::uint8_t(std::clamp(acc >> kVerticalShift, 0, 255));
     }
 }
 
@@ -104,37 +214,17 @@ void scaleRows(const PlaneJob &job, int r0, int r1) {
     const int rowLo = v.first[r0];
     const int rowHi = v.first[r1 - 1] + v.n;  // the windows move forward with the rows
     std::vector<std::int16_t> mid(std::size_t(rowHi - rowLo) * job.dstW);
-    const int blackMid = job.black << kMidBits;
-    for (int y = rowLo; y < rowHi; ++y) {
-        const std::uint8_t *s = job.src + std::size_t(y) * job.srcStride;
-        std::int16_t *m = &mid[std::size_t(y - rowLo) * job.dstW];
-        switch (h.n) {
-        case 4: horizontalRow<4>(h, s, m, job.dstW, job.black); break;
-        case 5: horizontalRow<5>(h, s, m, job.dstW, job.black); break;
-        case 6: horizontalRow<6>(h, s, m, job.dstW, job.black); break;
-        case 7: horizontalRow<7>(h, s, m, job.dstW, job.black); break;
-        case 8: horizontalRow<8>(h, s, m, job.dstW, job.black); break;
-        default: horizontalRow<0>(h, s, m, job.dstW, job.black); break;
-        }
-    }
-    constexpr int vShift = kWeightBits + kMidBits;
-    std::vector<std::int32_t> acc(job.dstW);
+    for (int y = rowLo; y < rowHi; ++y)
+        horizontalRow(h, job.src + std::size_t(y) * job.srcStride, &mid[std::size_t(y - rowLo) * job.dstW], job.dstW);
+    std::vector<const std::int16_t *> rows(v.n);
     for (int y = r0; y < r1; ++y) {
-        const std::int16_t *w = &v.weights[std::size_t(y) * v.n];
-        std::fill(acc.begin(), acc.end(), v.outside[y] * blackMid + (1 << (vShift - 1)));
-        for (int k = 0; k < v.n; ++k) {
-            const std::int16_t *m = &mid[std::size_t(v.first[y] + k - rowLo) * job.dstW];
-            const std::int32_t wk = w[k];
-            for (int x = 0; x < job.dstW; ++x) acc[x] += wk * m[x];
-        }
-        std::uint8_t *d = job.dst + std::size_t(y) * job.dstStride;
-        for (int x = 0; x < job.dstW; ++x) d[x] = std::uint8_t(std::clamp(acc[x] >> vShift, 0, 255));
+        for (int k = 0; k < v.n; ++k) rows[k] = &mid[std::size_t(v.first[y] + k - rowLo) * job.dstW];
+        verticalRow(rows.data(), &v.weights[std::size_t(y) * v.n], v.n, v.bias[y],
+                    job.dst + std::size_t(y) * job.dstStride, job.dstW);
     }
 }
 
 }  // namespace
-
-ZoomScaler::ZoomScaler(int threads) : threads_(std::max(1, threads)) {}
 
 void ZoomScaler::Scale(const PicturePlanes &source, const lensfold::Region &region, PicturePlanes &target) {
     // A region under one pixel (a zoom size of 0 or less in a project) shows one pixel.
@@ -152,17 +242,11 @@ void ZoomScaler::Scale(const PicturePlanes &source, const lensfold::Region &regi
         j.dstStride = target.stride[p];
         j.dstW = target.PlaneWidth(p);
         j.dstH = target.PlaneHeight(p);
-        j.black = p == 0 ? 16 : 128;
-        j.h = makeFilter(region.left * sx, w * sx, j.dstW, j.srcW);
-        j.v = makeFilter(region.top * sy, h * sy, j.dstH, j.srcH);
+        const int black = p == 0 ? 16 : 128;
+        j.h = makeFilter(region.left * sx, w * sx, j.dstW, j.srcW, black, kHorizontalShift);
+        j.v = makeFilter(region.top * sy, h * sy, j.dstH, j.srcH, black << kMidBits, kVerticalShift);
     }
-    auto band = [&](int b) {
-        for (const PlaneJob &j : jobs) scaleRows(j, j.dstH * b / threads_, j.dstH * (b + 1) / threads_);
-    };
-    std::vector<std::thread> workers;
-    for (int b = 1; b < threads_; ++b) workers.emplace_back(band, b);
-    band(0);
-    for (std::thread &t : workers) t.join();
+    for (const PlaneJob &j : jobs) scaleRows(j, 0, j.dstH);
 }
 
 }  // namespace lensbake

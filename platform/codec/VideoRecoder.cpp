@@ -4,6 +4,8 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/codec/AudioPass.h"
 #include "platform/codec/FfmpegHelpers.h"
@@ -18,6 +20,7 @@ extern "C" {
 namespace {
 
 constexpr std::size_t kQueueDepth = 6;  // decoded frames kept ahead of the caller
+constexpr int kPictures = 3;            // pictures the caller fills while earlier ones are encoded
 
 // One item of the source in file order: a decoded video frame or an audio packet.
 struct Item {
@@ -25,6 +28,13 @@ struct Item {
     AVPacket *audio = nullptr;
     bool end = false;
     QString error;
+};
+
+// One job of the writing thread, in the order of the file: a filled picture or an audio packet.
+struct WriteJob {
+    AVFrame *picture = nullptr;
+    AVPacket *audio = nullptr;
+    bool end = false;
 };
 
 }  // namespace
@@ -51,13 +61,24 @@ struct VideoRecoder::State {
     AVFormatContext *out = nullptr;
     AVCodecContext *encoder = nullptr;
     AVStream *videoOut = nullptr;
-    AVFrame *picture = nullptr;
     std::unique_ptr<AudioPass> audio;
+
+    // The writing thread: encodes the filled pictures and writes them and the audio, while the
+    // caller reads and fills the next ones.
+    std::thread writer;
+    std::condition_variable written;
+    std::deque<WriteJob> jobs;
+    std::vector<AVFrame *> freePictures;  // pictures the writer is done with
+    AVFrame *filling = nullptr;           // the picture handed to the caller
+    QString writeError;                   // the writer's failure, for the caller to throw
     std::int64_t nextPts = 0, lastSecondsPts = -1;
     double lastSeconds = 0;
     bool headerWritten = false;
 
     ~State();
+    void writeAll();
+    void queueJob(WriteJob job);
+    void throwWriteError();
     void decodeAll();
     void push(Item item);
     void writeEncoded(AVCodecContext *codec, AVStream *stream);
@@ -70,14 +91,21 @@ VideoRecoder::State::~State() {
         stop = true;
     }
     changed.notify_all();
+    written.notify_all();
     if (reader.joinable()) reader.join();
+    if (writer.joinable()) writer.join();
     for (Item &i : queue) {
         av_frame_free(&i.frame);
         av_packet_free(&i.audio);
     }
+    for (WriteJob &j : jobs) {
+        av_frame_free(&j.picture);
+        av_packet_free(&j.audio);
+    }
+    for (AVFrame *&f : freePictures) av_frame_free(&f);
+    av_frame_free(&filling);
     av_frame_free(&current);
     av_frame_free(&converted);
-    av_frame_free(&picture);
     sws_freeContext(convert);
     audio.reset();
     avcodec_free_context(&encoder);
@@ -226,11 +254,65 @@ void VideoRecoder::Open(const RecodeTarget &target) {
     if ((r = avformat_write_header(d->out, nullptr)) < 0) throw CodecError(CodecError::Kind::Create, ErrorText(r));
     d->headerWritten = true;
 
-    d->picture = av_frame_alloc();
-    d->picture->format = AV_PIX_FMT_YUV420P;
-    d->picture->width = target.width;
-    d->picture->height = target.height;
-    if ((r = av_frame_get_buffer(d->picture, 0)) < 0) throw CodecError(CodecError::Kind::Create, ErrorText(r));
+    for (int i = 0; i < kPictures; ++i) {
+        AVFrame *picture = av_frame_alloc();
+        d->freePictures.push_back(picture);
+        picture->format = AV_PIX_FMT_YUV420P;
+        picture->width = target.width;
+        picture->height = target.height;
+        if ((r = av_frame_get_buffer(picture, 0)) < 0) throw CodecError(CodecError::Kind::Create, ErrorText(r));
+    }
+    d->writer = std::thread([this] { d->writeAll(); });
+}
+
+void VideoRecoder::State::queueJob(WriteJob job) {
+    {
+        std::lock_guard<std::mutex> g(lock);
+        jobs.push_back(job);
+    }
+    written.notify_all();
+}
+
+void VideoRecoder::State::throwWriteError() {
+    std::lock_guard<std::mutex> g(lock);
+    if (!writeError.isEmpty()) throw CodecError(CodecError::Kind::Failed, writeError);
+}
+
+void VideoRecoder::State::writeAll() {
+    bool failed = false;
+    for (;;) {
+        WriteJob job;
+        {
+            std::unique_lock<std::mutex> g(lock);
+            written.wait(g, [&] { return stop || !jobs.empty(); });
+            if (stop) return;
+            job = jobs.front();
+            jobs.pop_front();
+        }
+        if (job.end) return;
+        // After a failure the rest is only put away: the caller throws the error at its next call.
+        if (!failed) {
+            try {
+                if (job.picture) {
+                    const int r = avcodec_send_frame(encoder, job.picture);
+                    if (r < 0) throw CodecError(CodecError::Kind::Failed, ErrorText(r));
+                    writeEncoded(encoder, videoOut);
+                } else if (job.audio && audio) {
+                    audio->Write(job.audio);
+                }
+            } catch (const CodecError &e) {
+                failed = true;
+                std::lock_guard<std::mutex> g(lock);
+                writeError = QString::fromStdString(e.what());
+            }
+        }
+        av_packet_free(&job.audio);
+        if (job.picture) {
+            std::lock_guard<std::mutex> g(lock);
+            freePictures.push_back(job.picture);
+        }
+        written.notify_all();
+    }
 }
 
 void VideoRecoder::State::writeEncoded(AVCodecContext *codec, AVStream *stream) {
@@ -238,8 +320,8 @@ void VideoRecoder::State::writeEncoded(AVCodecContext *codec, AVStream *stream) 
 }
 
 void VideoRecoder::State::handleAudio(AVPacket *packet) {
-    if (audio) audio->Write(packet);
-    av_packet_free(&packet);
+    if (audio) queueJob(WriteJob{nullptr, packet, false});
+    else av_packet_free(&packet);
 }
 
 bool VideoRecoder::ReadFrame(PicturePlanes &frame, double &seconds) {
@@ -297,14 +379,23 @@ bool VideoRecoder::ReadFrame(PicturePlanes &frame, double &seconds) {
 }
 
 PicturePlanes VideoRecoder::OutputPicture() {
-    av_frame_make_writable(d->picture);
+    if (!d->filling) {
+        std::unique_lock<std::mutex> g(d->lock);
+        d->written.wait(g, [&] { return !d->freePictures.empty() || !d->writeError.isEmpty(); });
+        if (!d->writeError.isEmpty()) throw CodecError(CodecError::Kind::Failed, d->writeError);
+        d->filling = d->freePictures.back();
+        d->freePictures.pop_back();
+    }
+    // An encoder that keeps a reference to the picture gets its own copy here.
+    const int r = av_frame_make_writable(d->filling);
+    if (r < 0) throw CodecError(CodecError::Kind::Failed, ErrorText(r));
     PicturePlanes p;
     for (int i = 0; i < 3; ++i) {
-        p.data[i] = d->picture->data[i];
-        p.stride[i] = d->picture->linesize[i];
+        p.data[i] = d->filling->data[i];
+        p.stride[i] = d->filling->linesize[i];
     }
-    p.width = d->picture->width;
-    p.height = d->picture->height;
+    p.width = d->filling->width;
+    p.height = d->filling->height;
     return p;
 }
 
@@ -312,11 +403,12 @@ void VideoRecoder::WriteFrame() {
     // The frame keeps its time; frames closer than one frame interval still get their own.
     std::int64_t pts = std::llround(d->lastSeconds * av_q2d(d->frameRate));
     if (pts < d->nextPts) pts = d->nextPts;
-    d->picture->pts = pts;
     d->nextPts = pts + 1;
-    const int r = avcodec_send_frame(d->encoder, d->picture);
-    if (r < 0) throw CodecError(CodecError::Kind::Failed, ErrorText(r));
-    d->writeEncoded(d->encoder, d->videoOut);
+    d->throwWriteError();
+    AVFrame *picture = std::exchange(d->filling, nullptr);
+    if (!picture) return;  // nothing was filled
+    picture->pts = pts;
+    d->queueJob(WriteJob{picture, nullptr, false});
 }
 
 void VideoRecoder::Finish() {
@@ -334,6 +426,10 @@ void VideoRecoder::Finish() {
         av_frame_free(&item.frame);
         if (item.audio) d->handleAudio(item.audio);
     }
+    if (!d->writer.joinable()) throw CodecError(CodecError::Kind::Failed, QStringLiteral("not open"));
+    d->queueJob(WriteJob{nullptr, nullptr, true});
+    d->writer.join();
+    d->throwWriteError();
     avcodec_send_frame(d->encoder, nullptr);
     d->writeEncoded(d->encoder, d->videoOut);
     if (d->audio) d->audio->Finish();

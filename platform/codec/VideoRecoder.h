@@ -4,8 +4,8 @@
 // container can hold it, otherwise encoded at 128 kbit/s. The new file keeps the source's frame
 // rate and timing: every source frame read is one frame written.
 //
-// Decoding runs on a thread of its own, ahead of the caller; everything else runs on the
-// caller's thread.
+// Decoding runs on a thread of its own, ahead of the caller, and so do encoding and writing,
+// behind it: the caller fills one picture while the one before is encoded.
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -61,7 +61,8 @@ public:
     // The next source frame, in presentation order, and its time in seconds from the start of
     // the file; false after the last one. Throws CodecError (Failed).
     bool ReadFrame(PicturePlanes &frame, double &seconds);
-    // The picture to fill for the frame just read; WriteFrame encodes it.
+    // The picture to fill for the frame just read; WriteFrame hands it to the encoder. Both
+    // throw CodecError (Failed) once encoding or writing an earlier picture failed.
     PicturePlanes OutputPicture();
     void WriteFrame();
     // Writes what the encoders still hold and closes the file. Throws CodecError (Failed).

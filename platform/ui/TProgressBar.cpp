@@ -1,6 +1,8 @@
 #include "platform/ui/TProgressBar.h"
 
+#include <QCursor>
 #include <QMouseEvent>
+#include <QToolTip>
 
 TProgressBar::TProgressBar(QWidget *parent) : QProgressBar(parent) {
     setTextVisible(false);
@@ -17,4 +19,9 @@ void TProgressBar::mousePressEvent(QMouseEvent *event) {
 void TProgressBar::mouseMoveEvent(QMouseEvent *event) {
     const QPoint p = event->position().toPoint();
     emit MouseMove(p.x(), p.y());
+}
+
+void TProgressBar::SetHint(const UnicodeString &hint) {
+    setToolTip(hint);
+    if (QToolTip::isVisible()) QToolTip::showText(QCursor::pos(), hint, this);
 }

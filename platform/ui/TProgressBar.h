@@ -2,10 +2,15 @@
 // A position bar that reports mouse presses and moves with the pointer's position in the bar.
 #include <QProgressBar>
 
+#include "platform/text/UnicodeString.h"
+
 class TProgressBar : public QProgressBar {
     Q_OBJECT
 public:
     explicit TProgressBar(QWidget *parent = nullptr);
+
+    // The bar's hint; a hint on screen shows the new text at once, so it follows the pointer.
+    void SetHint(const UnicodeString &hint);
 
 signals:
     void MouseDown(Qt::MouseButton button, int x, int y);

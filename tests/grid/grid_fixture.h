@@ -44,7 +44,7 @@ protected:
     void OpenGrid(const QString &file) {
         form->ListBox1->addItem(file);
         form->ListBox1->setCurrentRow(form->ListBox1->count() - 1);
-        form->ListBox1DblClick();
+        form->ListBox1DblClick(nullptr);
     }
 
     double CellSeconds(int i) const {
@@ -82,7 +82,7 @@ protected:
     void Poll(std::chrono::milliseconds time) {
         for (auto t = 0ms; t < time; t += 200ms) {
             test::Pump(200ms);
-            form->Timer1Timer();
+            form->Timer1Timer(nullptr);
         }
     }
 

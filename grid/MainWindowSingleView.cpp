@@ -42,7 +42,7 @@ void TForm1::Rewindone1Click(QObject *) {
 
 void TForm1::ProgressBar2MouseDown(Qt::MouseButton, int x, int) {
     if (!OPENED1) return;
-    const LONGLONG value = media::BarValueAt(ProgressBar2->maximum(), x, ProgressBar2->width(), media::BarSpan::Width);
+    const LONGLONG value = media::BarValueAt(ProgressBar2->Max(), x, ProgressBar2->width(), media::BarSpan::Width);
     if (value < 0) return;
     media::SeekAbsolute(g_pSeek1, MediaTime(static_cast<double>(x) / ProgressBar2->width() * DurationSec));
     ProgressBar2->setValue(static_cast<int>(value));

@@ -20,7 +20,10 @@ void TForm1::Openone1Click(QObject *) {
 
 void TForm1::Closeone1Click(QObject *) {
     if (!OPENED1) return;
-    ReleasePlayback(SingleViewSlot());
+    // The single view's own order: the seeking interface goes before the media control.
+    ReleaseVideoWindow(pVidWin1);
+    if (pControl1) pControl1->Stop();
+    ReleaseInterfaces(pEvent1, g_pSeek1, pControl1, pGraph1);
     OPENED1 = false;
 }
 

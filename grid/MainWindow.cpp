@@ -81,7 +81,7 @@ makeControlBar() {
     auto *pl = new QVBoxLayout(positionBox);
     pl->setContentsMargins(3, 9, 3, 9);
     pl->addWidget(position);
-    position->setRange(0, 1000);
+    position->SetMax(1000);
     l->addWidget(positionBox, 1);
     l->addWidget(play);
     l->addWidget(pause);

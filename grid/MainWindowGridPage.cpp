@@ -130,7 +130,7 @@ void TForm1::FormResize(QObject *) {
 
 void TForm1::ProgressBar1MouseDown(Qt::MouseButton, int x, int) {
     if (!OPENED) return;
-    const LONGLONG value = media::BarValueAt(ProgressBar1->maximum(), x, ProgressBar1->width(), media::BarSpan::Width);
+    const LONGLONG value = media::BarValueAt(ProgressBar1->Max(), x, ProgressBar1->width(), media::BarSpan::Width);
     if (value < 0) return;
     const double off = static_cast<double>(x) / ProgressBar1->width() * DurationSec / ITEMS;
     ProgressBar1->setValue(static_cast<int>(value));

@@ -20,7 +20,10 @@ void TForm1::Openone1Click(QObject *) {
 
 void TForm1::Closeone1Click(QObject *) {
     if (!OPENED1) return;
-    ReleasePlayback(SingleViewSlot());
+    // The single view's own order: the seeking interface goes before the media control.
+    ReleaseVideoWindow(pVidWin1);
+    if (pControl1) pControl1->Stop();
+    ReleaseInterfaces(pEvent1, g_pSeek1, pControl1, pGraph1);
     OPENED1 = false;
 }
 
@@ -42,7 +45,7 @@ void TForm1::Rewindone1Click(QObject *) {
 
 void TForm1::ProgressBar2MouseDown(Qt::MouseButton, int x, int) {
     if (!OPENED1) return;
-    const LONGLONG value = media::BarValueAt(ProgressBar2->maximum(), x, ProgressBar2->width(), media::BarSpan::Width);
+    const LONGLONG value = media::BarValueAt(ProgressBar2->Max(), x, ProgressBar2->width(), media::BarSpan::Width);
     if (value < 0) return;
     media::SeekAbsolute(g_pSeek1, MediaTime(static_cast<double>(x) / ProgressBar2->width() * DurationSec));
     ProgressBar2->setValue(static_cast<int>(value));

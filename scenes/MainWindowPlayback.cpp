@@ -84,7 +84,7 @@ void TForm1::Open1Click(QObject *) {
     Duration = 0;
     g_pSeek->GetDuration(&Duration);
     const LONGLONG seconds = Duration / kUnitsPerSecond;
-    setPositionMax(static_cast<int>(seconds));
+    ProgressBar1->SetMax(static_cast<int>(seconds));
     StatusBar1->SetPanelText(0, QStringLiteral("Продолжительность: ") + timeText(seconds));
     StatusBar1->SetPanelText(2, QString::number(srcWidth) + QStringLiteral("x") + QString::number(srcHeight) +
                                     QStringLiteral("@") + FloatToStr(fps).left(7));
@@ -146,15 +146,9 @@ void TForm1::BitBtn6Click(QObject *) { seekBy(media::FrameTime(fps)); }
 void TForm1::BitBtn7Click(QObject *) { seekBy(kUnitsPerSecond); }
 void TForm1::BitBtn8Click(QObject *) { seekBy(60 * kUnitsPerSecond); }
 
-void TForm1::setPositionMax(int seconds) {
-    positionMax_ = seconds;
-    // A bar whose range is empty would show a busy animation.
-    ProgressBar1->setRange(0, std::max(seconds, 1));
-}
-
 // The last pixel of the bar is its maximum.
 LONGLONG TForm1::barSecondAt(int x) const {
-    return media::BarValueAt(positionMax_, x, ProgressBar1->width(), media::BarSpan::WidthLessOne);
+    return media::BarValueAt(ProgressBar1->Max(), x, ProgressBar1->width(), media::BarSpan::WidthLessOne);
 }
 
 void TForm1::ProgressBar1MouseDown(Qt::MouseButton, int x, int) {

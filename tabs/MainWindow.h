@@ -144,7 +144,6 @@ private:
     void placeVideoWindow();
     void releaseGraph();
     bool insideThisWindow(QObject *object) const;
-    int positionMax() const;
     // The second under the pointer at x, -1 for a bar without width.
     long long barSecondAt(int x) const;
 

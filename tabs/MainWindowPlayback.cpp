@@ -38,8 +38,6 @@ void TForm1::placeVideoWindow() {
     if (pVidWin) pVidWin->SetWindowPosition(0, 0, Panel1->width(), Panel1->height());
 }
 
-int TForm1::positionMax() const { return ProgressBar1->maximum(); }
-
 void TForm1::seekToSeconds(long long seconds) { media::SeekAbsolute(g_pSeek, seconds * kUnitsPerSecond); }
 
 void TForm1::Play2Click(QObject *) {
@@ -112,7 +110,7 @@ void TForm1::Play2Click(QObject *) {
     if (g_pSeek) g_pSeek->GetDuration(&duration);
     const int seconds = static_cast<int>(duration / kUnitsPerSecond);
     StringGrid1.SetCell(4, CURRENT, QString::number(seconds));
-    ProgressBar1->setMaximum(seconds);
+    ProgressBar1->SetMax(seconds);
     if (g_pSeek) g_pSeek->SetRate(RecordNumber(StringGrid1.Cell(6, CURRENT), 10) * 0.1);
     seekToSeconds(RecordNumber(StringGrid1.Cell(5, CURRENT), 0));
     waveOutSetVolume(0, StartVolume(RecordNumber(StringGrid1.Cell(7, CURRENT), 50)));
@@ -149,7 +147,7 @@ void TForm1::Info1Click(QObject *) {
     StatusBar1->SetPanelText(1, QStringLiteral("Текущее положение: ") + timeText(at));
     StatusBar1->SetPanelText(2, QStringLiteral("Осталось: ") + timeText(duration - at));
     StatusBar1->SetPanelText(3, QStringLiteral("Скорость: ") + FloatToStr(RecordNumber(StringGrid1.Cell(6, CURRENT), 10) * 0.1));
-    ProgressBar1->setValue(std::clamp(s, ProgressBar1->minimum(), ProgressBar1->maximum()));
+    ProgressBar1->setValue(std::clamp(s, 0, ProgressBar1->Max()));
     std::uint32_t volume = 0;
     waveOutGetVolume(0, &volume);
     const int p = media::WaveVolumePercent(volume);
@@ -163,7 +161,7 @@ void TForm1::FormResize(QObject *) {
 
 // The bar's whole width stands for its maximum.
 long long TForm1::barSecondAt(int x) const {
-    return media::BarValueAt(positionMax(), x, ProgressBar1->width(), media::BarSpan::Width);
+    return media::BarValueAt(ProgressBar1->Max(), x, ProgressBar1->width(), media::BarSpan::Width);
 }
 
 void TForm1::ProgressBar1MouseDown(Qt::MouseButton, int x, int) {

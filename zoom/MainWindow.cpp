@@ -128,7 +128,6 @@ void TForm1::buildPanels() {
     ProgressBar1 = new TProgressBar(client);
     ProgressBar1->setFixedHeight(21);
     ProgressBar1->setTextVisible(false);
-    ProgressBar1->setRange(0, positionMax_);
     auto *barRow = new QHBoxLayout();
     barRow->setContentsMargins(3, 3, 3, 3);
     barRow->addWidget(ProgressBar1);

@@ -95,8 +95,6 @@ public:
     // Releases the graph, writes the settings and closes the preview frame.
     void FormCloseQuery(QObject *Sender, bool &CanClose);
 
-    // The maximum of the position bar, in whole seconds of the open video.
-    int PositionMax() const { return positionMax_; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -115,7 +113,6 @@ private:
     void followRow(int row);
     void pauseAndWait();
 
-    int positionMax_ = 100;
 };
 
 }  // namespace lensfold

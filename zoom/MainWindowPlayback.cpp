@@ -90,8 +90,7 @@ void TForm1::Openfile1Click(QObject *) {
     Duration = 0;
     g_pSeek->GetDuration(&Duration);
     const auto seconds = static_cast<std::int32_t>(Duration / kUnitsPerSecond);
-    positionMax_ = seconds;
-    ProgressBar1->setRange(0, std::max(seconds, 1));  // an empty range would show a busy bar
+    ProgressBar1->SetMax(seconds);
     StatusBar1->SetPanelText(0, QStringLiteral("Продолжительность: ") + timeText(seconds));
     StatusBar1->SetPanelText(2, QString::number(srcWidth) + QStringLiteral("x") + QString::number(srcHeight) +
                                     QStringLiteral("@") + FloatToStr(fps).left(7));
@@ -156,7 +155,7 @@ void TForm1::BitBtn5Click(QObject *) {
 
 // The bar's whole width stands for its maximum.
 LONGLONG TForm1::barSecondAt(int x) const {
-    return media::BarValueAt(positionMax_, x, ProgressBar1->width(), media::BarSpan::Width);
+    return media::BarValueAt(ProgressBar1->Max(), x, ProgressBar1->width(), media::BarSpan::Width);
 }
 
 void TForm1::ProgressBar1MouseDown(Qt::MouseButton, int x, int) {

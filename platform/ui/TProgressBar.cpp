@@ -3,11 +3,12 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QToolTip>
+#include <algorithm>
 
 TProgressBar::TProgressBar(QWidget *parent) : QProgressBar(parent) {
     setTextVisible(false);
     setMouseTracking(true);  // moves are reported without a button held, for the hint
-    setRange(0, 100);
+    SetMax(100);
     setValue(0);
 }
 
@@ -24,4 +25,9 @@ void TProgressBar::mouseMoveEvent(QMouseEvent *event) {
 void TProgressBar::SetHint(const UnicodeString &hint) {
     setToolTip(hint);
     if (QToolTip::isVisible()) QToolTip::showText(QCursor::pos(), hint, this);
+}
+
+void TProgressBar::SetMax(int maximum) {
+    max_ = maximum;
+    setRange(0, std::max(maximum, 1));
 }

@@ -146,7 +146,7 @@ TEST_F(MainWindow, FirstOpenBuildsTwiceAndShowsTheVideo) {
     EXPECT_TRUE(Form3->isVisible());
     EXPECT_EQ(Form1->StatusBar1->PanelText(0), "Продолжительность: 0:00:10 (10 sec)");
     EXPECT_EQ(Form1->StatusBar1->PanelText(2), "320x240@25");
-    EXPECT_EQ(Form1->PositionMax(), 10);
+    EXPECT_EQ(Form1->ProgressBar1->Max(), 10);
     EXPECT_EQ(Form1->windowTitle(), "Episodra - " + file);
     EXPECT_EQ(Form1->BitBtn5->text(), "[]");
     EXPECT_EQ(Form1->N22->text(), "Пауза");

@@ -231,7 +231,7 @@ TEST_F(MainWindow, OpeningAVideoResetsTheZoomAndClearsThePoints) {
     EXPECT_EQ(RESULT_WIDTH, 160);
     EXPECT_EQ(RESULT_HEIGHT, 90);
     EXPECT_EQ(SourceFile, second);
-    EXPECT_EQ(Form1->PositionMax(), 3);
+    EXPECT_EQ(Form1->ProgressBar1->Max(), 3);
     EXPECT_EQ(CoInitializeCount(), 1);  // the first video's graph was torn down
 
     Form1->Timer2Timer(nullptr);  // the panel takes the video's aspect

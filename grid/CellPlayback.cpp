@@ -12,20 +12,18 @@ PlaybackSlot CellSlot(int i) { return {pGraph[i], pControl[i], pEvent[i], g_pSee
 
 PlaybackSlot SingleViewSlot() { return {pGraph1, pControl1, pEvent1, g_pSeek1, pVidWin1}; }
 
-namespace {
-void releaseWindow(IVideoWindow *&window) {
+void ReleaseVideoWindow(IVideoWindow *&window) {
     if (!window) return;
     window->put_Visible(OAFALSE);
     window->put_Owner(nullptr);
     SafeRelease(window);
 }
 
+namespace {
+
 void releaseAll(const PlaybackSlot &s) {
-    releaseWindow(s.window);
-    SafeRelease(s.seek);
-    SafeRelease(s.event);
-    SafeRelease(s.control);
-    SafeRelease(s.graph);
+    ReleaseVideoWindow(s.window);
+    ReleaseInterfaces(s.seek, s.event, s.control, s.graph);
 }
 
 // Builds the playback; `report` gets a failed step's message before anything is released.
@@ -93,12 +91,9 @@ int BuildPlaybackQuietly(const PlaybackSlot &slot, QWidget *owner, int left, int
 }
 
 void ReleasePlayback(const PlaybackSlot &s) {
-    releaseWindow(s.window);
+    ReleaseVideoWindow(s.window);
     if (s.control) s.control->Stop();
-    SafeRelease(s.event);
-    SafeRelease(s.control);
-    SafeRelease(s.seek);
-    SafeRelease(s.graph);
+    ReleaseInterfaces(s.event, s.control, s.seek, s.graph);
 }
 
 LONGLONG MediaTime(double seconds) {

@@ -29,7 +29,9 @@ int BuildPlayback(const PlaybackSlot &slot, QWidget *owner, int left, int top, i
 // The same without a message: a playback that the user never asked for fails silently.
 int BuildPlaybackQuietly(const PlaybackSlot &slot, QWidget *owner, int left, int top, int width, int height);
 
-// Releases a playback: picture first, then the stopped graph's interfaces.
+// Takes the picture off its owner and releases the video window.
+void ReleaseVideoWindow(IVideoWindow *&window);
+// Releases a cell's playback: picture first, then the stopped graph's interfaces.
 void ReleasePlayback(const PlaybackSlot &slot);
 
 // Media time of a position in seconds, truncated.

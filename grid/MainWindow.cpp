@@ -81,7 +81,7 @@ makeControlBar() {
     auto *pl = new QVBoxLayout(positionBox);
     pl->setContentsMargins(3, 9, 3, 9);
     pl->addWidget(position);
-    position->setRange(0, 1000);
+    position->SetMax(1000);
     l->addWidget(positionBox, 1);
     l->addWidget(play);
     l->addWidget(pause);
@@ -97,13 +97,6 @@ QWidget *makePlaybackPage(QWidget *picture, QWidget *bar) {
     l->addWidget(picture, 1);
     l->addWidget(bar);
     return page;
-}
-
-// A slot that runs one of the window's handlers guarded: what it throws is shown, and never
-// unwinds through the toolkit's frames.
-template <class Form>
-auto handler(Form *form, void (Form::*member)()) {
-    return Guarded([form, member] { (form->*member)(); });
 }
 
 // Resizes of the picture panels lay the pictures out again.
@@ -182,7 +175,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
 TForm1::~TForm1() {
     // The engine's threads must not outlive the windows they draw into.
     Timer1->stop();
-    Stop1Click();
+    Stop1Click(this);
     if (Form1 == this) Form1 = nullptr;
 }
 
@@ -247,21 +240,28 @@ void TForm1::buildMenus() {
     BitBtn1->setIcon(glyph[8]);
     BitBtn3->setIcon(glyph[8]);
 
+    // A menu item whose handler gets the item as its sender.
+    const auto item = [this](QMenu *menu, const QIcon &icon, const QString &caption,
+                             void (TForm1::*handler)(QObject *)) {
+        QAction *a = menu->addAction(icon, caption);
+        connect(a, &QAction::triggered, this, Guarded(this, handler, a));
+        return a;
+    };
     QMenu *file = menuBar()->addMenu(QStringLiteral("Файл"));
-    OpenItem = file->addAction(glyph[0], QStringLiteral("Открыть"), this, handler(this, &TForm1::BitBtn5Click));
+    OpenItem = item(file, glyph[0], QStringLiteral("Открыть"), &TForm1::BitBtn5Click);
     file->addSeparator();
-    ClearItem = file->addAction(glyph[4], QStringLiteral("Очистить список"), this, handler(this, &TForm1::BitBtn7Click));
+    ClearItem = item(file, glyph[4], QStringLiteral("Очистить список"), &TForm1::BitBtn7Click);
     file->addSeparator();
-    Exit1 = file->addAction(glyph[5], QStringLiteral("Выход"), this, handler(this, &TForm1::Exit1Click));
+    Exit1 = item(file, glyph[5], QStringLiteral("Выход"), &TForm1::Exit1Click);
 
     QMenu *grid = menuBar()->addMenu(QStringLiteral("Таблица"));
     GridSizeGroup = new QActionGroup(this);
     GridSizeGroup->setExclusive(true);
     QAction **items[] = {&N2x21, &N3x31, &N4x41, &N5x51, &N6x61};
-    void (TForm1::*handlers[])() = {&TForm1::N2x21Click, &TForm1::N3x31Click, &TForm1::N4x41Click,
-                                    &TForm1::N5x51Click, &TForm1::N6x61Click};
+    void (TForm1::*handlers[])(QObject *) = {&TForm1::N2x21Click, &TForm1::N3x31Click, &TForm1::N4x41Click,
+                                             &TForm1::N5x51Click, &TForm1::N6x61Click};
     for (int n = 2; n <= 6; ++n) {
-        QAction *a = grid->addAction(QStringLiteral("%1x%1").arg(n), this, handler(this, handlers[n - 2]));
+        QAction *a = item(grid, {}, QStringLiteral("%1x%1").arg(n), handlers[n - 2]);
         a->setCheckable(true);
         GridSizeGroup->addAction(a);
         *items[n - 2] = a;
@@ -269,70 +269,70 @@ void TForm1::buildMenus() {
     N3x31->setChecked(true);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("Помощь"));
-    Manual1 = help->addAction(glyph[2], QStringLiteral("Справка"), this, handler(this, &TForm1::Manual1Click));
+    Manual1 = item(help, glyph[2], QStringLiteral("Справка"), &TForm1::Manual1Click);
     help->addSeparator();
-    N11 = help->addAction(glyph[3], QStringLiteral("Сетевая справка"), this, handler(this, &TForm1::N11Click));
+    N11 = item(help, glyph[3], QStringLiteral("Сетевая справка"), &TForm1::N11Click);
     help->addSeparator();
-    About1 = help->addAction(glyph[6], QStringLiteral("О программе"), this, handler(this, &TForm1::About1Click));
+    About1 = item(help, glyph[6], QStringLiteral("О программе"), &TForm1::About1Click);
 
     PopupMenu1 = new QMenu(this);
-    PopupMenu1->addAction(QStringLiteral("Play"), this, handler(this, &TForm1::Play1Click));
-    PopupMenu1->addAction(QStringLiteral("Pause"), this, handler(this, &TForm1::Pause1Click));
-    PopupMenu1->addAction(QStringLiteral("Stop"), this, handler(this, &TForm1::Stop1Click));
+    item(PopupMenu1, {}, QStringLiteral("Play"), &TForm1::Play1Click);
+    item(PopupMenu1, {}, QStringLiteral("Pause"), &TForm1::Pause1Click);
+    item(PopupMenu1, {}, QStringLiteral("Stop"), &TForm1::Stop1Click);
     PopupMenu1->addAction(QStringLiteral("MoveTo"));
-    PopupMenu1->addAction(QStringLiteral("Open"), this, handler(this, &TForm1::Open2Click));
-    PopupMenu1->addAction(QStringLiteral("Rewind"), this, handler(this, &TForm1::Rewind1Click));
-    PopupMenu1->addAction(QStringLiteral("Get coords"), this, handler(this, &TForm1::Getcoords1Click));
-    PopupMenu1->addAction(QStringLiteral("Set coords"), this, handler(this, &TForm1::Setcoords1Click));
-    PopupMenu1->addAction(QStringLiteral("Files info"), this, handler(this, &TForm1::Filesinfo1Click));
+    item(PopupMenu1, {}, QStringLiteral("Open"), &TForm1::Open2Click);
+    item(PopupMenu1, {}, QStringLiteral("Rewind"), &TForm1::Rewind1Click);
+    item(PopupMenu1, {}, QStringLiteral("Get coords"), &TForm1::Getcoords1Click);
+    item(PopupMenu1, {}, QStringLiteral("Set coords"), &TForm1::Setcoords1Click);
+    item(PopupMenu1, {}, QStringLiteral("Files info"), &TForm1::Filesinfo1Click);
     PopupMenu1->addSeparator();
-    PopupMenu1->addAction(QStringLiteral("Play one"), this, handler(this, &TForm1::Playone1Click));
-    PopupMenu1->addAction(QStringLiteral("Pause one"), this, handler(this, &TForm1::Pauseone1Click));
-    PopupMenu1->addAction(QStringLiteral("Open one"), this, handler(this, &TForm1::Openone1Click));
-    PopupMenu1->addAction(QStringLiteral("Close one"), this, handler(this, &TForm1::Closeone1Click));
+    item(PopupMenu1, {}, QStringLiteral("Play one"), &TForm1::Playone1Click);
+    item(PopupMenu1, {}, QStringLiteral("Pause one"), &TForm1::Pauseone1Click);
+    item(PopupMenu1, {}, QStringLiteral("Open one"), &TForm1::Openone1Click);
+    item(PopupMenu1, {}, QStringLiteral("Close one"), &TForm1::Closeone1Click);
     PopupMenu1->addAction(QStringLiteral("Move one"));
-    PopupMenu1->addAction(QStringLiteral("Rewind one"), this, handler(this, &TForm1::Rewindone1Click));
+    item(PopupMenu1, {}, QStringLiteral("Rewind one"), &TForm1::Rewindone1Click);
 
     PopupMenu2 = new QMenu(this);
-    PopupMenu2->addAction(QStringLiteral("Выключить"), this, handler(this, &TForm1::Mute1Click));
+    item(PopupMenu2, {}, QStringLiteral("Выключить"), &TForm1::Mute1Click);
     PopupMenu2->addSeparator();
-    PopupMenu2->addAction(QStringLiteral("Средняя"), this, handler(this, &TForm1::Middle1Click));
+    item(PopupMenu2, {}, QStringLiteral("Средняя"), &TForm1::Middle1Click);
     PopupMenu2->addSeparator();
-    PopupMenu2->addAction(QStringLiteral("Максимальная"), this, handler(this, &TForm1::Maximum1Click));
+    item(PopupMenu2, {}, QStringLiteral("Максимальная"), &TForm1::Maximum1Click);
     PopupMenu3 = new QMenu(this);
-    PopupMenu3->addAction(QStringLiteral("Минимальная"), this, handler(this, &TForm1::Minimum1Click));
+    item(PopupMenu3, {}, QStringLiteral("Минимальная"), &TForm1::Minimum1Click);
     PopupMenu3->addSeparator();
-    PopupMenu3->addAction(QStringLiteral("Обычная"), this, handler(this, &TForm1::Normal1Click));
+    item(PopupMenu3, {}, QStringLiteral("Обычная"), &TForm1::Normal1Click);
     PopupMenu3->addSeparator();
-    PopupMenu3->addAction(QStringLiteral("Максимальная"), this, handler(this, &TForm1::Maximum2Click));
+    item(PopupMenu3, {}, QStringLiteral("Максимальная"), &TForm1::Maximum2Click);
     PopupMenu4 = new QMenu(this);
-    PopupMenu4->addAction(QStringLiteral("Минимальная"), this, handler(this, &TForm1::Minimum2Click));
+    item(PopupMenu4, {}, QStringLiteral("Минимальная"), &TForm1::Minimum2Click);
     PopupMenu4->addSeparator();
-    PopupMenu4->addAction(QStringLiteral("Обычная"), this, handler(this, &TForm1::Normal2Click));
+    item(PopupMenu4, {}, QStringLiteral("Обычная"), &TForm1::Normal2Click);
     PopupMenu4->addSeparator();
-    PopupMenu4->addAction(QStringLiteral("Максимальная"), this, handler(this, &TForm1::Maximum3Click));
+    item(PopupMenu4, {}, QStringLiteral("Максимальная"), &TForm1::Maximum3Click);
 }
 
 void TForm1::connectControls() {
-    connect(BitBtn5, &QPushButton::clicked, this, handler(this, &TForm1::BitBtn5Click));
-    connect(BitBtn6, &QPushButton::clicked, this, handler(this, &TForm1::BitBtn6Click));
-    connect(BitBtn7, &QPushButton::clicked, this, handler(this, &TForm1::BitBtn7Click));
-    connect(ListBox1, &QListWidget::itemClicked, this, handler(this, &TForm1::ListBox1Click));
-    connect(ListBox1, &QListWidget::currentRowChanged, this, handler(this, &TForm1::ListBox1Click));
-    connect(ListBox1, &QListWidget::itemDoubleClicked, this, handler(this, &TForm1::ListBox1DblClick));
-    connect(BitBtn1, &QPushButton::clicked, this, handler(this, &TForm1::Play1Click));
-    connect(BitBtn2, &QPushButton::clicked, this, handler(this, &TForm1::Pause1Click));
-    connect(BitBtn3, &QPushButton::clicked, this, handler(this, &TForm1::Playone1Click));
-    connect(BitBtn4, &QPushButton::clicked, this, handler(this, &TForm1::Pauseone1Click));
+    connect(BitBtn5, &QPushButton::clicked, this, Guarded(this, &TForm1::BitBtn5Click, BitBtn5));
+    connect(BitBtn6, &QPushButton::clicked, this, Guarded(this, &TForm1::BitBtn6Click, BitBtn6));
+    connect(BitBtn7, &QPushButton::clicked, this, Guarded(this, &TForm1::BitBtn7Click, BitBtn7));
+    connect(ListBox1, &QListWidget::itemClicked, this, Guarded(this, &TForm1::ListBox1Click, ListBox1));
+    connect(ListBox1, &QListWidget::currentRowChanged, this, Guarded(this, &TForm1::ListBox1Click, ListBox1));
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this, Guarded(this, &TForm1::ListBox1DblClick, ListBox1));
+    connect(BitBtn1, &QPushButton::clicked, this, Guarded(this, &TForm1::Play1Click, BitBtn1));
+    connect(BitBtn2, &QPushButton::clicked, this, Guarded(this, &TForm1::Pause1Click, BitBtn2));
+    connect(BitBtn3, &QPushButton::clicked, this, Guarded(this, &TForm1::Playone1Click, BitBtn3));
+    connect(BitBtn4, &QPushButton::clicked, this, Guarded(this, &TForm1::Pauseone1Click, BitBtn4));
     connect(ProgressBar1, &TProgressBar::MouseDown, this,
-            [this](Qt::MouseButton, int x, int) { CallHandler([this, x] { ProgressBar1MouseDown(x); }); });
+            Guarded([this](Qt::MouseButton b, int x, int y) { ProgressBar1MouseDown(b, x, y); }));
     connect(ProgressBar2, &TProgressBar::MouseDown, this,
-            [this](Qt::MouseButton, int x, int) { CallHandler([this, x] { ProgressBar2MouseDown(x); }); });
-    connect(TrackBar1, &QSlider::valueChanged, this, handler(this, &TForm1::TrackBar1Change));
-    connect(TrackBar2, &QSlider::valueChanged, this, handler(this, &TForm1::TrackBar2Change));
-    connect(TrackBar3, &QSlider::valueChanged, this, handler(this, &TForm1::TrackBar3Change));
-    connect(TrackBar4, &QSlider::valueChanged, this, handler(this, &TForm1::TrackBar4Change));
-    connect(Timer1, &QTimer::timeout, this, handler(this, &TForm1::Timer1Timer));
+            Guarded([this](Qt::MouseButton b, int x, int y) { ProgressBar2MouseDown(b, x, y); }));
+    connect(TrackBar1, &QSlider::valueChanged, this, Guarded(this, &TForm1::TrackBar1Change, TrackBar1));
+    connect(TrackBar2, &QSlider::valueChanged, this, Guarded(this, &TForm1::TrackBar2Change, TrackBar2));
+    connect(TrackBar3, &QSlider::valueChanged, this, Guarded(this, &TForm1::TrackBar3Change, TrackBar3));
+    connect(TrackBar4, &QSlider::valueChanged, this, Guarded(this, &TForm1::TrackBar4Change, TrackBar4));
+    connect(Timer1, &QTimer::timeout, this, Guarded(this, &TForm1::Timer1Timer, Timer1));
 
     const std::pair<QWidget *, QMenu *> presets[] = {{GroupBox1, PopupMenu2}, {TrackBar1, PopupMenu2},
                                                      {GroupBox2, PopupMenu3}, {TrackBar2, PopupMenu3},
@@ -341,19 +341,17 @@ void TForm1::connectControls() {
     for (const auto &[widget, menu] : presets) {
         widget->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(widget, &QWidget::customContextMenuRequested, menu,
-                [widget = widget, menu = menu](const QPoint &p) {
-                    CallHandler([widget, menu, p] { menu->popup(widget->mapToGlobal(p)); });
-                });
+                Guarded([widget = widget, menu = menu](const QPoint &p) { menu->popup(widget->mapToGlobal(p)); }));
     }
 
     // Only a change the user makes counts as leaving a page; the program's own do not.
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
         const int left = activePage_;
         activePage_ = index;
-        if (!pageChangeByCode_ && left != index) CallHandler([this, left] { PageControl1Changing(left); });
+        if (!pageChangeByCode_ && left != index) CallHandler([this, left] { PageControl1Changing(PageControl1, left); });
     });
 
-    auto *watcher = new ResizeWatcher(this, [this] { FormResize(); });
+    auto *watcher = new ResizeWatcher(this, [this] { FormResize(this); });
     Panel1->installEventFilter(watcher);
     Panel6->installEventFilter(watcher);
 }
@@ -366,7 +364,7 @@ void TForm1::SetActivePage(int index) {
 
 void TForm1::resizeEvent(QResizeEvent *event) {
     QMainWindow::resizeEvent(event);
-    CallHandler([this] { FormResize(); });
+    CallHandler([this] { FormResize(this); });
 }
 
 }  // namespace tessaly

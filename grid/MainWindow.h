@@ -64,58 +64,58 @@ public:
     std::function<bool(QStringList &files)> OpenDialog1;
 
     // File list.
-    void BitBtn5Click();
-    void BitBtn6Click();
-    void BitBtn7Click();
-    void Filesinfo1Click();
-    void ListBox1Click();
-    void ListBox1DblClick();
+    void BitBtn5Click(QObject *Sender);
+    void BitBtn6Click(QObject *Sender);
+    void BitBtn7Click(QObject *Sender);
+    void Filesinfo1Click(QObject *Sender);
+    void ListBox1Click(QObject *Sender);
+    void ListBox1DblClick(QObject *Sender);
 
     // Grid.
-    void Open2Click();
-    void Stop1Click();
-    void Play1Click();
-    void Pause1Click();
-    void Rewind1Click();
-    void Getcoords1Click();
-    void Setcoords1Click();
-    void FormResize();
-    void Timer1Timer();
-    void ProgressBar1MouseDown(int x);
-    void PageControl1Changing(int leavingPage);
+    void Open2Click(QObject *Sender);
+    void Stop1Click(QObject *Sender);
+    void Play1Click(QObject *Sender);
+    void Pause1Click(QObject *Sender);
+    void Rewind1Click(QObject *Sender);
+    void Getcoords1Click(QObject *Sender);
+    void Setcoords1Click(QObject *Sender);
+    void FormResize(QObject *Sender);
+    void Timer1Timer(QObject *Sender);
+    void ProgressBar1MouseDown(Qt::MouseButton button, int x, int y);
+    void PageControl1Changing(QObject *Sender, int leavingPage);
     void SetGridSize(int n, QAction *item);
-    void N2x21Click();
-    void N3x31Click();
-    void N4x41Click();
-    void N5x51Click();
-    void N6x61Click();
-    void Manual1Click();
-    void N11Click();
-    void About1Click();
-    void Exit1Click();
+    void N2x21Click(QObject *Sender);
+    void N3x31Click(QObject *Sender);
+    void N4x41Click(QObject *Sender);
+    void N5x51Click(QObject *Sender);
+    void N6x61Click(QObject *Sender);
+    void Manual1Click(QObject *Sender);
+    void N11Click(QObject *Sender);
+    void About1Click(QObject *Sender);
+    void Exit1Click(QObject *Sender);
 
     // Single view.
-    void Openone1Click();
-    void Closeone1Click();
-    void Playone1Click();
-    void Pauseone1Click();
-    void Rewindone1Click();
-    void ProgressBar2MouseDown(int x);
+    void Openone1Click(QObject *Sender);
+    void Closeone1Click(QObject *Sender);
+    void Playone1Click(QObject *Sender);
+    void Pauseone1Click(QObject *Sender);
+    void Rewindone1Click(QObject *Sender);
+    void ProgressBar2MouseDown(Qt::MouseButton button, int x, int y);
 
     // Volume and speed bars and their presets.
-    void TrackBar1Change();
-    void TrackBar3Change();
-    void TrackBar2Change();
-    void TrackBar4Change();
-    void Mute1Click();
-    void Middle1Click();
-    void Maximum1Click();
-    void Minimum1Click();
-    void Normal1Click();
-    void Maximum2Click();
-    void Minimum2Click();
-    void Normal2Click();
-    void Maximum3Click();
+    void TrackBar1Change(QObject *Sender);
+    void TrackBar3Change(QObject *Sender);
+    void TrackBar2Change(QObject *Sender);
+    void TrackBar4Change(QObject *Sender);
+    void Mute1Click(QObject *Sender);
+    void Middle1Click(QObject *Sender);
+    void Maximum1Click(QObject *Sender);
+    void Minimum1Click(QObject *Sender);
+    void Normal1Click(QObject *Sender);
+    void Maximum2Click(QObject *Sender);
+    void Minimum2Click(QObject *Sender);
+    void Normal2Click(QObject *Sender);
+    void Maximum3Click(QObject *Sender);
 
     // Makes a page active from the program's own code (leaving it pauses nothing).
     void SetActivePage(int index);

@@ -29,11 +29,11 @@ void volumeBarChanged(QSlider *moved, QGroupBox *movedBox, QSlider *other, QGrou
 QString speedCaption(double speed) { return QStringLiteral("Скорость: ") + FloatToStr(speed); }
 }  // namespace
 
-void TForm1::TrackBar1Change() { volumeBarChanged(TrackBar1, GroupBox1, TrackBar3, GroupBox3); }
+void TForm1::TrackBar1Change(QObject *) { volumeBarChanged(TrackBar1, GroupBox1, TrackBar3, GroupBox3); }
 
-void TForm1::TrackBar3Change() { volumeBarChanged(TrackBar3, GroupBox3, TrackBar1, GroupBox1); }
+void TForm1::TrackBar3Change(QObject *) { volumeBarChanged(TrackBar3, GroupBox3, TrackBar1, GroupBox1); }
 
-void TForm1::TrackBar2Change() {
+void TForm1::TrackBar2Change(QObject *) {
     Speed = SpeedForPosition(TrackBar2->value());
     if (OPENED) {
         SetCellRates(Speed);
@@ -42,20 +42,20 @@ void TForm1::TrackBar2Change() {
     GroupBox2->setTitle(speedCaption(Speed));
 }
 
-void TForm1::TrackBar4Change() {
+void TForm1::TrackBar4Change(QObject *) {
     Speed1 = SpeedForPosition(TrackBar4->value());
     if (OPENED1 && g_pSeek1) g_pSeek1->SetRate(Speed1);
     GroupBox4->setTitle(speedCaption(Speed1));
 }
 
-void TForm1::Mute1Click() { TrackBar1->setValue(0); }
-void TForm1::Middle1Click() { TrackBar1->setValue(50); }
-void TForm1::Maximum1Click() { TrackBar1->setValue(100); }
-void TForm1::Minimum1Click() { TrackBar2->setValue(-9); }
-void TForm1::Normal1Click() { TrackBar2->setValue(0); }
-void TForm1::Maximum2Click() { TrackBar2->setValue(6); }
-void TForm1::Minimum2Click() { TrackBar4->setValue(-9); }
-void TForm1::Normal2Click() { TrackBar4->setValue(0); }
-void TForm1::Maximum3Click() { TrackBar4->setValue(6); }
+void TForm1::Mute1Click(QObject *) { TrackBar1->setValue(0); }
+void TForm1::Middle1Click(QObject *) { TrackBar1->setValue(50); }
+void TForm1::Maximum1Click(QObject *) { TrackBar1->setValue(100); }
+void TForm1::Minimum1Click(QObject *) { TrackBar2->setValue(-9); }
+void TForm1::Normal1Click(QObject *) { TrackBar2->setValue(0); }
+void TForm1::Maximum2Click(QObject *) { TrackBar2->setValue(6); }
+void TForm1::Minimum2Click(QObject *) { TrackBar4->setValue(-9); }
+void TForm1::Normal2Click(QObject *) { TrackBar4->setValue(0); }
+void TForm1::Maximum3Click(QObject *) { TrackBar4->setValue(6); }
 
 }  // namespace tessaly

@@ -11,6 +11,7 @@
 #include "grid/Globals.h"
 #include "grid/MainWindow.h"
 #include "platform/media/GraphPreparation.h"
+#include "platform/media/PlaybackHelpers.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -24,30 +25,25 @@ namespace tessaly {
 namespace {
 // Size and frame rate of the open film, read from cell 0; zeros when the file has no video.
 void readVideoFormat(TForm1 *form) {
-    long width = 0, height = 0;
-    REFTIME frameTime = 0;
-    if (pGraph[0] && SUCCEEDED(pGraph[0]->QueryInterface(IID_IBasicVideo, reinterpret_cast<void **>(&bVideo)))) {
-        if (FAILED(bVideo->get_VideoWidth(&width))) width = 0;
-        if (FAILED(bVideo->get_VideoHeight(&height))) height = 0;
-        if (FAILED(bVideo->get_AvgTimePerFrame(&frameTime))) frameTime = 0;
-        SafeRelease(bVideo);
-    } else {
+    if (!pGraph[0] || FAILED(pGraph[0]->QueryInterface(IID_IBasicVideo, reinterpret_cast<void **>(&bVideo))))
         bVideo = nullptr;
-    }
-    const double frameRate = frameTime > 0 ? 1.0 / frameTime : 0.0;
-    form->StatusBar1->SetPanelText(2, QString::asprintf("Видео: %ldx%ld@%.3f", width, height, frameRate));
-    VIDEO_WIDTH = static_cast<int>(width);
-    VIDEO_HEIGHT = static_cast<int>(height);
+    const media::PictureSize video = media::VideoSizeOf(bVideo);
+    const double frameRate = media::FrameRateOf(bVideo, 0.0);
+    SafeRelease(bVideo);
+    form->StatusBar1->SetPanelText(
+        2, QString::asprintf("Видео: %ldx%ld@%.3f", long{video.width}, long{video.height}, frameRate));
+    VIDEO_WIDTH = video.width;
+    VIDEO_HEIGHT = video.height;
 }
 }  // namespace
 
-void TForm1::Open2Click() {
-    if (OPENED) Stop1Click();
+void TForm1::Open2Click(QObject *) {
+    if (OPENED) Stop1Click(this);
     if (FAILED(CoInitialize(nullptr))) {
         ShowMessage(QStringLiteral("hdshow: CoInitialize() failure\n"));
         return;
     }
-    Getcoords1Click();
+    Getcoords1Click(this);
     POSITION[0] = 0;
     // Every cell's engine, and the one that waits for the first loop, start and load the film
     // all at once; the cells below are still built one after another, in their order.
@@ -67,7 +63,7 @@ void TForm1::Open2Click() {
             StatusBar1->SetPanelText(3, QStringLiteral("Продолжительность: ") +
                                             GetTimeForMovie(static_cast<std::int32_t>(DurationSec), TimeTextForm::Sek));
             readVideoFormat(this);
-            Getcoords1Click();
+            Getcoords1Click(this);
             if (pVidWin[0]) pVidWin[0]->SetWindowPosition(_Left[0], _Top[0], _Width[0], _Height[0]);
         }
     }
@@ -77,7 +73,7 @@ void TForm1::Open2Click() {
     regroup_->StartTogether();
 }
 
-void TForm1::Stop1Click() {
+void TForm1::Stop1Click(QObject *) {
     regroup_->Cancel();
     if (OPENED) {
         for (int i = ITEMS - 1; i >= 0; --i) CloseVideo(i);
@@ -87,26 +83,26 @@ void TForm1::Stop1Click() {
     }
     StatusBar1->SetPanelText(1, {});
     StatusBar1->SetPanelText(3, {});
-    Closeone1Click();
+    Closeone1Click(this);
 }
 
-void TForm1::Play1Click() {
+void TForm1::Play1Click(QObject *) {
     if (!OPENED || !PAUSED) return;
     RunCells();
     PAUSED = false;
 }
 
-void TForm1::Pause1Click() {
+void TForm1::Pause1Click(QObject *) {
     if (!OPENED || PAUSED) return;
     PauseCells();
     PAUSED = true;
 }
 
-void TForm1::Rewind1Click() {
+void TForm1::Rewind1Click(QObject *) {
     if (OPENED) regroup_->SeekCells(0.0);
 }
 
-void TForm1::Getcoords1Click() {
+void TForm1::Getcoords1Click(QObject *) {
     const std::vector<CellRect> cells =
         ComputeCellLayout(Panel1->width(), Panel1->height(), COLS, ROWS, ITEMS, VIDEO_WIDTH, VIDEO_HEIGHT);
     for (int i = 0; i < static_cast<int>(cells.size()); ++i) {
@@ -117,15 +113,15 @@ void TForm1::Getcoords1Click() {
     }
 }
 
-void TForm1::Setcoords1Click() {
+void TForm1::Setcoords1Click(QObject *) {
     if (!OPENED) return;
     PlaceCellWindows();
     loop_->PlaceSpare();
 }
 
-void TForm1::FormResize() {
-    Getcoords1Click();
-    Setcoords1Click();
+void TForm1::FormResize(QObject *) {
+    Getcoords1Click(this);
+    Setcoords1Click(this);
     if (OPENED1) {
         const FitMargins m = FitVideoIntoPanel(Panel6->width(), Panel6->height(), VIDEO_WIDTH, VIDEO_HEIGHT);
         Panel3->setGeometry(m.horizontal, m.vertical, Panel6->width() - 2 * m.horizontal,
@@ -134,45 +130,45 @@ void TForm1::FormResize() {
     }
 }
 
-void TForm1::ProgressBar1MouseDown(int x) {
+void TForm1::ProgressBar1MouseDown(Qt::MouseButton, int x, int) {
     if (!OPENED) return;
-    const int width = ProgressBar1->width();
-    if (width <= 0) return;
-    const double off = static_cast<double>(x) / width * DurationSec / ITEMS;
-    ProgressBar1->setValue(ProgressBar1->maximum() * x / width);
+    const LONGLONG value = media::BarValueAt(ProgressBar1->Max(), x, ProgressBar1->width(), media::BarSpan::Width);
+    if (value < 0) return;
+    const double off = static_cast<double>(x) / ProgressBar1->width() * DurationSec / ITEMS;
+    ProgressBar1->setValue(static_cast<int>(value));
     regroup_->SeekCells(off);
 }
 
-void TForm1::PageControl1Changing(int leavingPage) {
-    if (leavingPage == 1) Pause1Click();
-    if (leavingPage == 2) Pauseone1Click();
+void TForm1::PageControl1Changing(QObject *, int leavingPage) {
+    if (leavingPage == 1) Pause1Click(this);
+    if (leavingPage == 2) Pauseone1Click(this);
 }
 
 void TForm1::SetGridSize(int n, QAction *item) {
     const bool wasOpen = OPENED;
-    Stop1Click();
+    Stop1Click(this);
     item->setChecked(true);
     COLS = ROWS = n;
     ITEMS = n * n;
     if (wasOpen) {
         SetActivePage(1);
-        Open2Click();
+        Open2Click(this);
     }
 }
 
-void TForm1::N2x21Click() { SetGridSize(2, N2x21); }
-void TForm1::N3x31Click() { SetGridSize(3, N3x31); }
-void TForm1::N4x41Click() { SetGridSize(4, N4x41); }
-void TForm1::N5x51Click() { SetGridSize(5, N5x51); }
-void TForm1::N6x61Click() { SetGridSize(6, N6x61); }
+void TForm1::N2x21Click(QObject *) { SetGridSize(2, N2x21); }
+void TForm1::N3x31Click(QObject *) { SetGridSize(3, N3x31); }
+void TForm1::N4x41Click(QObject *) { SetGridSize(4, N4x41); }
+void TForm1::N5x51Click(QObject *) { SetGridSize(5, N5x51); }
+void TForm1::N6x61Click(QObject *) { SetGridSize(6, N6x61); }
 
-void TForm1::Manual1Click() { ShellOpen(CurPath + QStringLiteral("/Tessaly.chm")); }
+void TForm1::Manual1Click(QObject *) { ShellOpen(CurPath + QStringLiteral("/Tessaly.chm")); }
 
-void TForm1::N11Click() { ShellOpen(CurPath + QStringLiteral("/Tessaly-help.html")); }
+void TForm1::N11Click(QObject *) { ShellOpen(CurPath + QStringLiteral("/Tessaly-help.html")); }
 
-void TForm1::About1Click() { AboutBox->exec(); }
+void TForm1::About1Click(QObject *) { AboutBox->exec(); }
 
-void TForm1::Exit1Click() {
+void TForm1::Exit1Click(QObject *) {
     if (TApplication *app = Application())
         app->Terminate();
     else

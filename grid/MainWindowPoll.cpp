@@ -20,7 +20,7 @@
 
 namespace tessaly {
 
-void TForm1::Timer1Timer() {
+void TForm1::Timer1Timer(QObject *) {
     UnicodeString text;
     // Read every tick, so that a press made while the grid was closed is not taken later.
     const bool middle = MiddleButtonDownOrPressed();
@@ -50,11 +50,11 @@ void TForm1::jumpToSingleView() {
     for (int i = 0; i < ITEMS; ++i) cells[i] = {_Left[i], _Top[i], _Width[i], _Height[i]};
     const int i = CellAt(cells, at.x(), at.y());
     if (i < 0) return;
-    Pause1Click();
+    Pause1Click(this);
     SetActivePage(2);
     CurrentSec = Seconds(media::CurrentPosition(g_pSeek[i]));
-    Openone1Click();
-    FormResize();
+    Openone1Click(this);
+    FormResize(this);
 }
 
 void TForm1::pollSingleView(UnicodeString &text) {

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "platform/media/AspectFit.h"
 #include "platform/media/DirectShow.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Application.h"
@@ -144,11 +145,10 @@ void TForm1::buildControlStrip() {
     GroupBox2 = addGroup(Panel1, strip, QStringLiteral("Текущее положение"), 0);
     ProgressBar1 = new TProgressBar(GroupBox2);
     layoutOf(GroupBox2)->addWidget(ProgressBar1);
-    connect(ProgressBar1, &TProgressBar::MouseDown, this, [this](Qt::MouseButton button, int x, int y) {
-        CallHandler([=, this] { ProgressBar1MouseDown(button, x, y); });
-    });
+    connect(ProgressBar1, &TProgressBar::MouseDown, this,
+            Guarded([this](Qt::MouseButton b, int x, int y) { ProgressBar1MouseDown(b, x, y); }));
     connect(ProgressBar1, &TProgressBar::MouseMove, this,
-            [this](int x, int y) { CallHandler([=, this] { ProgressBar1MouseMove(x, y); }); });
+            Guarded([this](int x, int y) { ProgressBar1MouseMove(x, y); }));
 
     GroupBox5 = addGroup(Panel1, strip, QStringLiteral("Навигация"), 545);
     QBoxLayout *nav = layoutOf(GroupBox5);
@@ -221,7 +221,7 @@ void TForm1::buildMenus() {
     for (const Item &item : items) {
         QAction *action = AddMenuItem(navigation, QString::fromUtf8(item.caption), item.shortcut);
         const auto handler = item.handler;
-        connect(action, &QAction::triggered, this, Guarded([this, action, handler] { (this->*handler)(action); }));
+        connect(action, &QAction::triggered, this, Guarded(this, handler, action));
         if (handler == &TForm1::BitBtn5Click) N22 = action;
         if (item.separatorAfter) navigation->addSeparator();
     }
@@ -241,9 +241,8 @@ void TForm1::buildPopupMenus() {
     PopupMenu2 = new QMenu(this);
     PopupMenu2->addAction(QStringLiteral("Обновить"));
     Panel3->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Panel3, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        CallHandler([=, this] { PopupMenu2->popup(Panel3->mapToGlobal(at)); });
-    });
+    connect(Panel3, &QWidget::customContextMenuRequested, this,
+            Guarded([this](const QPoint &at) { PopupMenu2->popup(Panel3->mapToGlobal(at)); }));
 
     PopupMenu1 = new QMenu(this);
     const struct {
@@ -257,7 +256,7 @@ void TForm1::buildPopupMenus() {
     for (const auto &item : items) {
         QAction *action = PopupMenu1->addAction(QString::fromLatin1(item.caption));
         const auto handler = item.handler;
-        connect(action, &QAction::triggered, this, Guarded([this, action, handler] { (this->*handler)(action); }));
+        connect(action, &QAction::triggered, this, Guarded(this, handler, action));
     }
 }
 
@@ -311,7 +310,7 @@ void TForm1::N12Click(QObject *) { AboutBox->exec(); }
 
 void TForm1::Close1Click(QObject *) {}
 
-void TForm1::FormResize(QObject *) { restartTimer2(); }
+void TForm1::FormResize(QObject *) { media::RestartFitTimer(Timer2); }
 
 void TForm1::resizeEvent(QResizeEvent *event) {
     QMainWindow::resizeEvent(event);

@@ -111,8 +111,6 @@ public:
     void Timer2Timer(QObject *Sender);      // aspect fit
     void FormResize(QObject *Sender);
 
-    // The maximum of the position bar, in whole seconds of the open video.
-    int PositionMax() const { return positionMax_; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -128,10 +126,9 @@ private:
     void placeVideoWindow();
     void setVolumeFromBar();
     void readVolume();
-    void restartTimer2();
-    void setPositionMax(int seconds);
+    // The second under the pointer at x, -1 for a bar too narrow to have one.
+    std::int64_t barSecondAt(int x) const;
 
-    int positionMax_ = 100;
 };
 
 }  // namespace episodra

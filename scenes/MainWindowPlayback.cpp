@@ -4,9 +4,8 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
-#include <QToolTip>
-#include <cmath>
 
+#include "platform/media/AspectFit.h"
 #include "platform/media/DirectShow.h"
 #include "platform/media/PlaybackHelpers.h"
 #include "platform/media/WaveVolume.h"
@@ -21,8 +20,6 @@
 namespace episodra {
 namespace {
 using media::kUnitsPerSecond;
-// Used when the video's frame time cannot be read or is not positive.
-constexpr double kFallbackFps = 25.0;
 
 UnicodeString timeText(LONGLONG seconds) {
     return GetTimeForMovie(static_cast<std::int32_t>(seconds), TimeTextForm::Sec);
@@ -38,8 +35,9 @@ void TForm1::Open1Click(QObject *) {
     const UnicodeString file = OpenDialog1FileName();
     if (OPENED) Stop1Click(nullptr);
 
-    if (const UnicodeString failure = media::StartFilterGraph(pGraph, hr); !failure.isEmpty()) {
-        ShowMessage(failure);
+    if (const media::GraphStart start = media::StartFilterGraph(pGraph, hr); start != media::GraphStart::Started) {
+        ShowMessage(start == media::GraphStart::NoComLibrary ? QStringLiteral("hdshow: CoInitialize() failure\n")
+                                                             : QStringLiteral("hdshow: CoCreateInstance() failure\n"));
         return;
     }
     const auto fail = [this](const char *message) {
@@ -66,16 +64,10 @@ void TForm1::Open1Click(QObject *) {
     hr = pVidWin->SetWindowPosition(0, 0, Panel3->width(), Panel3->height());
     if (hr != S_OK) ShowMessage(QStringLiteral("!=S_OK"));
 
-    long width = 0, height = 0;
-    REFTIME frameTime = 0;
-    pBasVid->get_SourceWidth(&width);
-    pBasVid->get_SourceHeight(&height);
-    srcWidth = static_cast<std::int32_t>(width);
-    srcHeight = static_cast<std::int32_t>(height);
-    if (FAILED(pBasVid->get_AvgTimePerFrame(&frameTime)) || !(frameTime > 0) || !std::isfinite(1 / frameTime))
-        fps = kFallbackFps;
-    else
-        fps = 1 / frameTime;
+    const media::PictureSize source = media::SourceSizeOf(pBasVid);
+    srcWidth = source.width;
+    srcHeight = source.height;
+    fps = media::FrameRateOf(pBasVid, media::kFallbackFps);
 
     speed = 1.0;
     g_pSeek->SetRate(1.0);
@@ -92,7 +84,7 @@ void TForm1::Open1Click(QObject *) {
     Duration = 0;
     g_pSeek->GetDuration(&Duration);
     const LONGLONG seconds = Duration / kUnitsPerSecond;
-    setPositionMax(static_cast<int>(seconds));
+    ProgressBar1->SetMax(static_cast<int>(seconds));
     StatusBar1->SetPanelText(0, QStringLiteral("Продолжительность: ") + timeText(seconds));
     StatusBar1->SetPanelText(2, QString::number(srcWidth) + QStringLiteral("x") + QString::number(srcHeight) +
                                     QStringLiteral("@") + FloatToStr(fps).left(7));
@@ -101,7 +93,7 @@ void TForm1::Open1Click(QObject *) {
     BitBtn5->setText(QStringLiteral("[]"));
     N22->setText(QStringLiteral("Пауза"));
     setWindowTitle(QStringLiteral("Episodra - ") + file);
-    restartTimer2();
+    media::RestartFitTimer(Timer2);
 }
 
 void TForm1::Stop1Click(QObject *) {
@@ -116,7 +108,7 @@ void TForm1::Play1Click(QObject *) {
     PAUSED = false;
     BitBtn5->setText(QStringLiteral("[]"));
     N22->setText(QStringLiteral("Пауза"));
-    restartTimer2();
+    media::RestartFitTimer(Timer2);
 }
 
 void TForm1::Pause1Click(QObject *) {
@@ -154,24 +146,19 @@ void TForm1::BitBtn6Click(QObject *) { seekBy(media::FrameTime(fps)); }
 void TForm1::BitBtn7Click(QObject *) { seekBy(kUnitsPerSecond); }
 void TForm1::BitBtn8Click(QObject *) { seekBy(60 * kUnitsPerSecond); }
 
-void TForm1::setPositionMax(int seconds) {
-    positionMax_ = seconds;
-    // A bar whose range is empty would show a busy animation.
-    ProgressBar1->setRange(0, std::max(seconds, 1));
+// The last pixel of the bar is its maximum.
+LONGLONG TForm1::barSecondAt(int x) const {
+    return media::BarValueAt(ProgressBar1->Max(), x, ProgressBar1->width(), media::BarSpan::WidthLessOne);
 }
 
 void TForm1::ProgressBar1MouseDown(Qt::MouseButton, int x, int) {
     if (!OPENED) return;
-    const LONGLONG seconds = media::BarSecondAt(positionMax_, x, ProgressBar1->width());
+    const LONGLONG seconds = barSecondAt(x);
     if (seconds >= 0) media::SeekAbsolute(g_pSeek, seconds * kUnitsPerSecond);
 }
 
 void TForm1::ProgressBar1MouseMove(int x, int) {
-    const LONGLONG seconds = media::BarSecondAt(positionMax_, x, ProgressBar1->width());
-    if (seconds < 0) return;
-    const UnicodeString hint = timeText(seconds);
-    ProgressBar1->setToolTip(hint);
-    if (QToolTip::isVisible()) QToolTip::showText(QCursor::pos(), hint, ProgressBar1);
+    if (const LONGLONG seconds = barSecondAt(x); seconds >= 0) ProgressBar1->SetHint(timeText(seconds));
 }
 
 void TForm1::TrackBar1Change(QObject *) {
@@ -222,18 +209,8 @@ void TForm1::Timer1Timer(QObject *) {
     placeVideoWindow();
 }
 
-void TForm1::restartTimer2() {
-    if (!Timer2) return;  // a resize while the window is being built
-    Timer2->stop();
-    Timer2->start();
-}
-
 void TForm1::Timer2Timer(QObject *) {
-    // Without a source size there is no aspect to fit.
-    if (OPENED && srcWidth > 0 && srcHeight > 0) {
-        const int grow = srcHeight * Panel3->width() / srcWidth - Panel3->height();
-        if (grow != 0) resize(width(), height() + grow);
-    }
+    if (OPENED) media::FitHeightToSource(this, Panel3, srcWidth, srcHeight);
     Timer2->stop();
 }
 

@@ -78,7 +78,7 @@ TForm3::TForm3(QWidget *parent) : QWidget(parent, Qt::Window) {
 
     StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(StringGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &where) { CallHandler([=, this] { showContextMenu(where); }); });
+            Guarded([this](const QPoint &where) { showContextMenu(where); }));
     connect(StringGrid1, &TStringGrid::Click, this, Guarded([this] { StringGrid1Click(StringGrid1); }));
     connect(StringGrid1, &TStringGrid::DblClick, this, Guarded([this] { StringGrid1DblClick(StringGrid1); }));
 }

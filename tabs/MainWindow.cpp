@@ -70,10 +70,10 @@ TForm1::TForm1(QWidget *owner, const QStringList &arguments, const UnicodeString
     buildControls();
     buildMenus();
 
-    Defaulttabs1Click();
-    Readdatafile1Click();
+    Defaulttabs1Click(this);
+    Readdatafile1Click(this);
     applyCommandLine(request);
-    Fillfileslist1Click();
+    Fillfileslist1Click(this);
 
     Timer1->start();
     Timer2->start();
@@ -88,7 +88,7 @@ void TForm1::TabsChanged() {
 void TForm1::saveInPassing() {
     if (closed_) return;
     try {
-        Savedatafile1Click();
+        Savedatafile1Click(this);
         saveFailing_ = false;
     } catch (const Exception &e) {
         // Said once, not every few seconds; the close tries again and says it again.
@@ -99,7 +99,7 @@ void TForm1::saveInPassing() {
 
 TForm1::~TForm1() {
     qApp->removeEventFilter(this);
-    Stop1Click();
+    Stop1Click(this);
     // The process ends with its window; what it still holds goes with it.
     for (HANDLE *h : {&hMutex, &hDataBlock}) {
         if (*h) CloseHandle(*h);
@@ -204,7 +204,7 @@ void TForm1::buildMenus() {
     const auto item = [this](QMenu *menu, const QString &text, void (TForm1::*handler)(QObject *),
                              const QKeySequence &shortcut = {}) {
         QAction *a = AddWindowMenuItem(this, menu, text, shortcut);
-        connect(a, &QAction::triggered, this, Guarded([this, handler, a] { (this->*handler)(a); }));
+        connect(a, &QAction::triggered, this, Guarded(this, handler, a));
         return a;
     };
 
@@ -306,11 +306,11 @@ void TForm1::Timer2Timer(QObject *) {
     StringGrid1.SetCell(6, row, request.speed);
     StringGrid1.SetCell(7, row, request.volume);
 
-    Stop1Click();
+    Stop1Click(this);
     CURRENTS[tab] = GetTabNumber(row);
     if (!Edit1->isHidden()) Edit1->hide();  // the rename of the tab being left is given up
     TabControl2->SetTabIndex(tab);
-    Fillfileslist1Click();
+    Fillfileslist1Click(this);
     TabsChanged();
     BringWindowToForeground(windowHandle());
 }
@@ -324,7 +324,7 @@ void TForm1::FormCloseQuery(QObject *, bool &CanClose) {
     // Nor does it take requests any more: they are the next copy's.
     Timer2->stop();
     try {
-        Savedatafile1Click();
+        Savedatafile1Click(this);
     } catch (const Exception &e) {
         // The window closes all the same; the previous tabs file is left as it was.
         ShowErrorMessage(e.Message);

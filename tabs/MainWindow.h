@@ -49,50 +49,50 @@ public:
     QAction *Previousmovie1 = nullptr, *Nextmovie1 = nullptr, *Help1 = nullptr, *About1 = nullptr;
 
     // Internal operations.
-    void Play2Click(QObject *Sender = nullptr);   // build the playback of the selected movie
-    void Stop1Click(QObject *Sender = nullptr);   // teardown
-    void Info1Click(QObject *Sender = nullptr);   // refresh
-    void Init1Click(QObject *Sender = nullptr);   // clear the view
-    void Readdatafile1Click(QObject *Sender = nullptr);
-    void Savedatafile1Click(QObject *Sender = nullptr);
-    void Defaulttabs1Click(QObject *Sender = nullptr);
-    void Fillfileslist1Click(QObject *Sender = nullptr);  // show the selected group, play
+    void Play2Click(QObject *Sender);   // build the playback of the selected movie
+    void Stop1Click(QObject *Sender);   // teardown
+    void Info1Click(QObject *Sender);   // refresh
+    void Init1Click(QObject *Sender);   // clear the view
+    void Readdatafile1Click(QObject *Sender);
+    void Savedatafile1Click(QObject *Sender);
+    void Defaulttabs1Click(QObject *Sender);
+    void Fillfileslist1Click(QObject *Sender);  // show the selected group, play
 
     // Hand-over reader.
-    void Timer2Timer(QObject *Sender = nullptr);
-    void Timer1Timer(QObject *Sender = nullptr);
+    void Timer2Timer(QObject *Sender);
+    void Timer1Timer(QObject *Sender);
 
     // Group and movie tabs.
-    void Open1Click(QObject *Sender = nullptr);
-    void TabControl1Change(QObject *Sender = nullptr);
-    bool TabControl2Changing(QObject *Sender = nullptr);  // false refuses
-    void TabControl2Change(QObject *Sender = nullptr);
-    void Add1Click(QObject *Sender = nullptr);
-    void Rename1Click(QObject *Sender = nullptr);
+    void Open1Click(QObject *Sender);
+    void TabControl1Change(QObject *Sender);
+    bool TabControl2Changing(QObject *Sender);  // false refuses
+    void TabControl2Change(QObject *Sender);
+    void Add1Click(QObject *Sender);
+    void Rename1Click(QObject *Sender);
     void Edit1KeyDown(int key);
-    void Edit1Exit(QObject *Sender = nullptr);
-    void Delete1Click(QObject *Sender = nullptr);
-    void Closetabstotheright2Click(QObject *Sender = nullptr);
-    void Deleteall1Click(QObject *Sender = nullptr);
-    void Init2Click(QObject *Sender = nullptr);
-    void Close2Click(QObject *Sender = nullptr);
-    void Closetabstotheright1Click(QObject *Sender = nullptr);
-    void Closeall2Click(QObject *Sender = nullptr);
-    void Closeallatalltabs1Click(QObject *Sender = nullptr);
+    void Edit1Exit(QObject *Sender);
+    void Delete1Click(QObject *Sender);
+    void Closetabstotheright2Click(QObject *Sender);
+    void Deleteall1Click(QObject *Sender);
+    void Init2Click(QObject *Sender);
+    void Close2Click(QObject *Sender);
+    void Closetabstotheright1Click(QObject *Sender);
+    void Closeall2Click(QObject *Sender);
+    void Closeallatalltabs1Click(QObject *Sender);
     void TabControl1MouseDown(Qt::MouseButton button, QPoint pos);
     void TabControl2DragDrop(QPoint pos);
 
     // Playback commands.
-    void Play1Click(QObject *Sender = nullptr);
-    void pause1Click(QObject *Sender = nullptr);
-    void Rewind1Click(QObject *Sender = nullptr);
-    void Previousmovie1Click(QObject *Sender = nullptr);
-    void Nextmovie1Click(QObject *Sender = nullptr);
-    void Help1Click(QObject *Sender = nullptr);
-    void About1Click(QObject *Sender = nullptr);
+    void Play1Click(QObject *Sender);
+    void pause1Click(QObject *Sender);
+    void Rewind1Click(QObject *Sender);
+    void Previousmovie1Click(QObject *Sender);
+    void Nextmovie1Click(QObject *Sender);
+    void Help1Click(QObject *Sender);
+    void About1Click(QObject *Sender);
     void ProgressBar1MouseDown(Qt::MouseButton button, int x, int y);
     void ProgressBar1MouseMove(int x, int y);
-    void FormResize(QObject *Sender = nullptr);
+    void FormResize(QObject *Sender);
     // The mouse wheel over the window; sets handled when it acted.
     void FormMouseWheel(Qt::KeyboardModifiers shift, int wheelDelta, bool &handled);
     // A key-down of the space key; true when it was taken (not passed to a control).
@@ -144,7 +144,8 @@ private:
     void placeVideoWindow();
     void releaseGraph();
     bool insideThisWindow(QObject *object) const;
-    int positionMax() const;
+    // The second under the pointer at x, -1 for a bar without width.
+    long long barSecondAt(int x) const;
 
     // Writes the tabs file between start and close; a failure is shown once until it works again.
     void saveInPassing();

@@ -101,13 +101,13 @@ void TForm1::Fillfileslist1Click(QObject *) {
         TabControl1->SetTabIndex(n ? CURRENTS[g] : -1);
     }
     TabsChanged();
-    Play2Click();
+    Play2Click(this);
 }
 
 void TForm1::TabControl1Change(QObject *) {
-    Stop1Click();
+    Stop1Click(this);
     CURRENTS[TabControl2->TabIndex()] = TabControl1->TabIndex();
-    Play2Click();
+    Play2Click(this);
 }
 
 bool TForm1::TabControl2Changing(QObject *) {
@@ -116,14 +116,14 @@ bool TForm1::TabControl2Changing(QObject *) {
 }
 
 void TForm1::TabControl2Change(QObject *) {
-    Stop1Click();
-    Init1Click();
-    Fillfileslist1Click();
+    Stop1Click(this);
+    Init1Click(this);
+    Fillfileslist1Click(this);
 }
 
 void TForm1::Open1Click(QObject *) {
     if (!OpenDialog1->Execute()) return;
-    Stop1Click();
+    Stop1Click(this);
     const UnicodeString group = selectedGroup();
     for (const UnicodeString &file : OpenDialog1->Files) {
         const int r = StringGrid1.FindPath(file);
@@ -135,7 +135,7 @@ void TForm1::Open1Click(QObject *) {
         }
     }
     CURRENTS[TabControl2->TabIndex()] = GetTabNumber(StringGrid1.FindPath(OpenDialog1->Files.last()));
-    Fillfileslist1Click();
+    Fillfileslist1Click(this);
 }
 
 void TForm1::AddGroupTab(const UnicodeString &base) {
@@ -151,11 +151,11 @@ void TForm1::AddGroupTab(const UnicodeString &base) {
     const int left = TabControl2->TabIndex();
     const int n = appendGroupTab(name);
     CURRENTS[left] = TabControl1->TabIndex();
-    Stop1Click();
-    Init1Click();
+    Stop1Click(this);
+    Init1Click(this);
     TabControl2->SetTabIndex(n);
     TabsChanged();
-    Rename1Click();
+    Rename1Click(this);
 }
 
 void TForm1::Add1Click(QObject *) { AddGroupTab(QStringLiteral("Новая вкладка")); }
@@ -225,8 +225,8 @@ bool TForm1::confirmForSelectedGroup(const UnicodeString &question) {
 
 void TForm1::Delete1Click(QObject *) {
     if (!confirmForSelectedGroup(QStringLiteral("Закрыть вкладку и все файлы находящиеся в ней?"))) return;
-    Stop1Click();
-    Init1Click();
+    Stop1Click(this);
+    Init1Click(this);
     const int g = TabControl2->TabIndex();
     if (g == 0) {
         ShowMessage(QStringLiteral("Вкладка [Без разделения] не может быть закрыта!"));
@@ -242,7 +242,7 @@ void TForm1::Delete1Click(QObject *) {
     for (int i = g; i + 1 < TabControl2->Count(); ++i) CURRENTS[i] = CURRENTS[i + 1];
     TabControl2->DeleteTab(g);
     TabControl2->SetTabIndex(g < TabControl2->Count() ? g : g - 1);
-    Fillfileslist1Click();
+    Fillfileslist1Click(this);
 }
 
 void TForm1::Closetabstotheright2Click(QObject *) {
@@ -260,8 +260,8 @@ void TForm1::Closetabstotheright2Click(QObject *) {
 }
 
 void TForm1::clearEverything() {
-    Stop1Click();
-    Init1Click();
+    Stop1Click(this);
+    Init1Click(this);
     StringGrid1.Clear();
     syncElements();
     CURRENT = -1;
@@ -274,23 +274,23 @@ void TForm1::Deleteall1Click(QObject *) {
     TabControl2->AddTab(kUngroupedName);
     CURRENTS[0] = 0;
     TabControl2->SetTabIndex(0);
-    Fillfileslist1Click();
+    Fillfileslist1Click(this);
 }
 
 void TForm1::Init2Click(QObject *) {
     if (!AskYesNo(kConfirmCaption, QStringLiteral("Закрыть все вкладки и создать вкладки по умолчанию?"), this)) return;
     clearEverything();
-    Defaulttabs1Click();
+    Defaulttabs1Click(this);
     for (int i = 0; i < TabControl2->Count(); ++i) CURRENTS[i] = 0;
     TabControl2->SetTabIndex(0);
-    Fillfileslist1Click();
+    Fillfileslist1Click(this);
 }
 
 void TForm1::Close2Click(QObject *) {
     if (!OPENED) return;
-    Stop1Click();
+    Stop1Click(this);
     if (CURRENT >= 0) removeRecord(CURRENT);
-    Fillfileslist1Click();
+    Fillfileslist1Click(this);
 }
 
 void TForm1::Closetabstotheright1Click(QObject *) {
@@ -304,18 +304,18 @@ void TForm1::Closetabstotheright1Click(QObject *) {
 
 void TForm1::Closeall2Click(QObject *) {
     if (!OPENED) return;
-    Stop1Click();
+    Stop1Click(this);
     removeRecordsOfGroup(selectedGroup());
-    Fillfileslist1Click();
+    Fillfileslist1Click(this);
 }
 
 void TForm1::Closeallatalltabs1Click(QObject *) {
     if (!OPENED) return;
-    Stop1Click();
+    Stop1Click(this);
     StringGrid1.Clear();
     syncElements();
     CURRENT = -1;
-    Fillfileslist1Click();
+    Fillfileslist1Click(this);
 }
 
 void TForm1::TabControl1MouseDown(Qt::MouseButton button, QPoint) {
@@ -325,11 +325,11 @@ void TForm1::TabControl1MouseDown(Qt::MouseButton button, QPoint) {
 void TForm1::TabControl2DragDrop(QPoint pos) {
     const int t = TabControl2->IndexOfTabAt(pos);
     if (t < 0 || CURRENT < 0) return;
-    Stop1Click();
+    Stop1Click(this);
     StringGrid1.SetCell(0, CURRENT, TabControl2->Tab(t));
     MoveToEnd();
     CURRENTS[t] = GetTabNumber(ELEMENTS - 1);
-    Fillfileslist1Click();
+    Fillfileslist1Click(this);
 }
 
 }  // namespace flipdeck

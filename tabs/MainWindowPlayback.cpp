@@ -38,12 +38,10 @@ void TForm1::placeVideoWindow() {
     if (pVidWin) pVidWin->SetWindowPosition(0, 0, Panel1->width(), Panel1->height());
 }
 
-int TForm1::positionMax() const { return ProgressBar1->maximum(); }
-
 void TForm1::seekToSeconds(long long seconds) { media::SeekAbsolute(g_pSeek, seconds * kUnitsPerSecond); }
 
 void TForm1::Play2Click(QObject *) {
-    Stop1Click();  // every caller has torn down already; a graph is never left behind
+    Stop1Click(this);  // every caller has torn down already; a graph is never left behind
     CURRENT = -1;
     if (ELEMENTS == 0) {
         Panel1->hide();
@@ -70,8 +68,9 @@ void TForm1::Play2Click(QObject *) {
         return;
     }
 
-    if (const UnicodeString failure = media::StartFilterGraph(pGraph, hr); !failure.isEmpty()) {
-        ShowMessage(failure);
+    if (const media::GraphStart start = media::StartFilterGraph(pGraph, hr); start != media::GraphStart::Started) {
+        ShowMessage(start == media::GraphStart::NoComLibrary ? QStringLiteral("hdshow: CoInitialize() failure\n")
+                                                             : QStringLiteral("hdshow: CoCreateInstance() failure\n"));
         return;
     }
     hr = pGraph->QueryInterface(IID_IMediaControl, reinterpret_cast<void **>(&pControl));
@@ -111,7 +110,7 @@ void TForm1::Play2Click(QObject *) {
     if (g_pSeek) g_pSeek->GetDuration(&duration);
     const int seconds = static_cast<int>(duration / kUnitsPerSecond);
     StringGrid1.SetCell(4, CURRENT, QString::number(seconds));
-    ProgressBar1->setMaximum(seconds);
+    ProgressBar1->SetMax(seconds);
     if (g_pSeek) g_pSeek->SetRate(RecordNumber(StringGrid1.Cell(6, CURRENT), 10) * 0.1);
     seekToSeconds(RecordNumber(StringGrid1.Cell(5, CURRENT), 0));
     waveOutSetVolume(0, StartVolume(RecordNumber(StringGrid1.Cell(7, CURRENT), 50)));
@@ -148,7 +147,7 @@ void TForm1::Info1Click(QObject *) {
     StatusBar1->SetPanelText(1, QStringLiteral("Текущее положение: ") + timeText(at));
     StatusBar1->SetPanelText(2, QStringLiteral("Осталось: ") + timeText(duration - at));
     StatusBar1->SetPanelText(3, QStringLiteral("Скорость: ") + FloatToStr(RecordNumber(StringGrid1.Cell(6, CURRENT), 10) * 0.1));
-    ProgressBar1->setValue(std::clamp(s, ProgressBar1->minimum(), ProgressBar1->maximum()));
+    ProgressBar1->setValue(std::clamp(s, 0, ProgressBar1->Max()));
     std::uint32_t volume = 0;
     waveOutGetVolume(0, &volume);
     const int p = media::WaveVolumePercent(volume);
@@ -160,14 +159,17 @@ void TForm1::FormResize(QObject *) {
     if (OPENED) placeVideoWindow();
 }
 
+// The bar's whole width stands for its maximum.
+long long TForm1::barSecondAt(int x) const {
+    return media::BarValueAt(ProgressBar1->Max(), x, ProgressBar1->width(), media::BarSpan::Width);
+}
+
 void TForm1::ProgressBar1MouseDown(Qt::MouseButton, int x, int) {
-    const long long second = PositionBarSecond(positionMax(), x, ProgressBar1->width());
-    if (OPENED && second >= 0) seekToSeconds(second);
+    if (const long long second = barSecondAt(x); OPENED && second >= 0) seekToSeconds(second);
 }
 
 void TForm1::ProgressBar1MouseMove(int x, int) {
-    const long long second = PositionBarSecond(positionMax(), x, ProgressBar1->width());
-    if (second >= 0) ProgressBar1->setToolTip(timeText(static_cast<int>(second)));
+    if (const long long second = barSecondAt(x); second >= 0) ProgressBar1->SetHint(timeText(static_cast<int>(second)));
 }
 
 void TForm1::Play1Click(QObject *) {
@@ -199,9 +201,9 @@ bool TForm1::ApplicationEvents1Message(int key) {
 }
 
 void TForm1::Rewind1Click(QObject *) {
-    Stop1Click();
+    Stop1Click(this);
     if (CURRENT >= 0 && CURRENT < ELEMENTS) StringGrid1.SetCell(5, CURRENT, QStringLiteral("0"));
-    Play2Click();
+    Play2Click(this);
 }
 
 void TForm1::Previousmovie1Click(QObject *) { playNeighbourMovie(-1); }
@@ -210,21 +212,21 @@ void TForm1::Nextmovie1Click(QObject *) { playNeighbourMovie(1); }
 
 void TForm1::playNeighbourMovie(int step) {
     if (!OPENED) return;
-    Stop1Click();
+    Stop1Click(this);
     const int n = TabControl1->Count();
     // Past either end the row of movie tabs continues at the other.
     TabControl1->SetTabIndex(n > 0 ? ((TabControl1->TabIndex() + step) % n + n) % n : -1);
-    Play2Click();
+    Play2Click(this);
 }
 
 void TForm1::ApplicationEvents1ShortCut(int letter) {
     if (!Edit1->isHidden()) return;
     // Run after the key's own delivery, as a menu command would be.
     switch (letter) {
-    case 'N': QTimer::singleShot(0, this, Guarded([this] { Nextmovie1Click(); })); break;
-    case 'P': QTimer::singleShot(0, this, Guarded([this] { Previousmovie1Click(); })); break;
-    case 'R': QTimer::singleShot(0, this, Guarded([this] { Rewind1Click(); })); break;
-    case 'O': QTimer::singleShot(0, this, Guarded([this] { Open1Click(); })); break;
+    case 'N': QTimer::singleShot(0, this, Guarded([this] { Nextmovie1Click(this); })); break;
+    case 'P': QTimer::singleShot(0, this, Guarded([this] { Previousmovie1Click(this); })); break;
+    case 'R': QTimer::singleShot(0, this, Guarded([this] { Rewind1Click(this); })); break;
+    case 'O': QTimer::singleShot(0, this, Guarded([this] { Open1Click(this); })); break;
     default: break;
     }
 }

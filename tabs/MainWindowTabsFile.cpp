@@ -23,7 +23,7 @@ void TForm1::Savedatafile1Click(QObject *) {
 void TForm1::Readdatafile1Click(QObject *) {
     const UnicodeString file = TabsFileName(CurPath, INSTANCE);
     if (!QFileInfo(file).isFile()) {
-        Defaulttabs1Click();
+        Defaulttabs1Click(this);
         StringGrid1.Clear();
         syncElements();
         TabControl2->SetTabIndex(0);

@@ -33,9 +33,4 @@ int VolumeAfterWheel(std::uint32_t volume, int notches) {
     return static_cast<int>(std::clamp(p, 0L, 100L));
 }
 
-long long PositionBarSecond(long long maximum, int x, int width) {
-    if (width <= 0) return -1;
-    return static_cast<long long>(x) * maximum / width;
-}
-
 }  // namespace flipdeck

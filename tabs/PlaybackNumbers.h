@@ -21,8 +21,4 @@ std::uint32_t StepVolume(int percent);
 // The percentage after a wheel turn of n notches from the output volume, within 0 to 100.
 int VolumeAfterWheel(std::uint32_t volume, int notches);
 
-// The second under the pointer of the position bar: X x maximum / width, truncated; -1 for a
-// bar without width. (media::BarSecondAt divides by width - 1; this bar divides by its width.)
-long long PositionBarSecond(long long maximum, int x, int width);
-
 }  // namespace flipdeck

@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 
+#include "platform/media/AspectFit.h"
 #include "platform/shell/Shell.h"
 #include "platform/text/Exceptions.h"
 #include "platform/text/IniFile.h"
@@ -127,16 +128,14 @@ void TForm1::buildPanels() {
     ProgressBar1 = new TProgressBar(client);
     ProgressBar1->setFixedHeight(21);
     ProgressBar1->setTextVisible(false);
-    ProgressBar1->setRange(0, positionMax_);
     auto *barRow = new QHBoxLayout();
     barRow->setContentsMargins(3, 3, 3, 3);
     barRow->addWidget(ProgressBar1);
     column->addLayout(barRow);
-    connect(ProgressBar1, &TProgressBar::MouseDown, this, [this](Qt::MouseButton button, int x, int y) {
-        CallHandler([=, this] { ProgressBar1MouseDown(button, x, y); });
-    });
+    connect(ProgressBar1, &TProgressBar::MouseDown, this,
+            Guarded([this](Qt::MouseButton b, int x, int y) { ProgressBar1MouseDown(b, x, y); }));
     connect(ProgressBar1, &TProgressBar::MouseMove, this,
-            [this](int x, int y) { CallHandler([=, this] { ProgressBar1MouseMove(x, y); }); });
+            Guarded([this](int x, int y) { ProgressBar1MouseMove(x, y); }));
 
     StatusBar1 = new TStatusBar(client);
     for (int width : {200, 160, 150, 150}) StatusBar1->AddPanel(width, Qt::AlignHCenter);
@@ -189,7 +188,7 @@ void TForm1::buildMenus() {
     for (const auto &b : bindings) {
         QAction *action = b.action;
         const auto handler = b.handler;
-        connect(action, &QAction::triggered, this, Guarded([this, action, handler] { (this->*handler)(action); }));
+        connect(action, &QAction::triggered, this, Guarded(this, handler, action));
     }
 }
 
@@ -271,7 +270,7 @@ void TForm1::closeEvent(QCloseEvent *event) {
     event->setAccepted(canClose);
 }
 
-void TForm1::FormResize(QObject *) { restartTimer2(); }
+void TForm1::FormResize(QObject *) { media::RestartFitTimer(Timer2); }
 
 void TForm1::resizeEvent(QResizeEvent *event) {
     QMainWindow::resizeEvent(event);

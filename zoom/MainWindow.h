@@ -95,8 +95,6 @@ public:
     // Releases the graph, writes the settings and closes the preview frame.
     void FormCloseQuery(QObject *Sender, bool &CanClose);
 
-    // The maximum of the position bar, in whole seconds of the open video.
-    int PositionMax() const { return positionMax_; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -110,11 +108,11 @@ private:
     void teardown();
     void releaseGraph();
     void setVolumeFromBar();
-    void restartTimer2();
+    // The second under the pointer at x, -1 for a bar without width.
+    std::int64_t barSecondAt(int x) const;
     void followRow(int row);
     void pauseAndWait();
 
-    int positionMax_ = 100;
 };
 
 }  // namespace lensfold

@@ -3,9 +3,8 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
-#include <QToolTip>
-#include <cmath>
 
+#include "platform/media/AspectFit.h"
 #include "platform/media/DirectShow.h"
 #include "platform/media/PlaybackHelpers.h"
 #include "platform/media/WaveVolume.h"
@@ -23,8 +22,6 @@
 namespace lensfold {
 namespace {
 using media::kUnitsPerSecond;
-// Used when the video's frame time cannot be read or is not positive.
-constexpr double kFallbackFps = 25.0;
 
 UnicodeString timeText(std::int32_t seconds) { return GetTimeForMovie(seconds, TimeTextForm::ClockOnly); }
 }  // namespace
@@ -44,8 +41,9 @@ void TForm1::Openfile1Click(QObject *) {
     const UnicodeString file = OpenDialog1->FileName;
     teardown();
 
-    if (const UnicodeString failure = media::StartFilterGraph(pGraph, hr); !failure.isEmpty()) {
-        ShowMessage(failure);
+    if (const media::GraphStart start = media::StartFilterGraph(pGraph, hr); start != media::GraphStart::Started) {
+        ShowMessage(start == media::GraphStart::NoComLibrary ? QStringLiteral("hdshow: CoInitialize() failure\n")
+                                                             : QStringLiteral("hdshow: CoCreateInstance() failure\n"));
         return;
     }
     const auto fail = [this](const UnicodeString &message) {
@@ -71,16 +69,10 @@ void TForm1::Openfile1Click(QObject *) {
         pVidWin->put_MessageDrain(Panel2);
     }
 
-    long width = 0, height = 0;
-    REFTIME frameTime = 0;
-    pBasVid->get_SourceWidth(&width);
-    pBasVid->get_SourceHeight(&height);
-    srcWidth = static_cast<std::int32_t>(width);
-    srcHeight = static_cast<std::int32_t>(height);
-    if (FAILED(pBasVid->get_AvgTimePerFrame(&frameTime)) || !(frameTime > 0) || !std::isfinite(1 / frameTime))
-        fps = kFallbackFps;
-    else
-        fps = 1 / frameTime;
+    const media::PictureSize source = media::SourceSizeOf(pBasVid);
+    srcWidth = source.width;
+    srcHeight = source.height;
+    fps = media::FrameRateOf(pBasVid, media::kFallbackFps);
     RESULT_WIDTH = srcWidth;
     RESULT_HEIGHT = srcHeight;
     SourceFile = file;
@@ -98,8 +90,7 @@ void TForm1::Openfile1Click(QObject *) {
     Duration = 0;
     g_pSeek->GetDuration(&Duration);
     const auto seconds = static_cast<std::int32_t>(Duration / kUnitsPerSecond);
-    positionMax_ = seconds;
-    ProgressBar1->setRange(0, std::max(seconds, 1));  // an empty range would show a busy bar
+    ProgressBar1->SetMax(seconds);
     StatusBar1->SetPanelText(0, QStringLiteral("Продолжительность: ") + timeText(seconds));
     StatusBar1->SetPanelText(2, QString::number(srcWidth) + QStringLiteral("x") + QString::number(srcHeight) +
                                     QStringLiteral("@") + FloatToStr(fps).left(7));
@@ -110,7 +101,7 @@ void TForm1::Openfile1Click(QObject *) {
     SCALE = 100;
     Form2->show();
     setWindowTitle(QStringLiteral("Lensfold - ") + file);
-    restartTimer2();
+    media::RestartFitTimer(Timer2);
     Form2->N7Click(this);
 }
 
@@ -119,7 +110,7 @@ void TForm1::Play1Click(QObject *) {
     pControl->Run();
     PAUSED = false;
     BitBtn1->setText(QStringLiteral("Пауза"));
-    restartTimer2();
+    media::RestartFitTimer(Timer2);
     Showselection1Click(this);
 }
 
@@ -162,19 +153,19 @@ void TForm1::BitBtn5Click(QObject *) {
     if (OPENED) SeekAbsolute(g_pSeek, ClampBeforeEnd(CurrentPosition(g_pSeek) + 5 * kUnitsPerSecond, Duration));
 }
 
+// The bar's whole width stands for its maximum.
+LONGLONG TForm1::barSecondAt(int x) const {
+    return media::BarValueAt(ProgressBar1->Max(), x, ProgressBar1->width(), media::BarSpan::Width);
+}
+
 void TForm1::ProgressBar1MouseDown(Qt::MouseButton, int x, int) {
-    const int width = ProgressBar1->width();
-    if (!OPENED || width < 1) return;
-    const std::int32_t seconds = positionMax_ * x / width;
-    media::SeekAbsolute(g_pSeek, static_cast<LONGLONG>(seconds) * kUnitsPerSecond);
+    if (!OPENED) return;
+    if (const LONGLONG seconds = barSecondAt(x); seconds >= 0) media::SeekAbsolute(g_pSeek, seconds * kUnitsPerSecond);
 }
 
 void TForm1::ProgressBar1MouseMove(int x, int) {
-    const int width = ProgressBar1->width();
-    if (width < 1) return;
-    const UnicodeString hint = timeText(positionMax_ * x / width);
-    ProgressBar1->setToolTip(hint);
-    if (QToolTip::isVisible()) QToolTip::showText(QCursor::pos(), hint, ProgressBar1);
+    if (const LONGLONG seconds = barSecondAt(x); seconds >= 0)
+        ProgressBar1->SetHint(timeText(static_cast<std::int32_t>(seconds)));
 }
 
 void TForm1::setVolumeFromBar() {
@@ -184,18 +175,8 @@ void TForm1::setVolumeFromBar() {
 
 void TForm1::TrackBar1Change(QObject *) { setVolumeFromBar(); }
 
-void TForm1::restartTimer2() {
-    if (!Timer2) return;  // a resize while the window is being built
-    Timer2->stop();
-    Timer2->start();
-}
-
 void TForm1::Timer2Timer(QObject *) {
-    // Without a source size there is no aspect to fit.
-    if (OPENED && srcWidth > 0) {
-        const std::int32_t grow = srcHeight * Panel2->width() / srcWidth - Panel2->height();
-        if (grow != 0) resize(width(), height() + grow);
-    }
+    if (OPENED) media::FitHeightToSource(this, Panel2, srcWidth, srcHeight);
     Timer2->stop();
 }
 

@@ -125,14 +125,14 @@ void TForm2::buildLegendAndButtons(QWidget *client) {
         row->addWidget(button);
         *b.button = button;
         const auto handler = b.handler;
-        connect(button, &QPushButton::clicked, this, Guarded([this, button, handler] { (this->*handler)(button); }));
+        connect(button, &QPushButton::clicked, this, Guarded(this, handler, button));
     }
 }
 
 void TForm2::buildMenus() {
     using Handler = void (TForm2::*)(QObject *);
     auto bind = [this](QAction *action, Handler handler) {
-        connect(action, &QAction::triggered, this, Guarded([this, action, handler] { (this->*handler)(action); }));
+        connect(action, &QAction::triggered, this, Guarded(this, handler, action));
         return action;
     };
     auto item = [&](QMenu *menu, const char *caption, Handler handler, const QKeySequence &keys = {}) {

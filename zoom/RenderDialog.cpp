@@ -146,7 +146,7 @@ void TForm5::buildPresets() {
         }
         QAction *action = PopupMenu1->addAction(QString::fromLatin1(i.caption));
         const Handler handler = i.handler;
-        connect(action, &QAction::triggered, this, Guarded([this, action, handler] { (this->*handler)(action); }));
+        connect(action, &QAction::triggered, this, Guarded(this, handler, action));
     }
     for (QWidget *w : std::initializer_list<QWidget *>{Label1, Label2, Edit1, Edit2}) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -93,12 +93,12 @@ Times measure(const QString &dir, const QString &movie, int n) {
 
     flipdeck::HandOverToRunningCopy(instance, {instance, kBig, handed});
     clock.restart();
-    form->Timer2Timer();
+    form->Timer2Timer(nullptr);
     settle(form.get());
     t.handOver = since(clock);
 
     clock.restart();
-    form->Close2Click();
+    form->Close2Click(nullptr);
     settle(form.get());
     t.closeMovie = since(clock);
 

@@ -85,7 +85,7 @@ int RunGridChild(int argc, char **argv, int n, const QString &file, double secon
     const double before = ResidentMiB(getpid());
     QElapsedTimer opening;
     opening.start();
-    form.Open2Click();
+    form.Open2Click(nullptr);
     const double openSeconds = opening.elapsed() / 1000.0;
     if (!tessaly::OPENED) {
         std::printf("failed\n");
@@ -125,7 +125,7 @@ int RunGridChild(int argc, char **argv, int n, const QString &file, double secon
     app.exec();
     const double elapsed = wall.elapsed() / 1000.0;
 
-    form.Pause1Click();
+    form.Pause1Click(nullptr);
     QElapsedTimer settle;
     settle.start();
     while (settle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -138,7 +138,7 @@ int RunGridChild(int argc, char **argv, int n, const QString &file, double secon
     std::printf("result %.3f %d %.3f %.3f\n", advanced / std::max(elapsed, 0.001), loops, hi - lo,
                 pictures.LongestStillMs() / 1000.0);
     std::fflush(stdout);
-    form.Stop1Click();
+    form.Stop1Click(nullptr);
     // What stays with the process once the grid is closed and its engines are gone.
     QElapsedTimer gone;
     gone.start();

@@ -175,10 +175,16 @@ void SafeRelease(I *&p) {
     }
 }
 
-// Closing a video: releases the given interfaces in the order given (each program keeps its own
-// order), then ends the COM library's use that the playback build began.
+// Releases the given interfaces in the order given (each program keeps its own order).
+template <class... I>
+void ReleaseInterfaces(I *&...interfaces) {
+    (SafeRelease(interfaces), ...);
+}
+
+// Closing a video: releases the given interfaces in the order given, then ends the COM library's
+// use that the playback build began.
 template <class... I>
 void ReleaseGraphInterfaces(I *&...interfaces) {
-    (SafeRelease(interfaces), ...);
+    ReleaseInterfaces(interfaces...);
     CoUninitialize();
 }

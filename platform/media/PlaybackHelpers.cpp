@@ -5,17 +5,42 @@
 
 namespace media {
 
-UnicodeString StartFilterGraph(IGraphBuilder *&graph, HRESULT &hr) {
+GraphStart StartFilterGraph(IGraphBuilder *&graph, HRESULT &hr) {
     graph = nullptr;
-    if (FAILED(CoInitialize(nullptr))) return QStringLiteral("hdshow: CoInitialize() failure\n");
+    if (FAILED(CoInitialize(nullptr))) return GraphStart::NoComLibrary;
     hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                           reinterpret_cast<void **>(&graph));
     if (FAILED(hr)) {
         graph = nullptr;
         CoUninitialize();
-        return QStringLiteral("hdshow: CoCreateInstance() failure\n");
+        return GraphStart::NoGraph;
     }
-    return {};
+    return GraphStart::Started;
+}
+
+double FrameRateOf(IBasicVideo *video, double fallback) {
+    REFTIME frameTime = 0;
+    if (!video || FAILED(video->get_AvgTimePerFrame(&frameTime))) return fallback;
+    const double rate = 1 / frameTime;
+    return rate > 0 && std::isfinite(rate) ? rate : fallback;
+}
+
+namespace {
+PictureSize sizeOf(IBasicVideo *video, HRESULT (IBasicVideo::*width)(long *), HRESULT (IBasicVideo::*height)(long *)) {
+    long w = 0, h = 0;
+    if (!video) return {};
+    if (FAILED((video->*width)(&w))) w = 0;
+    if (FAILED((video->*height)(&h))) h = 0;
+    return {static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)};
+}
+}  // namespace
+
+PictureSize SourceSizeOf(IBasicVideo *video) {
+    return sizeOf(video, &IBasicVideo::get_SourceWidth, &IBasicVideo::get_SourceHeight);
+}
+
+PictureSize VideoSizeOf(IBasicVideo *video) {
+    return sizeOf(video, &IBasicVideo::get_VideoWidth, &IBasicVideo::get_VideoHeight);
 }
 
 LONGLONG CurrentPosition(IMediaSeeking *seek) {
@@ -35,13 +60,14 @@ LONGLONG ClampBeforeEnd(LONGLONG target, LONGLONG duration) {
 }
 
 LONGLONG FrameTime(double fps) {
-    if (!(fps > 0)) fps = 25.0;
+    if (!(fps > 0)) fps = kFallbackFps;
     return static_cast<LONGLONG>(10'000'000.0 / fps);
 }
 
-LONGLONG BarSecondAt(LONGLONG maximum, int x, int width) {
-    if (width < 2) return -1;
-    return maximum * x / (width - 1);
+LONGLONG BarValueAt(LONGLONG maximum, int x, int width, BarSpan span) {
+    const int pixels = span == BarSpan::Width ? width : width - 1;
+    if (pixels < 1) return -1;
+    return maximum * x / pixels;
 }
 
 std::uint32_t WaveVolumeForBar(int position, double factor) {

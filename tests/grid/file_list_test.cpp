@@ -17,9 +17,9 @@ TEST_F(GridWindow, FilesAreAddedDeletedAndClearedWithTheirCountShown) {
         return true;
     };
     form->SetActivePage(2);
-    form->BitBtn5Click();
+    form->BitBtn5Click(nullptr);
     chosen = {"/films/a.mp4"};
-    form->BitBtn5Click();  // a file already listed is listed again
+    form->BitBtn5Click(nullptr);  // a file already listed is listed again
     ASSERT_EQ(form->ListBox1->count(), 3);
     EXPECT_EQ(form->ListBox1->item(2)->text(), "/films/a.mp4");
     EXPECT_EQ(form->ListBox1->currentRow(), 0);
@@ -27,29 +27,29 @@ TEST_F(GridWindow, FilesAreAddedDeletedAndClearedWithTheirCountShown) {
     EXPECT_EQ(form->PageControl1->currentIndex(), 0);
 
     form->OpenDialog1 = [](QStringList &) { return false; };  // cancelled
-    form->BitBtn5Click();
+    form->BitBtn5Click(nullptr);
     EXPECT_EQ(form->ListBox1->count(), 3);
 
     form->ListBox1->clearSelection();
     form->SetActivePage(1);
-    form->BitBtn6Click();  // nothing selected: nothing deleted, the page still comes back
+    form->BitBtn6Click(nullptr);  // nothing selected: nothing deleted, the page still comes back
     EXPECT_EQ(form->ListBox1->count(), 3);
     EXPECT_EQ(form->PageControl1->currentIndex(), 0);
 
     form->ListBox1->item(0)->setSelected(true);
     form->ListBox1->item(2)->setSelected(true);
     form->ListBox1->setCurrentRow(1, QItemSelectionModel::NoUpdate);
-    form->BitBtn6Click();
+    form->BitBtn6Click(nullptr);
     ASSERT_EQ(form->ListBox1->count(), 1);
     EXPECT_EQ(form->ListBox1->item(0)->text(), "/films/b.mkv");
     form->ListBox1->setCurrentRow(0);
-    form->ListBox1Click();
+    form->ListBox1Click(nullptr);
     EXPECT_EQ(form->StatusBar1->PanelText(0), QStringLiteral("Файлы: 1 / 1"));
 
-    form->BitBtn7Click();
+    form->BitBtn7Click(nullptr);
     EXPECT_EQ(form->ListBox1->count(), 0);
     EXPECT_EQ(form->StatusBar1->PanelText(0), QString());
-    form->ListBox1DblClick();  // an empty list plays nothing
+    form->ListBox1DblClick(nullptr);  // an empty list plays nothing
     EXPECT_FALSE(OPENED);
     EXPECT_EQ(form->PageControl1->currentIndex(), 0);
 }

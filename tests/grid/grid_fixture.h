@@ -6,6 +6,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <vector>
 
 #include "grid/Globals.h"
 #include "grid/MainWindow.h"
@@ -43,7 +44,7 @@ protected:
     void OpenGrid(const QString &file) {
         form->ListBox1->addItem(file);
         form->ListBox1->setCurrentRow(form->ListBox1->count() - 1);
-        form->ListBox1DblClick();
+        form->ListBox1DblClick(nullptr);
     }
 
     double CellSeconds(int i) const {
@@ -63,11 +64,25 @@ protected:
         return hi - lo;
     }
 
+    // Waits until no cell's position moves any more: the cells' engines take a pause some time
+    // after it is asked for, each on its own thread.
+    bool CellsStandStill() const {
+        return test::WaitUntilSteady([] {
+            std::vector<long long> positions;
+            for (int i = 0; i < tessaly::ITEMS; ++i) {
+                LONGLONG p = 0;
+                tessaly::g_pSeek[i]->GetCurrentPosition(&p);
+                positions.push_back(p);
+            }
+            return positions;
+        });
+    }
+
     // Runs the event loop and the poll every 200 ms for the given time.
     void Poll(std::chrono::milliseconds time) {
         for (auto t = 0ms; t < time; t += 200ms) {
             test::Pump(200ms);
-            form->Timer1Timer();
+            form->Timer1Timer(nullptr);
         }
     }
 

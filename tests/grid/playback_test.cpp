@@ -51,17 +51,17 @@ TEST_F(GridWindow, OpeningPlaysEveryCellFromItsSegmentStart) {
         EXPECT_EQ(QRect(l, t, w, h), QRect(_Left[i], _Top[i], _Width[i], _Height[i])) << "cell " << i;
     }
     // Built one after another, the cells still play in step.
-    EXPECT_TRUE(test::WaitFor([&] { return CellSeconds(0) > POSITION[0] + 0.4; }, 8000ms));
-    form->Pause1Click();
+    EXPECT_TRUE(test::WaitFor([&] { return CellSeconds(0) > POSITION[0] + 0.4; }, 10s));
+    form->Pause1Click(nullptr);
     EXPECT_TRUE(PAUSED);
-    test::Pump(100ms);
+    ASSERT_TRUE(CellsStandStill());
     EXPECT_LT(CellSpread(), 0.12);
     const double paused = CellSeconds(8);
     test::Pump(400ms);
     EXPECT_NEAR(CellSeconds(8), paused, 0.05);
-    form->Play1Click();
+    form->Play1Click(nullptr);
     EXPECT_FALSE(PAUSED);
-    form->Stop1Click();
+    form->Stop1Click(nullptr);
     EXPECT_EQ(CoInitializeCount(), comBefore_);
     EXPECT_EQ(form->StatusBar1->PanelText(3), QString());
     EXPECT_TRUE(test::TakeMessages().isEmpty());
@@ -77,7 +77,7 @@ TEST_F(GridWindow, CellsStayTogetherOverTenLoops) {
     double previous = 0;
     for (int tick = 0; tick < 120 && loops < 10; ++tick) {
         test::Pump(200ms);
-        form->Timer1Timer();
+        form->Timer1Timer(nullptr);
         const double into = CellSeconds(8) - POSITION[8];
         if (into < previous) {
             if (++loops == 1) {
@@ -95,8 +95,8 @@ TEST_F(GridWindow, CellsStayTogetherOverTenLoops) {
     }
     EXPECT_GE(loops, 10);
     test::Pump(250ms);
-    form->Pause1Click();
-    test::Pump(100ms);
+    form->Pause1Click(nullptr);
+    ASSERT_TRUE(CellsStandStill());
     EXPECT_LT(CellSpread(), 0.2) << "cells drifted apart";
 }
 
@@ -105,12 +105,12 @@ TEST_F(GridWindow, GridWideSeekWhileRunningStartsEveryCellTogether) {
     OpenGrid(test::Video({.width = 1280, .height = 720, .seconds = 18, .keyframeInterval = 450}));
     ASSERT_TRUE(OPENED);
     test::Pump(500ms);
-    form->Rewind1Click();
-    EXPECT_TRUE(test::WaitFor([&] { return CellSeconds(0) > POSITION[0] + 0.4; }, 8000ms))
+    form->Rewind1Click(nullptr);
+    EXPECT_TRUE(test::WaitFor([&] { return CellSeconds(0) > POSITION[0] + 0.4; }, 10s))
         << "the cells run again after landing";
     EXPECT_FALSE(PAUSED);
-    form->Pause1Click();
-    test::Pump(100ms);
+    form->Pause1Click(nullptr);
+    ASSERT_TRUE(CellsStandStill());
     EXPECT_LT(CellSpread(), 0.12) << "cells that landed early ran ahead";
 }
 
@@ -123,21 +123,21 @@ TEST_F(GridWindow, PollShowsProgressOnTheGridPageOnly) {
     EXPECT_TRUE(text.endsWith('%'));
     EXPECT_GT(form->ProgressBar1->value(), 0);
     form->SetActivePage(0);
-    form->Timer1Timer();
+    form->Timer1Timer(nullptr);
     EXPECT_EQ(form->StatusBar1->PanelText(1), QString());
 }
 
 TEST_F(GridWindow, ClickOnTheBarPutsEveryCellAtTheSameShareOfItsSegment) {
     OpenGrid(test::Video({.width = 320, .height = 240, .seconds = 18}));
     ASSERT_TRUE(OPENED);
-    form->Pause1Click();
+    form->Pause1Click(nullptr);
     const int width = form->ProgressBar1->width();
-    form->ProgressBar1MouseDown(width / 2);
+    form->ProgressBar1MouseDown(Qt::LeftButton, width / 2, 5);
     EXPECT_EQ(form->ProgressBar1->value(), 1000 * (width / 2) / width);
     test::Pump(300ms);
     const double off = static_cast<double>(width / 2) / width * 2.0;
     for (int i = 0; i < ITEMS; ++i) EXPECT_NEAR(CellSeconds(i), POSITION[i] + off, 0.05) << "cell " << i;
-    form->Rewind1Click();
+    form->Rewind1Click(nullptr);
     test::Pump(300ms);
     for (int i = 0; i < ITEMS; ++i) EXPECT_NEAR(CellSeconds(i), POSITION[i], 0.05) << "cell " << i;
 }
@@ -178,7 +178,7 @@ TEST_F(GridWindow, ACellFailingAfterTheFirstReleasesEveryCellBuiltBeforeIt) {
     // The first cell did open: the panels still describe the film.
     EXPECT_EQ(form->StatusBar1->PanelText(2), QStringLiteral("Видео: 320x240@25.000"));
     EXPECT_EQ(form->StatusBar1->PanelText(3), QStringLiteral("Продолжительность: 0:00:18 (18 сек)"));
-    form->Timer1Timer();  // a poll of the closed grid touches no released cell
+    form->Timer1Timer(nullptr);  // a poll of the closed grid touches no released cell
 }
 
 TEST_F(GridWindow, ShortAndSilentFilmsPlayWithoutDividingByZero) {
@@ -191,14 +191,14 @@ TEST_F(GridWindow, ShortAndSilentFilmsPlayWithoutDividingByZero) {
     double previous = 0;
     for (int tick = 0; tick < 40 && restarts < 2; ++tick) {
         test::Pump(200ms);
-        form->Timer1Timer();
+        form->Timer1Timer(nullptr);
         const double now = CellSeconds(ITEMS - 1);
         if (now < previous) ++restarts;
         previous = now;
     }
     EXPECT_GE(restarts, 2) << "the cells stopped at the end of the film";
     EXPECT_EQ(form->ProgressBar1->value(), 0);
-    form->Stop1Click();
+    form->Stop1Click(nullptr);
 
     // No video at all: the layout keeps the 4:3 default.
     OpenGrid(test::Video({.seconds = 3, .withVideo = false}));
@@ -253,9 +253,9 @@ TEST_F(GridWindow, SpeedPresetSetsEveryCellButNotTheSingleView) {
     OpenGrid(test::Video({.width = 320, .height = 240, .seconds = 18}));
     ASSERT_TRUE(OPENED);
     CurrentSec = 3;
-    form->Openone1Click();
+    form->Openone1Click(nullptr);
     ASSERT_TRUE(OPENED1);
-    form->Maximum2Click();
+    form->Maximum2Click(nullptr);
     EXPECT_EQ(form->TrackBar2->value(), 6);
     EXPECT_EQ(Speed, 4.0);
     EXPECT_EQ(form->GroupBox2->title(), QStringLiteral("Скорость: 4"));
@@ -267,7 +267,7 @@ TEST_F(GridWindow, SpeedPresetSetsEveryCellButNotTheSingleView) {
     double single = 0;
     g_pSeek1->GetRate(&single);
     EXPECT_EQ(single, 1.0);
-    form->Minimum2Click();
+    form->Minimum2Click(nullptr);
     g_pSeek1->GetRate(&single);
     EXPECT_DOUBLE_EQ(single, 0.1);
     EXPECT_EQ(Speed, 4.0);

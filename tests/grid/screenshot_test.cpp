@@ -65,11 +65,11 @@ TEST_F(GridWindow, SingleViewShowsThePictureCentredInItsPage) {
     form->resize(800, 760);
     OpenGrid(test::Video({.width = 640, .height = 360, .seconds = 12}));
     ASSERT_TRUE(OPENED);
-    form->Pause1Click();
+    form->Pause1Click(nullptr);
     form->SetActivePage(2);
     CurrentSec = 5;
-    form->Openone1Click();
-    form->FormResize();
+    form->Openone1Click(nullptr);
+    form->FormResize(nullptr);
     Poll(800ms);
     const QImage shot = ScreenShot(form.get());
     const QString out = qEnvironmentVariable("BUNDLE_TEST_TMP", QDir::tempPath()) + "/tessaly-single-view.png";

@@ -20,7 +20,7 @@ void MiddleClickAt(TForm1 &form, QPoint at) {
     QCursor::setPos(form.Panel1->mapToGlobal(at));
     QTest::mousePress(form.Panel1, Qt::MiddleButton, {}, at);
     QTest::mouseRelease(form.Panel1, Qt::MiddleButton, {}, at);
-    form.Timer1Timer();
+    form.Timer1Timer(nullptr);
 }
 
 QPoint CellCentre(int i) { return {_Left[i] + _Width[i] / 2, _Top[i] + _Height[i] / 2}; }
@@ -35,7 +35,7 @@ std::uint32_t DeviceVolume() {
 TEST_F(GridWindow, MiddleClickOnACellOpensThatMomentInTheSingleView) {
     OpenGrid(test::Video({.width = 320, .height = 240, .seconds = 18}));
     ASSERT_TRUE(OPENED);
-    form->Timer1Timer();
+    form->Timer1Timer(nullptr);
 
     MiddleClickAt(*form, {_Left[1] - 1, _Top[1] + 5});  // between two pictures
     EXPECT_FALSE(OPENED1);
@@ -61,7 +61,7 @@ TEST_F(GridWindow, MiddleClickOnACellOpensThatMomentInTheSingleView) {
     EXPECT_NEAR(static_cast<double>(form->Panel3->width()) / form->Panel3->height(), 320.0 / 240.0, 0.02);
     EXPECT_EQ(pVidWin1->Widget()->size(), form->Panel3->size());
 
-    form->Timer1Timer();
+    form->Timer1Timer(nullptr);
     EXPECT_TRUE(form->StatusBar1->PanelText(1).startsWith(QStringLiteral("Позиция: 0:00:")));
 
     // A click on page 2 does nothing; back on the grid page a click on another cell replaces
@@ -80,15 +80,15 @@ TEST_F(GridWindow, MiddleClickOnACellOpensThatMomentInTheSingleView) {
 TEST_F(GridWindow, MiddleClickWhileTheGridIsClosedIsNotTakenOnceItOpens) {
     const QString film = test::Video({.width = 320, .height = 240, .seconds = 18});
     OpenGrid(film);
-    form->Timer1Timer();
-    form->Stop1Click();
+    form->Timer1Timer(nullptr);
+    form->Stop1Click(nullptr);
     QTest::mousePress(form->Panel1, Qt::MiddleButton, {}, {50, 50});
     QTest::mouseRelease(form->Panel1, Qt::MiddleButton, {}, {50, 50});
-    form->Timer1Timer();
+    form->Timer1Timer(nullptr);
     OpenGrid(film);
     ASSERT_TRUE(OPENED);
     QCursor::setPos(form->Panel1->mapToGlobal(CellCentre(4)));
-    form->Timer1Timer();
+    form->Timer1Timer(nullptr);
     EXPECT_FALSE(OPENED1);
     EXPECT_FALSE(PAUSED);
 }
@@ -98,12 +98,12 @@ TEST_F(GridWindow, SingleViewLoopsOverTheWholeFilmAndSeeksFromItsBar) {
     ASSERT_TRUE(OPENED);
     form->SetActivePage(2);
     CurrentSec = 3.3;
-    form->Openone1Click();
+    form->Openone1Click(nullptr);
     ASSERT_TRUE(OPENED1);
     bool looped = false;
     for (int tick = 0; tick < 40 && !looped; ++tick) {
         test::Pump(200ms);
-        form->Timer1Timer();
+        form->Timer1Timer(nullptr);
         LONGLONG p = 0;
         g_pSeek1->GetCurrentPosition(&p);
         looped = p < 10000000;
@@ -111,23 +111,23 @@ TEST_F(GridWindow, SingleViewLoopsOverTheWholeFilmAndSeeksFromItsBar) {
     EXPECT_TRUE(looped);
     EXPECT_FALSE(PAUSED1);
 
-    form->Pauseone1Click();
+    form->Pauseone1Click(nullptr);
     const int width = form->ProgressBar2->width();
-    form->ProgressBar2MouseDown(width / 4);
+    form->ProgressBar2MouseDown(Qt::LeftButton, width / 4, 5);
     EXPECT_EQ(form->ProgressBar2->value(), 1000 * (width / 4) / width);
     test::Pump(200ms);
     LONGLONG p = 0;
     g_pSeek1->GetCurrentPosition(&p);
     EXPECT_NEAR(p / 1e7, static_cast<double>(width / 4) / width * 4.0, 0.05);
-    form->Rewindone1Click();
+    form->Rewindone1Click(nullptr);
     test::Pump(200ms);
     g_pSeek1->GetCurrentPosition(&p);
     EXPECT_NEAR(p / 1e7, 0.0, 0.05);
     EXPECT_TRUE(PAUSED1) << "rewinding keeps the pause";
-    form->Playone1Click();
+    form->Playone1Click(nullptr);
     EXPECT_FALSE(PAUSED1);
 
-    form->Stop1Click();  // closing the grid closes the single view
+    form->Stop1Click(nullptr);  // closing the grid closes the single view
     EXPECT_FALSE(OPENED1);
 }
 
@@ -137,16 +137,16 @@ TEST_F(GridWindow, VolumeBarsMirrorEachOtherAndTheSystemVolume) {
     EXPECT_EQ(form->TrackBar3->value(), 33);
     EXPECT_EQ(form->GroupBox1->title(), QStringLiteral("Громкость: 33"));
     EXPECT_EQ(form->GroupBox3->title(), QStringLiteral("Громкость: 33"));
-    form->Timer1Timer();
+    form->Timer1Timer(nullptr);
     EXPECT_EQ(form->TrackBar1->value(), 33) << "the poll reads back what the bar set";
 
     waveOutSetVolume(0, 49151u | (1000u << 16));  // changed elsewhere, channels apart
-    form->Timer1Timer();
+    form->Timer1Timer(nullptr);
     EXPECT_EQ(form->TrackBar1->value(), 75);
     EXPECT_EQ(form->TrackBar3->value(), 75);
     EXPECT_EQ(DeviceVolume(), 49151u * 0x10001u) << "the right channel follows the left";
 
-    form->Middle1Click();  // the page-2 bar's menu acts on the page-1 bar
+    form->Middle1Click(nullptr);  // the page-2 bar's menu acts on the page-1 bar
     EXPECT_EQ(form->TrackBar3->value(), 50);
     EXPECT_EQ(form->GroupBox3->title(), QStringLiteral("Громкость: 50"));
     EXPECT_EQ(DeviceVolume(), 32767u * 0x10001u);
@@ -154,10 +154,10 @@ TEST_F(GridWindow, VolumeBarsMirrorEachOtherAndTheSystemVolume) {
     form->TrackBar3->setValue(100);
     EXPECT_EQ(form->TrackBar1->value(), 100);
     EXPECT_EQ(DeviceVolume(), 0xFFFFFFFFu);
-    form->Mute1Click();
+    form->Mute1Click(nullptr);
     EXPECT_EQ(DeviceVolume(), 0u);
     EXPECT_EQ(form->GroupBox1->title(), QStringLiteral("Громкость: 0"));
-    form->Maximum1Click();
+    form->Maximum1Click(nullptr);
 }
 
 TEST_F(GridWindow, PresetMenusSetTheirBars) {
@@ -182,7 +182,7 @@ TEST_F(GridWindow, PresetMenusSetTheirBars) {
         EXPECT_EQ(p.bar->value(), p.position) << p.item;
     }
     EXPECT_EQ(form->TrackBar3->value(), 100) << "the page-2 volume bar follows";
-    form->Minimum1Click();
+    form->Minimum1Click(nullptr);
     EXPECT_EQ(form->GroupBox2->title(), QStringLiteral("Скорость: 0.1").replace('.', UserLocale().decimalPoint()));
     EXPECT_EQ(Speed1, 1.0) << "the grid's presets leave the single view's speed alone";
 }

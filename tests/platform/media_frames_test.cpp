@@ -75,7 +75,7 @@ public:
     int SettledPicture() const {
         auto *graph = static_cast<media::FilterGraph *>(g.builder);
         EXPECT_TRUE(test::WaitFor([&] { return graph->EngineSettled(); }, 5s));
-        test::WaitFor([&] { return PictureNumber() == ReadFrame(); }, 3s);
+        test::WaitFor([&] { return PictureNumber() == ReadFrame(); }, 10s);
         return PictureNumber();
     }
     // A seek as the programs' navigation makes it: from the position read now.

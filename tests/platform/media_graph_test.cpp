@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <cmath>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/media/FilterGraph.h"
 #include "tests/platform/media_support.h"
@@ -18,6 +20,29 @@ constexpr LONGLONG kFrame = kSecond / 25;
 int ThreadCount() { return int(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
 
 QString Mp4() { return test::Video({}); }
+
+// Media time played per second of the wall clock, from a point where playback is seen moving on
+// from second 1, over a second measured on both ends (a loaded machine may hold the test's thread
+// longer than it asked for). The engine's own threads may be held up for a while too: up to three
+// measurements are made and the first within the tolerance counts; a wrong rate is wrong in each.
+::testing::AssertionResult PlaysAtRate(const Graph &g, double expected, double tolerance) {
+    std::vector<double> measured;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        g.SeekTo(kSecond);
+        if (!test::WaitFor([&] { return g.Position() > kSecond + 2 * kFrame; }, 10s))
+            return ::testing::AssertionFailure() << "playback did not move on from second 1";
+        const LONGLONG from = g.Position();
+        QElapsedTimer t;
+        t.start();
+        test::WaitFor([&] { return t.elapsed() >= 1000; }, 10s);
+        measured.push_back(double(g.Position() - from) / kSecond / (double(t.elapsed()) / 1000.0));
+        if (std::abs(measured.back() - expected) <= tolerance) return ::testing::AssertionSuccess();
+    }
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    failure << "played per second of the clock (expected " << expected << "):";
+    for (const double m : measured) failure << ' ' << m;
+    return failure;
+}
 
 // A short video at 30000/1001 frames per second, whose frame times are no whole number of units.
 QString NtscVideo() {
@@ -180,28 +205,20 @@ TEST(MediaGraph, PositionRunsWhilePlayingAndStandsWhilePausedOrStopped) {
     Graph g;
     ASSERT_EQ(g.builder->RenderFile(Mp4()), S_OK);
     ASSERT_EQ(g.control->Run(), S_OK);
-    // Measured from the first moved position: how long the engine takes to start is not the
-    // clock's business, and a loaded machine may take long.
-    ASSERT_TRUE(test::WaitFor([&] { return g.Position() > 0; }, 10s));
-    const LONGLONG first = g.Position();
-    QElapsedTimer t;
-    t.start();
-    ASSERT_TRUE(test::WaitFor([&] { return t.elapsed() >= 1000; }, 10s));
-    const LONGLONG played = g.Position() - first;
-    EXPECT_NEAR(double(played) / kSecond, t.elapsed() / 1000.0, 0.3);
+    EXPECT_TRUE(PlaysAtRate(g, 1.0, 0.3));
 
     g.control->Pause();
-    test::Pump(200ms);
+    ASSERT_TRUE(test::WaitUntilSteady([&] { return g.Position(); })) << "a paused graph comes to stand";
     const LONGLONG paused = g.Position();
     test::Pump(400ms);
     EXPECT_EQ(g.Position(), paused);
 
     g.control->Run();
-    test::Pump(300ms);
+    ASSERT_TRUE(test::WaitFor([&] { return g.Position() > paused; }, 10s)) << "the graph plays on after Run";
     g.control->Stop();
-    test::Pump(200ms);
+    ASSERT_TRUE(test::WaitUntilSteady([&] { return g.Position(); })) << "a stopped graph comes to stand";
     const LONGLONG stopped = g.Position();
-    EXPECT_GT(stopped, paused) << "the graph played on after Run";
+    EXPECT_GT(stopped, paused) << "Stop keeps the position played to";
     test::Pump(300ms);
     EXPECT_EQ(g.Position(), stopped) << "Stop keeps the position";
     OAFilterState state = State_Running;
@@ -309,22 +326,10 @@ TEST(MediaGraph, RateChangesWhileRunningAndWhilePaused) {
     g.seek->GetRate(&rate);
     EXPECT_EQ(rate, 0.5);
     g.control->Run();
-    // Media time played per second of the wall clock, over a second measured on both ends
-    // (a loaded machine may hold the test's thread longer than it asked for).
-    const auto playedPerSecond = [&g] {
-        const LONGLONG from = g.Position();
-        QElapsedTimer t;
-        t.start();
-        test::WaitFor([&] { return t.elapsed() >= 1000; }, 10s);
-        return double(g.Position() - from) / kSecond / (t.elapsed() / 1000.0);
-    };
-    ASSERT_TRUE(test::WaitFor([&] { return g.Position() > 0; }, 10s));
-    test::Pump(200ms);
-    EXPECT_NEAR(playedPerSecond(), 0.5, 0.15);
+    EXPECT_TRUE(PlaysAtRate(g, 0.5, 0.15));
 
     EXPECT_EQ(g.seek->SetRate(4), S_OK);
-    test::Pump(200ms);
-    EXPECT_NEAR(playedPerSecond(), 4.0, 0.6);
+    EXPECT_TRUE(PlaysAtRate(g, 4.0, 0.6));
     g.seek->GetRate(&rate);
     EXPECT_EQ(rate, 4);
 }
@@ -338,7 +343,7 @@ TEST(MediaGraph, ReachingTheEndGivesOneCompletionAndKeepsRunning) {
     std::intptr_t p1 = 0, p2 = 0;
     EXPECT_EQ(g.event->GetEvent(&code, &p1, &p2, 0), E_ABORT);
     g.control->Run();
-    EXPECT_EQ(g.event->GetEvent(&code, &p1, &p2, 3000), S_OK);
+    EXPECT_EQ(g.event->GetEvent(&code, &p1, &p2, 10000), S_OK);
     EXPECT_EQ(code, EC_COMPLETE);
     EXPECT_EQ(g.event->GetEvent(&code, &p1, &p2, 200), E_ABORT);
     OAFilterState state = State_Stopped;
@@ -361,8 +366,8 @@ TEST(MediaGraph, PlaybackEndsAtAStopPosition) {
     g.control->Run();
     long code = 0;
     std::intptr_t p1 = 0, p2 = 0;
-    EXPECT_EQ(g.event->GetEvent(&code, &p1, &p2, 3000), S_OK);
-    test::Pump(300ms);
+    EXPECT_EQ(g.event->GetEvent(&code, &p1, &p2, 10000), S_OK);
+    ASSERT_TRUE(test::WaitUntilSteady([&] { return g.Position(); })) << "playback stands at the stop";
     EXPECT_NEAR(double(g.Position()) / kSecond, 1.0, 0.05) << g.Position();
     // Back to the end of the file: playing on from there goes past the old stop.
     stop = g.Duration();

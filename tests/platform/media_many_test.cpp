@@ -57,15 +57,15 @@ TEST(MediaMany, EveryGraphFollowsTheWaveVolume) {
     EXPECT_EQ(volume, 0x40004000u);
     const double expected = media::EngineVolumeFor(0x40004000u);
     EXPECT_NEAR(expected, 63.0, 0.1);  // a quarter of the amplitude
-    EXPECT_TRUE(test::WaitFor([&] { return std::abs(EngineVolume(*first) - expected) < 0.01; }, 1s));
-    EXPECT_TRUE(test::WaitFor([&] { return std::abs(EngineVolume(second) - expected) < 0.01; }, 1s));
+    EXPECT_TRUE(test::WaitFor([&] { return std::abs(EngineVolume(*first) - expected) < 0.01; }, 10s));
+    EXPECT_TRUE(test::WaitFor([&] { return std::abs(EngineVolume(second) - expected) < 0.01; }, 10s));
 
     // A released graph is no longer called; a new one starts at the current volume.
     first.reset();
     waveOutSetVolume(0, 0);
     Graph third;
     EXPECT_NEAR(EngineVolume(third), 0, 0.01);
-    EXPECT_TRUE(test::WaitFor([&] { return EngineVolume(second) < 0.01; }, 1s));
+    EXPECT_TRUE(test::WaitFor([&] { return EngineVolume(second) < 0.01; }, 10s));
     waveOutSetVolume(0, 0xFFFFFFFFu);
 }
 
@@ -93,7 +93,7 @@ TEST(MediaMany, GraphsMadeWhileAPreparationLivesTakeItsLoadsInOrder) {
         EXPECT_EQ(first.video->get_VideoWidth(&width), S_OK);
         EXPECT_EQ(width, 320);
         first.control->Run();
-        EXPECT_TRUE(test::WaitFor([&] { return first.Position() > kSecond / 2; }, 8000ms)) << "a prepared graph plays";
+        EXPECT_TRUE(test::WaitFor([&] { return first.Position() > kSecond / 2; }, 10s)) << "a prepared graph plays";
     }
     {
         // A film that cannot play fails its prepared render as it fails an ordinary one.

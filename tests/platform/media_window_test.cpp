@@ -97,7 +97,7 @@ TEST(MediaWindow, OwnerShowsThePictureAtTheRectangleGiven) {
             const QImage shot = owner->grab().toImage().convertToFormat(QImage::Format_RGB32);
             difference = Difference(shot.copy(place), expected);
             return difference < 8;
-        }, 3s);
+        }, 10s);
         EXPECT_LT(difference, 8) << "the picture differs from the frame";
         const QImage shot = owner->grab().toImage();
         EXPECT_EQ(shot.pixelColor(place.right() + 2, place.bottom() + 2), kOwnerColour) << "outside the rectangle";

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/FileFilters.h"
+#include "platform/ui/TProgressBar.h"
 #include "platform/ui/TStatusBar.h"
 #include "tests/support/test_videos.h"
 
@@ -43,4 +44,18 @@ TEST(TStatusBar, PanelsKeepTheirWidthsAndAreCutOffAtTheWindowsEdge) {
     window.resize(900, 100);
     ASSERT_TRUE(test::WaitFor([&] { return bar->width() == 900; }, std::chrono::seconds(5)));
     EXPECT_EQ(bar->PanelWidth(0), 250) << "a wider window leaves the panels as they are";
+}
+
+TEST(TProgressBar, AnEmptyRangeKeepsItsMaximumWithoutTheBusyAnimation) {
+    TProgressBar bar;
+    EXPECT_EQ(bar.Max(), 100);
+    const struct { int max, shownMaximum; } cases[] = {{3725, 3725}, {1, 1}, {0, 1}};
+    for (const auto &c : cases) {
+        bar.SetMax(c.max);
+        EXPECT_EQ(bar.Max(), c.max);
+        EXPECT_EQ(bar.minimum(), 0);
+        EXPECT_EQ(bar.maximum(), c.shownMaximum) << "a range of 0 to 0 is Qt's busy bar";
+    }
+    bar.SetHint(QStringLiteral("0:01:40"));
+    EXPECT_EQ(bar.toolTip(), "0:01:40");
 }

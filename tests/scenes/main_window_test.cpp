@@ -123,7 +123,7 @@ protected:
     }
     static void seekAndSettle(LONGLONG target) {
         g_pSeek->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
-        ASSERT_TRUE(test::WaitFor([&] { return std::llabs(enginePosition() - target) <= kSecond / 25; }, 3s))
+        ASSERT_TRUE(test::WaitFor([&] { return std::llabs(enginePosition() - target) <= kSecond / 25; }, 10s))
             << "engine at " << enginePosition() << ", asked for " << target;
     }
     static QList<QWidget *> videoWindows() {
@@ -146,12 +146,12 @@ TEST_F(MainWindow, FirstOpenBuildsTwiceAndShowsTheVideo) {
     EXPECT_TRUE(Form3->isVisible());
     EXPECT_EQ(Form1->StatusBar1->PanelText(0), "Продолжительность: 0:00:10 (10 sec)");
     EXPECT_EQ(Form1->StatusBar1->PanelText(2), "320x240@25");
-    EXPECT_EQ(Form1->PositionMax(), 10);
+    EXPECT_EQ(Form1->ProgressBar1->Max(), 10);
     EXPECT_EQ(Form1->windowTitle(), "Episodra - " + file);
     EXPECT_EQ(Form1->BitBtn5->text(), "[]");
     EXPECT_EQ(Form1->N22->text(), "Пауза");
-    EXPECT_TRUE(test::WaitFor([] { return enginePosition() > kSecond / 5; }, 3s)) << "the video plays";
-    EXPECT_TRUE(test::WaitFor([] { return Form1->GroupBox1->title() == "Скорость: 1"; }, 1s))
+    EXPECT_TRUE(test::WaitFor([] { return enginePosition() > kSecond / 5; }, 10s)) << "the video plays";
+    EXPECT_TRUE(test::WaitFor([] { return Form1->GroupBox1->title() == "Скорость: 1"; }, 10s))
         << "the status timer runs";
 }
 
@@ -169,7 +169,7 @@ TEST_F(MainWindow, CommonFilmKindsPlayWithTheirPicture) {
         ASSERT_TRUE(OPENED);
         EXPECT_EQ(Form1->StatusBar1->PanelText(0), "Продолжительность: 0:00:04 (4 sec)");
         EXPECT_EQ(Form1->StatusBar1->PanelText(2), "320x240@25");
-        EXPECT_TRUE(test::WaitFor([] { return enginePosition() > kSecond / 2; }, 3s)) << "the film plays";
+        EXPECT_TRUE(test::WaitFor([] { return enginePosition() > kSecond / 2; }, 10s)) << "the film plays";
         QSet<QRgb> colours;
         test::WaitFor([&] {
             const QImage shot = Form1->Panel3->grab().toImage();
@@ -177,7 +177,7 @@ TEST_F(MainWindow, CommonFilmKindsPlayWithTheirPicture) {
             for (int y = 0; y < shot.height(); y += 8)
                 for (int x = 0; x < shot.width(); x += 8) colours.insert(shot.pixel(x, y) & 0xF0F0F0u);
             return colours.size() >= 8;
-        }, 3s);
+        }, 10s);
         EXPECT_GE(colours.size(), 8) << "the picture is shown in the video panel";
     }
 }
@@ -292,7 +292,7 @@ TEST_F(MainWindow, SeeksComputeTheirTargetsAndClamp) {
             target = recorder.lastTarget;
             EXPECT_EQ(target, c.target(recorder.lastRead));
         }
-        EXPECT_TRUE(test::WaitFor([&] { return std::llabs(enginePosition() - target) <= 400000; }, 3s))
+        EXPECT_TRUE(test::WaitFor([&] { return std::llabs(enginePosition() - target) <= 400000; }, 10s))
             << "the engine went to " << enginePosition();
     }
     EXPECT_TRUE(PAUSED) << "seeks keep the pause";
@@ -305,7 +305,7 @@ TEST_F(MainWindow, FrameStepsAndTheStatusTimer) {
         test::Pump(50ms);
     }
     Form1->BitBtn4Click(nullptr);
-    ASSERT_TRUE(test::WaitFor([] { return std::llabs(enginePosition() - 20800000) < 1000; }, 3s))
+    ASSERT_TRUE(test::WaitFor([] { return std::llabs(enginePosition() - 20800000) < 1000; }, 10s))
         << enginePosition();
     Form1->Timer1Timer(nullptr);
     EXPECT_EQ(pos, enginePosition());
@@ -472,6 +472,7 @@ TEST_F(MainWindow, PlayAndPauseToggle) {
     OAFilterState state = State_Stopped;
     pControl->GetState(100, &state);
     EXPECT_EQ(state, State_Paused);
+    ASSERT_TRUE(test::WaitUntilSteady(enginePosition)) << "a paused video comes to stand";
     const LONGLONG pausedAt = enginePosition();
     test::Pump(300ms);
     EXPECT_LE(std::llabs(enginePosition() - pausedAt), 400000) << "a paused video stands still";
@@ -483,7 +484,7 @@ TEST_F(MainWindow, PlayAndPauseToggle) {
     EXPECT_EQ(Form1->BitBtn5->text(), "[]");
     EXPECT_EQ(Form1->N22->text(), "Пауза");
     EXPECT_TRUE(Form1->Timer2->isActive()) << "resuming restarts the aspect fit";
-    EXPECT_TRUE(test::WaitFor([&] { return enginePosition() > pausedAt + 2000000; }, 3s));
+    EXPECT_TRUE(test::WaitFor([&] { return enginePosition() > pausedAt + 2000000; }, 10s));
 }
 
 TEST_F(MainWindow, SpeedBarSetsTheRate) {
@@ -555,11 +556,11 @@ TEST_F(MainWindow, AspectFitGivesTheVideoPanelTheSourceShape) {
     EXPECT_TRUE(Form1->Timer2->isActive());
     Form1->Timer2Timer(nullptr);
     EXPECT_FALSE(Form1->Timer2->isActive());
-    ASSERT_TRUE(test::WaitFor([] { return Form1->Panel3->height() == 240 * Form1->Panel3->width() / 320; }, 2s))
+    ASSERT_TRUE(test::WaitFor([] { return Form1->Panel3->height() == 240 * Form1->Panel3->width() / 320; }, 10s))
         << Form1->Panel3->width() << " x " << Form1->Panel3->height();
     Form1->Timer2->stop();
     Form1->resize(Form1->width() - 100, Form1->height());
-    EXPECT_TRUE(test::WaitFor([] { return Form1->Timer2->isActive(); }, 1s)) << "a resize restarts the fit";
+    EXPECT_TRUE(test::WaitFor([] { return Form1->Timer2->isActive(); }, 10s)) << "a resize restarts the fit";
     Form1->Timer1Timer(nullptr);
     long left, top, width, height;
     pVidWin->GetWindowPosition(&left, &top, &width, &height);

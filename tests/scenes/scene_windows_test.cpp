@@ -88,6 +88,7 @@ protected:
     void SetUp() override {
         dir_ = test::ScratchDir(QStringLiteral("scene_windows"));
         test::WriteBytes(dir_ + QStringLiteral("/Episodra.txt"), kTypeList);
+        ASSERT_TRUE(test::PlaceStillpump(dir_));
         TApplication::SetProgramDirectory(dir_);
         CreateWindows();
         Form1->Timer1->stop();
@@ -542,6 +543,7 @@ protected:
         video_ = dir_ + QStringLiteral("/клип.mp4");
         // 20 frames a second: 2.5 s and 4.25 s stand on frames.
         ASSERT_TRUE(QFile::copy(test::Video({.fps = 20, .seconds = 6, .audioCodec = ""}), video_));
+        ASSERT_TRUE(test::PlaceStillpump(dir_));
         TApplication::SetProgramDirectory(dir_);
         CreateWindows()->show();
         SetOpenDialogHook([this](TOpenDialog &d) { d.FileName = video_; return true; });

@@ -91,6 +91,11 @@ QString ScratchDir(const QString &name) {
     return dir;
 }
 
+bool PlaceStillpump(const QString &folder) {
+    const QString built = qEnvironmentVariable("BUNDLE_BIN_DIR") + QStringLiteral("/Stillpump");
+    return QFile::exists(built) && QFile::link(built, folder + QStringLiteral("/Stillpump"));
+}
+
 QByteArray ReadBytes(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -143,6 +148,24 @@ void Pump(std::chrono::milliseconds time) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(2);
     }
+}
+
+bool WaitUntilSteady(const std::function<std::vector<long long>()> &read, std::chrono::milliseconds settle,
+                     std::chrono::milliseconds timeout) {
+    QElapsedTimer total, still;
+    total.start();
+    still.start();
+    std::vector<long long> last = read();
+    while (still.elapsed() < settle.count()) {
+        if (total.elapsed() > timeout.count()) return false;
+        Pump(std::chrono::milliseconds(20));
+        std::vector<long long> now = read();
+        if (now != last) {
+            last = std::move(now);
+            still.restart();
+        }
+    }
+    return true;
 }
 
 }  // namespace test

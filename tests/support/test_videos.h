@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <chrono>
 #include <functional>
+#include <vector>
 
 namespace test {
 
@@ -33,6 +34,10 @@ int FrameNumberIn(const unsigned char *bgr, int width, int height);
 
 // A fresh empty folder for one test.
 QString ScratchDir(const QString &name);
+// Links the built Stillpump into a folder that stands for Episodra's program folder, as the
+// build does beside the tests: the windows' start finds its frame reader there instead of
+// waiting for one that never comes. False when there is none to link.
+bool PlaceStillpump(const QString &folder);
 
 // A file's bytes (empty when it cannot be read), and a file made of the given bytes.
 QByteArray ReadBytes(const QString &path);
@@ -50,6 +55,18 @@ void AnswerConfirmations(bool yes);
 bool WaitFor(const std::function<bool()> &condition, std::chrono::milliseconds timeout);
 // Runs the event loop for the given time.
 void Pump(std::chrono::milliseconds time);
+// Runs the event loop until what `read` gives has not changed for `settle` (a paused or stopped
+// playback whose engine has caught up), or the time runs out; true when it stood still. A
+// command to the engine takes effect later than it returns, the more so on a loaded machine:
+// this waits for its effect instead of guessing how long it takes.
+bool WaitUntilSteady(const std::function<std::vector<long long>()> &read,
+                     std::chrono::milliseconds settle = std::chrono::milliseconds(300),
+                     std::chrono::milliseconds timeout = std::chrono::seconds(10));
+inline bool WaitUntilSteady(const std::function<long long()> &read,
+                            std::chrono::milliseconds settle = std::chrono::milliseconds(300),
+                            std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    return WaitUntilSteady([&] { return std::vector<long long>{read()}; }, settle, timeout);
+}
 
 }  // namespace test
 

@@ -88,7 +88,7 @@ TEST_F(FormTest, CommandLineNewGroupAndUngroupedDash) {
 TEST_F(FormTest, NewTabNamesAndRename) {
     Start();
     const int before = static_cast<int>(GroupTabs().size());
-    form->Add1Click();
+    form->Add1Click(nullptr);
     EXPECT_EQ(GroupTabs().last(), "Новая вкладка");
     EXPECT_EQ(form->TabControl2->TabIndex(), before);
     ASSERT_TRUE(form->Edit1->isVisibleTo(form.get())) << "the new tab is being renamed";
@@ -96,7 +96,7 @@ TEST_F(FormTest, NewTabNamesAndRename) {
     form->Edit1KeyDown(Qt::Key_Return);  // keep the name
     EXPECT_FALSE(form->Edit1->isVisibleTo(form.get()));
 
-    form->Add1Click();
+    form->Add1Click(nullptr);
     EXPECT_EQ(GroupTabs().last(), "Новая вкладка 2");
     form->Edit1->setText("Сериалы");
     form->Edit1KeyDown(Qt::Key_Enter);
@@ -104,10 +104,10 @@ TEST_F(FormTest, NewTabNamesAndRename) {
 
     // With the first name free again it is taken first.
     ClickGroup(before);
-    form->Rename1Click();
+    form->Rename1Click(nullptr);
     form->Edit1->setText("Старые");
     form->Edit1KeyDown(Qt::Key_Return);
-    form->Add1Click();
+    form->Add1Click(nullptr);
     EXPECT_EQ(GroupTabs().last(), "Новая вкладка");
     form->Edit1KeyDown(Qt::Key_Escape);
 
@@ -122,13 +122,13 @@ TEST_F(FormTest, RenameRefusalsKeepTheBoxOpen) {
     Start();
     test::TakeMessages();
     ClickGroup(0);
-    form->Rename1Click();
+    form->Rename1Click(nullptr);
     EXPECT_EQ(test::TakeMessages(), QStringList{"Вкладка [Без разделения] не может быть переименована!"});
     EXPECT_FALSE(form->Edit1->isVisibleTo(form.get()));
 
     ClickGroup(1);
     test::TakeMessages();
-    form->Rename1Click();
+    form->Rename1Click(nullptr);
     const struct {
         QString text, message;
     } refused[] = {{"", "Пустая строка!"}, {"B", "Вкладка с таким название уже существует!"},
@@ -148,12 +148,12 @@ TEST_F(FormTest, RenameRefusalsKeepTheBoxOpen) {
     EXPECT_FALSE(form->Edit1->isVisibleTo(form.get()));
     EXPECT_EQ(GroupTabs(), (QStringList{kUngrouped, "A", "B"}));
 
-    form->Rename1Click();
+    form->Rename1Click(nullptr);
     form->Edit1->setText("A");  // its own name is accepted
     form->Edit1KeyDown(Qt::Key_Return);
     EXPECT_FALSE(form->Edit1->isVisibleTo(form.get()));
 
-    form->Rename1Click();
+    form->Rename1Click(nullptr);
     form->Edit1->setText("Action");
     form->Edit1KeyDown(Qt::Key_Return);
     EXPECT_EQ(GroupTabs(), (QStringList{kUngrouped, "Action", "B"}));
@@ -166,12 +166,12 @@ TEST_F(FormTest, ClosingGroups) {
     ClickGroup(1);
 
     test::AnswerConfirmations(false);
-    form->Delete1Click();
+    form->Delete1Click(nullptr);
     EXPECT_EQ(GroupTabs().size(), 4) << "No changes nothing";
 
     test::AnswerConfirmations(true);
     test::TakeMessages();
-    form->Delete1Click();  // a middle tab: the next one takes its place and is selected
+    form->Delete1Click(nullptr);  // a middle tab: the next one takes its place and is selected
     EXPECT_EQ(test::TakeMessages().first(), "Закрыть вкладку и все файлы находящиеся в ней?");
     EXPECT_EQ(GroupTabs(), (QStringList{kUngrouped, "B", "C"}));
     EXPECT_EQ(SelectedGroup(), "B");
@@ -179,13 +179,13 @@ TEST_F(FormTest, ClosingGroups) {
     EXPECT_EQ(Records(), (QStringList{"B|/b", "C|/c", "-|/u"}));
 
     ClickGroup(2);
-    form->Delete1Click();  // the last tab: the new last one is selected
+    form->Delete1Click(nullptr);  // the last tab: the new last one is selected
     EXPECT_EQ(GroupTabs(), (QStringList{kUngrouped, "B"}));
     EXPECT_EQ(SelectedGroup(), "B");
 
     ClickGroup(0);
     test::TakeMessages();
-    form->Delete1Click();
+    form->Delete1Click(nullptr);
     EXPECT_EQ(test::TakeMessages(), (QStringList{"Закрыть вкладку и все файлы находящиеся в ней?",
                                                  "Вкладка [Без разделения] не может быть закрыта!"}));
     EXPECT_EQ(GroupTabs().size(), 2);
@@ -195,19 +195,19 @@ TEST_F(FormTest, ClosingGroups) {
 TEST_F(FormTest, ClosingTabsToTheRightAllAndDefaults) {
     WriteTabsFile({"4", "1", kUngrouped + "\t0", "A\t0", "B\t0", "C\t0", "C\t/c", "A\t/a", "B\t/b"});
     Start();
-    form->Closetabstotheright2Click();
+    form->Closetabstotheright2Click(nullptr);
     EXPECT_EQ(GroupTabs(), (QStringList{kUngrouped, "A"}));
     EXPECT_EQ(Records(), QStringList{"A|/a"});
-    form->Closetabstotheright2Click();  // on the last tab: nothing
+    form->Closetabstotheright2Click(nullptr);  // on the last tab: nothing
     EXPECT_EQ(GroupTabs().size(), 2);
 
-    form->Deleteall1Click();
+    form->Deleteall1Click(nullptr);
     EXPECT_EQ(GroupTabs(), QStringList{kUngrouped});
     EXPECT_EQ(ELEMENTS, 0);
 
-    form->Add1Click();
+    form->Add1Click(nullptr);
     form->Edit1KeyDown(Qt::Key_Return);
-    form->Init2Click();
+    form->Init2Click(nullptr);
     EXPECT_EQ(GroupTabs().size(), 27);
     EXPECT_EQ(form->TabControl2->TabIndex(), 0);
     EXPECT_EQ(ELEMENTS, 0);
@@ -220,7 +220,7 @@ TEST_F(FormTest, NoMoreThanAThousandGroupTabs) {
     Start();
     ASSERT_EQ(GroupTabs().size(), 1000);
     test::TakeMessages();
-    form->Add1Click();
+    form->Add1Click(nullptr);
     EXPECT_EQ(test::TakeMessages(), QStringList{"Слишком много вкладок!"});
     EXPECT_EQ(GroupTabs().size(), 1000);
 }
@@ -237,14 +237,14 @@ TEST_F(FormTest, OpeningFiles) {
         "Mpeg (*.mpg *.mpeg *.vob);;"));
     EXPECT_TRUE(filters.endsWith(";;WebM (*.webm)"));
     SetOpenDialogHook([](TOpenDialog &) { return false; });
-    form->Open1Click();
+    form->Open1Click(nullptr);
     EXPECT_EQ(ELEMENTS, 2) << "a cancelled dialog changes nothing";
 
     SetOpenDialogHook([&](TOpenDialog &d) {
         d.Files = QStringList{b, a};
         return true;
     });
-    form->Open1Click();
+    form->Open1Click(nullptr);
     SetOpenDialogHook({});
     // a moves into A with its values and keeps its place; b is appended; a, the last chosen,
     // plays although it is not the last tab.
@@ -265,19 +265,19 @@ TEST_F(FormTest, MovieCommands) {
     ASSERT_TRUE(OPENED);
     ASSERT_EQ(LoadedPath(), m2);
 
-    form->Closetabstotheright1Click();  // m3 goes, m2 plays on
+    form->Closetabstotheright1Click(nullptr);  // m3 goes, m2 plays on
     EXPECT_TRUE(OPENED);
     EXPECT_EQ(MovieTabs(), (QStringList{"m1.mp4", "m2.mp4"}));
     EXPECT_EQ(Records(), (QStringList{"A|" + m1, kUngrouped + "|" + o, "A|" + m2}));
     EXPECT_EQ(LoadedPath(), m2);
 
     ClickMovie(0);
-    form->Close2Click();  // m1 goes; the movie that followed plays
+    form->Close2Click(nullptr);  // m1 goes; the movie that followed plays
     EXPECT_EQ(MovieTabs(), QStringList{"m2.mp4"});
     EXPECT_EQ(LoadedPath(), m2);
     EXPECT_TRUE(OPENED);
 
-    form->Closeall2Click();
+    form->Closeall2Click(nullptr);
     EXPECT_TRUE(MovieTabs().isEmpty());
     EXPECT_EQ(Records(), QStringList{kUngrouped + "|" + o});
     EXPECT_FALSE(OPENED);
@@ -285,12 +285,12 @@ TEST_F(FormTest, MovieCommands) {
 
     // Without an open movie the commands do nothing.
     ClickGroup(0);
-    form->Stop1Click();
-    form->Closeallatalltabs1Click();
-    form->Close2Click();
+    form->Stop1Click(nullptr);
+    form->Closeallatalltabs1Click(nullptr);
+    form->Close2Click(nullptr);
     EXPECT_EQ(ELEMENTS, 1);
-    form->Play2Click();
-    form->Closeallatalltabs1Click();
+    form->Play2Click(nullptr);
+    form->Closeallatalltabs1Click(nullptr);
     EXPECT_EQ(ELEMENTS, 0);
     EXPECT_EQ(GroupTabs().size(), 2);
 }
@@ -353,10 +353,10 @@ TEST_F(FormTest, ThePlayingMovieKeepsItsRecordWhenEarlierRecordsGo) {
     Start();
     ASSERT_TRUE(OPENED);
     ASSERT_EQ(CURRENT, 2);
-    form->Closetabstotheright2Click();
+    form->Closetabstotheright2Click(nullptr);
     EXPECT_EQ(Records(), QStringList{"A|" + a});
     EXPECT_TRUE(OPENED) << "the playing movie is not touched";
-    form->Info1Click();
+    form->Info1Click(nullptr);
     EXPECT_EQ(LoadedPath(), a);
     EXPECT_GE(Cell(5, 0).toInt(), 4) << "the refresh writes into the movie's own record";
 }
@@ -389,7 +389,7 @@ TEST_F(FormTest, AConfirmationOutlivedByAHandOverChangesNothing) {
         Start();
         SetMessageHook([&](MessageKind kind, const QString &) {
             HandOverToRunningCopy(instance, QStringList{instance, c.handedGroup, m});
-            form->Timer2Timer();
+            form->Timer2Timer(nullptr);
             return kind == MessageKind::Confirmation ? MessageAnswer::Yes : MessageAnswer::Ok;
         });
         (form.get()->*c.command)(nullptr);
@@ -415,7 +415,7 @@ TEST_F(FormTest, ClickingAGroupTabCommitsTheRename) {
         test::Pump(std::chrono::milliseconds(50));
     };
     test::TakeMessages();
-    form->Rename1Click();
+    form->Rename1Click(nullptr);
     ASSERT_TRUE(form->Edit1->hasFocus());
     form->Edit1->clear();
     QTest::keyClick(form->Edit1, Qt::Key_Return);  // a real key press is handled once

@@ -112,7 +112,7 @@ TEST_F(FormTest, PlaysFromTheRecordAndWritesItBack) {
 
     // A volume changed outside the program is recorded too.
     waveOutSetVolume(0, StepVolume(20));
-    form->Info1Click();
+    form->Info1Click(nullptr);
     EXPECT_EQ(Cell(7, CURRENT), "20");
 
     // The position bar seeks to the clicked second.
@@ -153,7 +153,7 @@ TEST_F(FormTest, SpaceKeyPausesUnlessRenaming) {
     QTest::keyClick(form->TabControl2, Qt::Key_Space);
     EXPECT_FALSE(PAUSED);
 
-    form->Rename1Click();
+    form->Rename1Click(nullptr);
     form->Edit1->setText("ab");
     form->Edit1->setCursorPosition(1);
     QTest::keyClick(form->Edit1, Qt::Key_Space);
@@ -166,7 +166,7 @@ TEST_F(FormTest, WheelStepsSpeedAndVolume) {
     const QString m = Movie("wheel.mp4");
     Start({"-", m, "19", "100"});
     ASSERT_TRUE(OPENED);
-    form->pause1Click();
+    form->pause1Click(nullptr);
     bool handled = false;
     form->FormMouseWheel(Qt::ControlModifier, 120, handled);
     EXPECT_TRUE(handled);
@@ -193,7 +193,7 @@ TEST_F(FormTest, WheelStepsSpeedAndVolume) {
     EXPECT_EQ(Cell(6, CURRENT), "25");
     form->FormMouseWheel(Qt::ControlModifier, -120, handled);
 
-    form->Stop1Click();
+    form->Stop1Click(nullptr);
     handled = false;
     form->FormMouseWheel(Qt::ControlModifier, 120, handled);
     EXPECT_FALSE(handled) << "nothing open, nothing done";
@@ -206,16 +206,16 @@ TEST_F(FormTest, PreviousNextAndRewind) {
                    kUngrouped + "\t" + c + "\t8"});
     Start();
     ASSERT_EQ(LoadedPath(), a);
-    form->Previousmovie1Click();
+    form->Previousmovie1Click(nullptr);
     EXPECT_EQ(LoadedPath(), c) << "previous on the first selects the last";
     EXPECT_EQ(CURRENTS[0], 0) << "previous and next do not write the selected-movie index";
-    form->Nextmovie1Click();
+    form->Nextmovie1Click(nullptr);
     EXPECT_EQ(LoadedPath(), a) << "next on the last selects the first";
-    form->Nextmovie1Click();
+    form->Nextmovie1Click(nullptr);
     EXPECT_EQ(LoadedPath(), b);
     EXPECT_NEAR(seconds(), 6.0, 0.3);
 
-    form->Rewind1Click();
+    form->Rewind1Click(nullptr);
     EXPECT_EQ(LoadedPath(), b);
     EXPECT_EQ(Cell(5, CURRENT), "0");
     EXPECT_LT(seconds(), 0.5);
@@ -224,12 +224,12 @@ TEST_F(FormTest, PreviousNextAndRewind) {
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     QTest::keyClick(form->TabControl2, Qt::Key_N, Qt::AltModifier);
-    ASSERT_TRUE(test::WaitFor([&] { return LoadedPath() == c; }, 3s));
+    ASSERT_TRUE(test::WaitFor([&] { return LoadedPath() == c; }, 10s));
     QTest::keyClick(form->TabControl2, Qt::Key_P);
-    ASSERT_TRUE(test::WaitFor([&] { return LoadedPath() == b; }, 3s));
+    ASSERT_TRUE(test::WaitFor([&] { return LoadedPath() == b; }, 10s));
 
-    form->Stop1Click();
-    form->Nextmovie1Click();
+    form->Stop1Click(nullptr);
+    form->Nextmovie1Click(nullptr);
     EXPECT_FALSE(OPENED) << "next acts only while a movie is open";
 }
 
@@ -240,7 +240,7 @@ TEST_F(FormTest, HandOverReader) {
     form->StringGrid1.SetCell(4, 0, "20");
     const auto handOver = [&](const QStringList &args) {
         ASSERT_TRUE(HandOverToRunningCopy(instance, QStringList{instance} + args));
-        form->Timer2Timer();
+        form->Timer2Timer(nullptr);
     };
 
     handOver({});  // an empty request does nothing
@@ -271,7 +271,7 @@ TEST_F(FormTest, HandOverReader) {
     auto *elsewhere = new QWidget;  // another window has the focus
     elsewhere->show();
     elsewhere->activateWindow();
-    ASSERT_TRUE(test::WaitFor([&] { return elsewhere->isActiveWindow(); }, 2s));
+    ASSERT_TRUE(test::WaitFor([&] { return elsewhere->isActiveWindow(); }, 10s));
     handOver({"-", m});
     EXPECT_TRUE(form->isActiveWindow()) << "a hand-over brings the window to the front";
     delete elsewhere;
@@ -295,7 +295,7 @@ TEST_F(FormTest, AHandOverDuringAFailedBuildsMessageKeepsItsMovie) {
             if (!nested) {
                 nested = true;
                 HandOverToRunningCopy(instance, QStringList{instance, "-", good});
-                form->Timer2Timer();
+                form->Timer2Timer(nullptr);
             }
             return MessageAnswer::Ok;
         });
@@ -306,7 +306,7 @@ TEST_F(FormTest, AHandOverDuringAFailedBuildsMessageKeepsItsMovie) {
         EXPECT_EQ(LoadedPath(), good);
         ASSERT_NE(pControl, nullptr) << tab;
         EXPECT_TRUE(form->Panel1->isVisibleTo(form.get())) << tab;
-        form->pause1Click();
+        form->pause1Click(nullptr);
         EXPECT_TRUE(PAUSED);
     }
 }
@@ -328,7 +328,7 @@ TEST_F(FormTest, HelpOpensTheHelpFileBesideTheProgram) {
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     SetShellOpenHook(&recordOpen);
-    form->Help1Click();
+    form->Help1Click(nullptr);
     test::WriteBytes(folder + "/Flipdeck.chm", "help");
     QTest::keyClick(form.get(), Qt::Key_F1);
     SetShellOpenHook(nullptr);

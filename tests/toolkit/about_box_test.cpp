@@ -30,7 +30,7 @@ int shownPicture(const TAboutBox &box) {
 
 int pictureFor(TAboutBox &box, QPoint pointer) {
     QCursor::setPos(pointer);
-    box.Timer1Timer();
+    box.Timer1Timer(nullptr);
     return shownPicture(box);
 }
 

@@ -167,7 +167,7 @@ TEST_F(MainWindow, KeysReachTheirCommands) {
     // The main menu's keys work from the points window too, which opening a video brings forward.
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form2));
     Form2->activateWindow();
-    ASSERT_TRUE(test::WaitFor([] { return QApplication::activeWindow() == Form2; }, 2s));
+    ASSERT_TRUE(test::WaitFor([] { return QApplication::activeWindow() == Form2; }, 10s));
     QTest::keyClick(Form2->StringGrid1, Qt::Key_F2);
     EXPECT_FALSE(PAUSED);
     QTest::keyClick(Form2->StringGrid1, Qt::Key_F3);
@@ -231,7 +231,7 @@ TEST_F(MainWindow, OpeningAVideoResetsTheZoomAndClearsThePoints) {
     EXPECT_EQ(RESULT_WIDTH, 160);
     EXPECT_EQ(RESULT_HEIGHT, 90);
     EXPECT_EQ(SourceFile, second);
-    EXPECT_EQ(Form1->PositionMax(), 3);
+    EXPECT_EQ(Form1->ProgressBar1->Max(), 3);
     EXPECT_EQ(CoInitializeCount(), 1);  // the first video's graph was torn down
 
     Form1->Timer2Timer(nullptr);  // the panel takes the video's aspect

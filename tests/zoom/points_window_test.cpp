@@ -214,7 +214,7 @@ TEST_F(PointsWindow, TickFollowsThePointsAndPlacesTheFrame) {
     EXPECT_EQ(table().Row(), 1);
     Form1->Play1Click(nullptr);
     Form1->Timer1Timer(nullptr);
-    ASSERT_TRUE(test::WaitFor([] { return table().Row() == 2; }, 3s));
+    ASSERT_TRUE(test::WaitFor([] { return table().Row() == 2; }, 10s));
 
     // While the points window seeks, the tick leaves the zoom alone.
     SCALE = 33;

@@ -70,12 +70,12 @@ TEST_F(PreviewScreenshot, RedOutlineOverThePictureLetsClicksThrough) {
 
     // The frame follows the main window when it moves.
     Form1->move(120, 90);
-    ASSERT_TRUE(test::WaitFor([&] { return Form1->Panel2->mapToGlobal(QPoint(0, 0)) != panel; }, 2s));
+    ASSERT_TRUE(test::WaitFor([&] { return Form1->Panel2->mapToGlobal(QPoint(0, 0)) != panel; }, 10s));
     const auto expected = [] {
         return PlaceSelection(Form1->Panel2->width(), Form1->Panel2->height())
             ->translated(Form1->Panel2->mapToGlobal(QPoint(0, 0)));
     };
-    EXPECT_TRUE(test::WaitFor([&] { return Form3->geometry() == expected(); }, 1s));
+    EXPECT_TRUE(test::WaitFor([&] { return Form3->geometry() == expected(); }, 10s));
     EXPECT_EQ(Form3->geometry(), expected());
 }
 

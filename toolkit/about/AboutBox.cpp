@@ -118,7 +118,7 @@ TAboutBox::TAboutBox(QWidget *mainWindow, AboutProgram program) : QDialog(mainWi
     Comments->setText(Comments->fontMetrics().elidedText(page_, Qt::ElideMiddle, linkWidth));
     Comments->setToolTip(page_);
     Comments->setGeometry(QRect(l.link, QSize(linkWidth, Comments->sizeHint().height())));
-    Comments->OnClick = [this] { CommentsClick(); };
+    Comments->OnClick = [this] { CommentsClick(Comments); };
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setGeometry(QRect(l.ok, QSize(75, 25)));
@@ -144,7 +144,7 @@ TAboutBox::TAboutBox(QWidget *mainWindow, AboutProgram program) : QDialog(mainWi
     // The face follows the pointer whether the box is shown or not.
     Timer1 = new QTimer(this);
     Timer1->setInterval(100);
-    connect(Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(); }));
+    connect(Timer1, &QTimer::timeout, this, Guarded(this, &TAboutBox::Timer1Timer, Timer1));
     Timer1->start();
 }
 
@@ -154,9 +154,9 @@ std::array<QLabel *, 9> TAboutBox::images() const {
     return {Image1, Image2, Image3, Image4, Image5, Image6, Image7, Image8, Image9};
 }
 
-void TAboutBox::CommentsClick() { ShellOpen(page_); }
+void TAboutBox::CommentsClick(QObject *) { ShellOpen(page_); }
 
-void TAboutBox::Timer1Timer() {
+void TAboutBox::Timer1Timer(QObject *) {
     const QPoint pointer = CursorScreenPosition();
     // The window's outer corner plus the picture's place inside its panel: not corrected for
     // the frame, the caption or the panel's offset.

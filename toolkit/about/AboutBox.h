@@ -33,8 +33,8 @@ public:
     QLabel *Label2;  // "Входит в пакет ..."; none in Lensfold's box
     QLabel *Label3;  // the bundle's name; none in Lensfold's box
 
-    void CommentsClick();
-    void Timer1Timer();
+    void CommentsClick(QObject *Sender);
+    void Timer1Timer(QObject *Sender);
 
     // The page the link opens: the program's own page, shipped beside it.
     UnicodeString PageAddress() const { return page_; }

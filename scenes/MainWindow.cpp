@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "platform/media/AspectFit.h"
+#include "platform/media/PanelShape.h"
 #include "platform/media/DirectShow.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Application.h"

@@ -13,7 +13,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 
-#include "platform/media/AspectFit.h"
+#include "platform/media/PanelShape.h"
 #include "platform/shell/Shell.h"
 #include "platform/text/Exceptions.h"
 #include "platform/text/IniFile.h"

@@ -4,7 +4,7 @@
 #include <QSlider>
 #include <QTimer>
 
-#include "platform/media/AspectFit.h"
+#include "platform/media/PanelShape.h"
 #include "platform/media/DirectShow.h"
 #include "platform/media/PlaybackHelpers.h"
 #include "platform/media/WaveVolume.h"

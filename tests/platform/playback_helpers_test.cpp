@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "platform/media/AspectFit.h"
+#include "platform/media/PanelShape.h"
 #include "platform/media/PlaybackHelpers.h"
 
 namespace {
@@ -41,13 +41,13 @@ TEST(PlaybackHelpers, BarValueUnderThePointer) {
             << c.maximum << " " << c.x << "/" << c.width << (c.span == BarSpan::Width ? "" : " - 1");
 }
 
-TEST(PlaybackHelpers, AspectFitGrowth) {
+TEST(PlaybackHelpers, PanelHeightGrowth) {
     const struct { int sourceWidth, sourceHeight, panelWidth, panelHeight, growth; } cases[] = {
         {320, 240, 640, 400, 80}, {1920, 1080, 635, 400, -43}, {160, 90, 635, 357, 0},
         {0, 0, 640, 400, 0}, {320, 0, 640, 400, 0},  // no source size: nothing to fit
     };
     for (const auto &c : cases)
-        EXPECT_EQ(media::AspectFitGrowth(c.sourceWidth, c.sourceHeight, c.panelWidth, c.panelHeight), c.growth)
+        EXPECT_EQ(media::PanelHeightGrowth(c.sourceWidth, c.sourceHeight, c.panelWidth, c.panelHeight), c.growth)
             << c.sourceWidth << "x" << c.sourceHeight << " in " << c.panelWidth << "x" << c.panelHeight;
 }
 

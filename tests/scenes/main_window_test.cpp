@@ -550,7 +550,7 @@ TEST_F(MainWindow, VolumeBarSetsBothChannels) {
     EXPECT_EQ(volume, 32767u * 0x10001u);
 }
 
-TEST_F(MainWindow, AspectFitGivesTheVideoPanelTheSourceShape) {
+TEST_F(MainWindow, HeightFitGivesTheVideoPanelTheSourceShape) {
     INITIALIZED = true;
     open(smallVideo());
     EXPECT_TRUE(Form1->Timer2->isActive());

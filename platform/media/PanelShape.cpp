@@ -1,17 +1,17 @@
-#include "platform/media/AspectFit.h"
+#include "platform/media/PanelShape.h"
 
 #include <QTimer>
 #include <QWidget>
 
 namespace media {
 
-int AspectFitGrowth(int sourceWidth, int sourceHeight, int panelWidth, int panelHeight) {
+int PanelHeightGrowth(int sourceWidth, int sourceHeight, int panelWidth, int panelHeight) {
     if (sourceWidth <= 0 || sourceHeight <= 0) return 0;
     return sourceHeight * panelWidth / sourceWidth - panelHeight;
 }
 
 void FitHeightToSource(QWidget *window, const QWidget *panel, int sourceWidth, int sourceHeight) {
-    const int grow = AspectFitGrowth(sourceWidth, sourceHeight, panel->width(), panel->height());
+    const int grow = PanelHeightGrowth(sourceWidth, sourceHeight, panel->width(), panel->height());
     if (grow != 0) window->resize(window->width(), window->height() + grow);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The aspect fit of a window that plays a video in one of its panels: a one-shot timer, restarted
+// The height fit of a window that plays a video in one of its panels: a one-shot timer, restarted
 // by every resize, resume and open, after whose interval the window's height changes so that the
 // panel takes the source's aspect at its present width. The height change is itself a resize, so
 // one more fit follows and changes nothing.
@@ -11,7 +11,7 @@ namespace media {
 // By how many pixels the window's height must change: source height x panel width / source
 // width - panel height, in integers, the quotient truncated. 0 without a source size (a file with
 // sound only), which has no aspect to fit.
-int AspectFitGrowth(int sourceWidth, int sourceHeight, int panelWidth, int panelHeight);
+int PanelHeightGrowth(int sourceWidth, int sourceHeight, int panelWidth, int panelHeight);
 
 // Changes the window's height by the growth of its video panel; nothing when it is 0.
 void FitHeightToSource(QWidget *window, const QWidget *panel, int sourceWidth, int sourceHeight);

@@ -71,9 +71,8 @@ struct VideoRecoder::State {
     std::vector<AVFrame *> freePictures;  // pictures the writer is done with
     AVFrame *filling = nullptr;           // the picture handed to the caller
     QString writeError;                   // the writer's failure, for the caller to throw
-    std::int64_t nextPts = 0, lastSecondsPts = -1;
+    std::int64_t nextPts = 0;
     double lastSeconds = 0;
-    bool headerWritten = false;
 
     ~State();
     void writeAll();
@@ -252,7 +251,6 @@ void VideoRecoder::Open(const RecodeTarget &target) {
     if (!(d->out->oformat->flags & AVFMT_NOFILE) && (r = avio_open(&d->out->pb, path.constData(), AVIO_FLAG_WRITE)) < 0)
         throw CodecError(CodecError::Kind::Create, ErrorText(r));
     if ((r = avformat_write_header(d->out, nullptr)) < 0) throw CodecError(CodecError::Kind::Create, ErrorText(r));
-    d->headerWritten = true;
 
     for (int i = 0; i < kPictures; ++i) {
         AVFrame *picture = av_frame_alloc();

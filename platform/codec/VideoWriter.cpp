@@ -16,10 +16,10 @@
 namespace {
 
 constexpr int kPictures = 3;  // pictures a part's caller fills while earlier ones are encoded
-// What a part that is not yet being written keeps of its packets before its encoder waits for
-// its turn: at 720p that is minutes of video, so the parts rarely wait, and a long film in
-// few parts cannot fill the memory.
-constexpr std::size_t kHeldBytes = std::size_t(256) << 20;
+// What the parts that are not yet being written keep of their packets together before their
+// encoders wait for their turn: at 720p most of an hour of film, so that the parts of a film
+// rarely wait, while a long one cannot fill the memory.
+constexpr std::size_t kHeldBytes = std::size_t(1) << 30;
 constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::min();
 
 // One part: its encoder, the thread that feeds it, and what it made before its turn.
@@ -272,7 +272,7 @@ void VideoWriter::State::deliver(Part &part, AVPacket *packet) {
             av_packet_free(&packet);
             return;
         }
-        if (part.heldBytes < kHeldBytes) {
+        if (part.heldBytes < kHeldBytes / std::max<std::size_t>(parts.size() - 1, 1)) {
             part.held.push_back(packet);
             part.heldBytes += std::size_t(packet->size);
             return;

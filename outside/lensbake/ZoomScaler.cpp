@@ -38,8 +38,9 @@ struct AxisFilter {
 };
 
 // black is the value of black in the pass's input; shift the bits the pass drops at its end.
-AxisFilter makeFilter(double start, double length, int outSize, int srcSize, int black, int shift) {
-    AxisFilter f;
+// f and raw keep their memory from the picture before.
+void makeFilter(AxisFilter &f, std::vector<double> &raw, double start, double length, int outSize, int srcSize,
+                int black, int shift) {
     const double step = length / outSize;
     const double widen = std::clamp(std::fabs(step), 1.0, double(kMaxWiden));
     const double support = 2.0 * widen;
@@ -49,7 +50,7 @@ AxisFilter makeFilter(double start, double length, int outSize, int srcSize, int
     f.first.resize(outSize);
     f.weights.assign(std::size_t(outSize) * f.n, 0);
     f.bias.assign(outSize, 1 << (shift - 1));
-    std::vector<double> raw(taps);
+    raw.resize(std::size_t(taps));
     for (int i = 0; i < outSize; ++i) {
         const double at = start + (i + 0.5) * step;  // the sample's centre in source coordinates
         const double centre = at - 0.5;              // in source sample positions
@@ -75,7 +76,6 @@ AxisFilter makeFilter(double start, double length, int outSize, int srcSize, int
         // Rounding leftovers go to the largest weight, so flat areas stay exactly flat.
         w[biggest] = std::int16_t(w[biggest] + (1 << kWeightBits) - total);
     }
-    return f;
 }
 
 struct PlaneJob {
@@ -208,15 +208,17 @@ void verticalRow(const std::int16_t *const *rows, const std::int16_t *w, int n, 
 
 // Output rows [r0, r1) of one plane: the horizontal pass over the source rows they need, then
 // the vertical pass.
-void scaleRows(const PlaneJob &job, int r0, int r1) {
+// mid and rows keep their memory from the picture before; every row of mid used is written first.
+void scaleRows(const PlaneJob &job, int r0, int r1, std::vector<std::int16_t> &mid,
+               std::vector<const std::int16_t *> &rows) {
     if (r0 >= r1) return;
     const AxisFilter &h = job.h, &v = job.v;
     const int rowLo = v.first[r0];
     const int rowHi = v.first[r1 - 1] + v.n;  // the windows move forward with the rows
-    std::vector<std::int16_t> mid(std::size_t(rowHi - rowLo) * job.dstW);
+    mid.resize(std::size_t(rowHi - rowLo) * job.dstW);
     for (int y = rowLo; y < rowHi; ++y)
         horizontalRow(h, job.src + std::size_t(y) * job.srcStride, &mid[std::size_t(y - rowLo) * job.dstW], job.dstW);
-    std::vector<const std::int16_t *> rows(v.n);
+    rows.resize(std::size_t(v.n));
     for (int y = r0; y < r1; ++y) {
         for (int k = 0; k < v.n; ++k) rows[k] = &mid[std::size_t(v.first[y] + k - rowLo) * job.dstW];
         verticalRow(rows.data(), &v.weights[std::size_t(y) * v.n], v.n, v.bias[y],
@@ -226,10 +228,22 @@ void scaleRows(const PlaneJob &job, int r0, int r1) {
 
 }  // namespace
 
+// A render scales one picture after another: their filters and rows reuse the memory of the
+// picture before, instead of megabytes taken from the system and cleared for every frame.
+struct ZoomScaler::Work {
+    PlaneJob jobs[3];
+    std::vector<double> raw;
+    std::vector<std::int16_t> mid;
+    std::vector<const std::int16_t *> rows;
+};
+
+ZoomScaler::ZoomScaler() : work_(std::make_unique<Work>()) {}
+ZoomScaler::~ZoomScaler() = default;
+
 void ZoomScaler::Scale(const PicturePlanes &source, const lensfold::Region &region, PicturePlanes &target) {
     // A region under one pixel (a zoom size of 0 or less in a project) shows one pixel.
     const double w = std::max(std::fabs(region.width), 1.0), h = std::max(std::fabs(region.height), 1.0);
-    PlaneJob jobs[3];
+    PlaneJob *jobs = work_->jobs;
     for (int p = 0; p < 3; ++p) {
         const double sx = double(source.PlaneWidth(p)) / source.width;
         const double sy = double(source.PlaneHeight(p)) / source.height;
@@ -243,10 +257,10 @@ void ZoomScaler::Scale(const PicturePlanes &source, const lensfold::Region &regi
         j.dstW = target.PlaneWidth(p);
         j.dstH = target.PlaneHeight(p);
         const int black = p == 0 ? 16 : 128;
-        j.h = makeFilter(region.left * sx, w * sx, j.dstW, j.srcW, black, kHorizontalShift);
-        j.v = makeFilter(region.top * sy, h * sy, j.dstH, j.srcH, black << kMidBits, kVerticalShift);
+        makeFilter(j.h, work_->raw, region.left * sx, w * sx, j.dstW, j.srcW, black, kHorizontalShift);
+        makeFilter(j.v, work_->raw, region.top * sy, h * sy, j.dstH, j.srcH, black << kMidBits, kVerticalShift);
     }
-    for (const PlaneJob &j : jobs) scaleRows(j, 0, j.dstH);
+    for (int p = 0; p < 3; ++p) scaleRows(jobs[p], 0, jobs[p].dstH, work_->mid, work_->rows);
 }
 
 }  // namespace lensbake

@@ -8,6 +8,10 @@ class MpvEngine;
 void DisposeEngine(std::unique_ptr<MpvEngine> engine);
 // Called before an engine is made: memory that engines free goes back to the system (see there).
 void ReturnFreedMemory();
+// While many engines load at once (from the first call to the matching last end): what they
+// free stays with the allocator for the next ones to reuse (see there).
+void BeginManyLoads();
+void EndManyLoads();
 // Engines handed over and not yet destroyed (for measurements).
 int EnginesBeingDisposed();
 }  // namespace media

@@ -115,6 +115,10 @@ void ReturnFreedMemory() {
     });
 }
 
+void ShareAllocatorArenas() {
+    mallopt(M_ARENA_MAX, static_cast<int>(std::max(2u, std::thread::hardware_concurrency())));
+}
+
 namespace {
 std::mutex g_manyLoadsMutex;
 int g_manyLoads = 0;
@@ -127,7 +131,8 @@ void BeginManyLoads() {
     // Every engine that opens a file zeroes a 10 MiB probe buffer and drops it again, then
     // zeroes its decoder's frames. Memory fresh from the system costs a page fault for every
     // 4 KiB, a large share of what a grid of engines takes to open; kept by the allocator while
-    // they load, the blocks one engine frees are the ones the next one takes.
+    // they load, the blocks one engine frees are the ones the next one takes (the more so where
+    // their threads share a few arenas: ShareAllocatorArenas).
     mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
 }

@@ -53,6 +53,8 @@ void renderPart(VideoReader &reader, VideoWriter &writer, int index, std::int64_
     if (!progress.cancel) writer.FinishPart(index);
 }
 
+int cores() { return std::max(1, QThread::idealThreadCount()); }  // those this process may use
+
 }  // namespace
 
 int PartsFor(std::int64_t frames) {
@@ -65,19 +67,22 @@ int PartsFor(std::int64_t frames) {
     // One encoder keeps about four cores busy (its lookahead runs on one thread), so a part per
     // three cores keeps the machine busy without parts crowding each other out: one part on
     // up to five cores, two on eight.
-    const int cores = std::max(1, QThread::idealThreadCount());  // those this process may use
-    return int(std::clamp<std::int64_t>(cores / 3, 1, std::max<std::int64_t>(frames / kMinPartFrames, 1)));
+    return int(std::clamp<std::int64_t>(cores() / 3, 1, std::max<std::int64_t>(frames / kMinPartFrames, 1)));
 }
 
-bool RenderInParts(std::unique_ptr<VideoReader> firstReader, const QString &source, const lensfold::KeyPointRows &rows,
-                   double normal, const RecodeTarget &target, int parts, RenderProgress &progress) {
-    const std::int64_t total = firstReader->FrameCount();
+bool RenderInParts(const QString &source, std::int64_t total, const lensfold::KeyPointRows &rows, double normal,
+                   const RecodeTarget &target, int parts, RenderProgress &progress) {
     if (total <= 0) parts = 1;  // without a length there is nothing to split
-    VideoWriter writer(source, target, parts);
-    std::vector<std::unique_ptr<VideoReader>> readers;
-    readers.push_back(std::move(firstReader));
+    // Each part gets its share of the cores: its decoder as many threads, its encoder half as
+    // many again (the encoder's own rule for a whole machine). Parts that each took the whole
+    // machine would crowd each other out.
+    const int share = parts > 1 ? std::max(1, cores() / parts) : 0;
+    RecodeTarget partTarget = target;
+    partTarget.threads = share * 3 / 2;
+    VideoWriter writer(source, partTarget, parts);
     auto bound = [&](int i) { return i == 0 ? VideoReader::kFromStart : i == parts ? kNoEnd : total * i / parts; };
-    for (int i = 1; i < parts; ++i) readers.push_back(std::make_unique<VideoReader>(source, bound(i)));
+    std::vector<std::unique_ptr<VideoReader>> readers;
+    for (int i = 0; i < parts; ++i) readers.push_back(std::make_unique<VideoReader>(source, bound(i), share));
 
     std::mutex lock;
     std::condition_variable ended;

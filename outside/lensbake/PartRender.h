@@ -3,7 +3,6 @@
 // own with its own reader of the source, its own zoom search and scaler, and its own encoder
 // in the one writer, which joins the parts in order.
 #include <cstdint>
-#include <memory>
 
 #include "outside/lensbake/Render.h"
 #include "platform/codec/VideoReader.h"
@@ -14,10 +13,10 @@ namespace lensbake {
 // How many parts a film of so many frames is rendered in on this machine.
 int PartsFor(std::int64_t frames);
 
-// Renders every frame of the source into the target in the given number of parts; first is
-// the source opened from its start, the first part's reader. False when cancelled. Throws
-// CodecError; PartsDisagree where the parts could not be joined (one part always can).
-bool RenderInParts(std::unique_ptr<VideoReader> first, const QString &source, const lensfold::KeyPointRows &rows,
-                   double normal, const RecodeTarget &target, int parts, RenderProgress &progress);
+// Renders every frame of the source into the target in the given number of parts of about
+// frames frames each. False when cancelled. Throws CodecError; PartsDisagree where the parts
+// could not be joined (one part always can).
+bool RenderInParts(const QString &source, std::int64_t frames, const lensfold::KeyPointRows &rows, double normal,
+                   const RecodeTarget &target, int parts, RenderProgress &progress);
 
 }  // namespace lensbake

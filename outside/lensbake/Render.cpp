@@ -101,7 +101,7 @@ RenderOutcome RenderProject(const QString &projectPath, RenderProgress &progress
 
     const QString temporary = temporaryName(result);
     try {
-        auto reader = std::make_unique<VideoReader>(settings.source);
+        auto reader = std::make_unique<VideoReader>(settings.source);  // what the source holds
         progress.total = reader->FrameCount();
         RecodeTarget target;
         target.path = temporary;
@@ -111,10 +111,11 @@ RenderOutcome RenderProject(const QString &projectPath, RenderProgress &progress
         target.width = width;
         target.height = height;
         target.rate = reader->Rate();
+        reader.reset();
         int parts = PartsFor(progress.total);
         for (;;) {
             try {
-                if (!RenderInParts(std::move(reader), settings.source, rows, settings.normal, target, parts, progress)) {
+                if (!RenderInParts(settings.source, progress.total, rows, settings.normal, target, parts, progress)) {
                     QFile::remove(temporary);
                     return {RenderOutcome::Status::Cancelled, {}};
                 }
@@ -126,7 +127,6 @@ RenderOutcome RenderProject(const QString &projectPath, RenderProgress &progress
                 QFile::remove(temporary);
                 parts = 1;
                 progress.done = 0;
-                reader = std::make_unique<VideoReader>(settings.source);
             }
         }
     } catch (const CodecError &e) {

@@ -19,6 +19,7 @@ struct RecodeTarget {
     std::uint32_t fourcc = 0;  // the tag of the video stream, where the container keeps one (AVI)
     int width = 0, height = 0;  // even numbers
     FrameRate rate;             // the source's: the result keeps it
+    int threads = 0;            // the threads of each encoder; 0: as many as the machine suits
 };
 
 class CodecError : public std::runtime_error {

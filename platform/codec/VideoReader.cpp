@@ -168,7 +168,7 @@ void VideoReader::State::decodeAll() {
     else push(Item{nullptr, true, error});
 }
 
-VideoReader::VideoReader(const QString &sourcePath, std::int64_t first) : d(std::make_unique<State>()) {
+VideoReader::VideoReader(const QString &sourcePath, std::int64_t first, int threads) : d(std::make_unique<State>()) {
     // The libraries' own reports (a damaged packet) are not for the user; failures reach the
     // caller as errors.
     av_log_set_level(AV_LOG_ERROR);
@@ -182,14 +182,13 @@ VideoReader::VideoReader(const QString &sourcePath, std::int64_t first) : d(std:
     AVStream *video = d->in->streams[d->videoIndex];
     d->decoder = avcodec_alloc_context3(codec);
     avcodec_parameters_to_context(d->decoder, video->codecpar);
-    d->decoder->thread_count = 0;  // as many as the machine has
+    d->decoder->thread_count = threads;
     if ((r = avcodec_open2(d->decoder, codec, nullptr)) < 0) throw CodecError(CodecError::Kind::OpenSource, ErrorText(r));
     d->origin = d->in->start_time == AV_NOPTS_VALUE ? 0 : d->in->start_time;
     d->frameRate = VideoRateOf(video);
     d->first = first;
     for (unsigned i = 0; i < d->in->nb_streams; ++i)
         if (int(i) != d->videoIndex) d->in->streams[i]->discard = AVDISCARD_ALL;
-    d->reader = std::thread([this] { d->decodeAll(); });
 }
 
 VideoReader::~VideoReader() = default;
@@ -208,6 +207,9 @@ std::int64_t VideoReader::FrameCount() const {
 }
 
 bool VideoReader::ReadFrame(PicturePlanes &frame, double &seconds) {
+    // Decoding starts with the first frame asked for: a reader that only tells about the
+    // source decodes nothing.
+    if (!d->reader.joinable()) d->reader = std::thread([this] { d->decodeAll(); });
     Item item;
     {
         std::unique_lock<std::mutex> g(d->lock);

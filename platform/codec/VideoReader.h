@@ -1,6 +1,6 @@
 #pragma once
 // Reads the frames of a video file in presentation order over the FFmpeg libraries, on a
-// thread of its own that decodes ahead of the caller. A reader may start in the middle of the
+// thread of its own that decodes ahead of the caller from the first frame read on. A reader may start in the middle of the
 // file: it seeks to the keyframe at or before the first frame wanted, decodes forward from
 // there and hands out nothing before that frame, so that several readers can each take one
 // part of the same file.
@@ -17,8 +17,9 @@ public:
     static constexpr std::int64_t kFromStart = std::numeric_limits<std::int64_t>::min();
 
     // Opens the source and starts decoding at the frame numbered first (see FrameNumber), or
-    // at the file's start. Throws CodecError (OpenSource).
-    explicit VideoReader(const QString &sourcePath, std::int64_t first = kFromStart);
+    // at the file's start, with so many threads (0: as many as the machine suits). Throws
+    // CodecError (OpenSource).
+    explicit VideoReader(const QString &sourcePath, std::int64_t first = kFromStart, int threads = 0);
     ~VideoReader();
     VideoReader(const VideoReader &) = delete;
     VideoReader &operator=(const VideoReader &) = delete;

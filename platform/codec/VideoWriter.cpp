@@ -142,7 +142,7 @@ AVCodecContext *VideoWriter::State::openEncoder() {
     e->sample_aspect_ratio = AVRational{1, 1};
     e->framerate = AVRational{target.rate.num, target.rate.den};
     e->time_base = av_inv_q(e->framerate);
-    e->thread_count = 0;
+    e->thread_count = target.threads;
     ConfigureQuality(e, target.codec);
     if (out->oformat->flags & AVFMT_GLOBALHEADER) e->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     const int r = avcodec_open2(e, codec, nullptr);

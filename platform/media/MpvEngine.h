@@ -85,6 +85,8 @@ public:
 
 private:
     enum class LoadState { Idle, Loading, Loaded, Failed };
+    // Small pictures are scaled before the renderer, to the size it draws at.
+    void ScaleInDecoderColours();
     void EventLoop();
     void HandleEvent(const mpv_event &event);
     void StorePosition(double seconds);

@@ -102,10 +102,14 @@ LONGLONG MediaTime(double seconds) {
 
 double Seconds(LONGLONG mediaTime) { return static_cast<double>(mediaTime) / static_cast<double>(media::kUnitsPerSecond); }
 
+double WholeSeconds(LONGLONG duration) {
+    return duration < 0 ? 0.0 : static_cast<double>(duration / media::kUnitsPerSecond);
+}
+
 double WholeSecondsOf(IMediaSeeking *seek) {
     LONGLONG duration = 0;
-    if (!seek || FAILED(seek->GetDuration(&duration)) || duration < 0) return 0.0;
-    return static_cast<double>(duration / media::kUnitsPerSecond);
+    if (!seek || FAILED(seek->GetDuration(&duration))) return 0.0;
+    return WholeSeconds(duration);
 }
 
 bool ReachedEnd(IMediaEvent *event) {

@@ -38,6 +38,8 @@ void ReleasePlayback(const PlaybackSlot &slot);
 LONGLONG MediaTime(double seconds);
 // Seconds of a media time.
 double Seconds(LONGLONG mediaTime);
+// A length in media time as whole seconds, remainder dropped.
+double WholeSeconds(LONGLONG duration);
 // The file's length in whole seconds, remainder dropped.
 double WholeSecondsOf(IMediaSeeking *seek);
 // True when the playback has reached the end of the file since the last call.

@@ -25,6 +25,8 @@ int PlayVideo(int i, QWidget *panel) {
     return 0;
 }
 
+double SegmentStart(int i, double durationSec, int items) { return i * durationSec / items; }
+
 void CloseVideo(int i) { ReleasePlayback(CellSlot(i)); }
 
 void RunCells() {

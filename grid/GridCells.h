@@ -12,6 +12,8 @@ namespace tessaly {
 int PlayVideo(int i, QWidget *panel);
 // Called with a cell's index once its playback stands (tests change the film between cells).
 void SetCellBuiltHook(std::function<void(int)> hook);
+// Start (seconds) of cell i's segment of a film of the given whole seconds in a grid of `items` cells.
+double SegmentStart(int i, double durationSec, int items);
 // Releases cell i's playback.
 void CloseVideo(int i);
 

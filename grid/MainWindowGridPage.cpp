@@ -46,8 +46,13 @@ void TForm1::Open2Click(QObject *) {
     Getcoords1Click(this);
     POSITION[0] = 0;
     // Every cell's engine, and the one that waits for the first loop, start and load the film
-    // all at once; the cells below are still built one after another, in their order.
-    const media::GraphPreparation prepared(PlayFile, ITEMS + 1, media::PictureUse::Small);
+    // all at once, each at the picture its cell starts with (the waiting one at the film's
+    // start); the cells below are still built one after another, in their order.
+    const media::GraphPreparation prepared(PlayFile, ITEMS + 1, media::PictureUse::Small,
+                                           [items = ITEMS](int engine, LONGLONG duration) {
+                                               if (engine >= items) return LONGLONG{0};
+                                               return MediaTime(SegmentStart(engine, WholeSeconds(duration), items));
+                                           });
     for (int i = 0; i < ITEMS; ++i) {
         if (PlayVideo(i, Panel1) != 0) {
             for (int j = 0; j < i; ++j) CloseVideo(j);
@@ -58,7 +63,7 @@ void TForm1::Open2Click(QObject *) {
         // they were built would play apart by the time the open took.
         pControl[i]->Pause();
         if (i == 0) {
-            for (int j = 1; j < ITEMS; ++j) POSITION[j] = j * DurationSec / ITEMS;
+            for (int j = 1; j < ITEMS; ++j) POSITION[j] = SegmentStart(j, DurationSec, ITEMS);
             StatusBar1->SetPanelText(2, {});
             StatusBar1->SetPanelText(3, QStringLiteral("Продолжительность: ") +
                                             GetTimeForMovie(static_cast<std::int32_t>(DurationSec), TimeTextForm::Sek));

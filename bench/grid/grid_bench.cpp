@@ -105,6 +105,7 @@ struct GridRun {
     Cost cost;
     int panelWidth = 0, panelHeight = 0;
     double openSeconds = 0;
+    double shownSeconds = 0;  // until every cell showed its first picture
     QString result, closed;
 };
 
@@ -128,6 +129,7 @@ GridRun measureGrid(int n, const QString &film, double measure, double runSecond
     run.panelWidth = ready[1].toInt();
     run.panelHeight = ready[2].toInt();
     run.openSeconds = ready[3].toDouble();
+    run.shownSeconds = readLineStartingWith(child, "shown", 60000).split(' ').value(1).toDouble();
     const pid_t pid = static_cast<pid_t>(child.processId()), x = bench::XServerPid();
     sleepSeconds(kWarmUpSeconds);
     double adv0 = 0, adv1 = 0, pictures0 = 0, pictures1 = 0;
@@ -250,9 +252,10 @@ int main(int argc, char **argv) {
     std::printf("\nCPU: CPU seconds per second of playback (the players' own; then with the X server's drawing).\n"
                 "Real time: seconds of film played per wall second, loops included. Memory: peak resident MiB (the peers'\n"
                 "summed). Pictures: pictures shown per second per cell. Still: the longest time one cell's picture stood\n"
-                "still (loops included). Open: seconds until the grid's open returned. Closed: MiB the grid's process\n"
-                "keeps once the grid is closed and its engines are gone / MiB it held before the grid was opened.\n");
-    std::printf("%-6s %-4s | %5s %5s %5s | %5s %5s %5s | %5s %5s | %5s %5s %5s | %5s %5s | %5s %5s | %5s %9s | %s\n", "film",
+                "still (loops included). Open: seconds until the grid's open returned / until every cell showed its first\n"
+                "picture. Closed: MiB the grid's process keeps once the grid is closed and its engines are gone / MiB it\n"
+                "held before the grid was opened.\n");
+    std::printf("%-6s %-4s | %5s %5s %5s | %5s %5s %5s | %5s %5s | %5s %5s %5s | %5s %5s | %5s %5s | %9s %9s | %s\n", "film",
                 "grid", "CPU", "mpv", "ratio", "CPU+X", "mpv+X", "ratio", "real", "mpv", "MiB", "mpv", "ratio", "pict",
                 "mpv", "still", "mpv", "open", "closed", "loops spread");
     for (const Film &film : films) {
@@ -263,13 +266,13 @@ int main(int argc, char **argv) {
             const QStringList r = ours.result.split(' ');
             const Cost &o = ours.cost;
             std::printf("%-6s %dx%d  | %5.2f %5.2f %5.2f | %5.2f %5.2f %5.2f | %5.2f %5.2f | %5.0f %5.0f %5.2f | %5.1f %5.1f | "
-                        "%5.2f %5.2f | %5.2f %9s | %s %s\n",
+                        "%5.2f %5.2f | %4.2f/%4.2f %9s | %s %s\n",
                         film.name, n, n, o.PerPlaybackSecond(false), peers.PerPlaybackSecond(false),
                         ratio(o.PerPlaybackSecond(false), peers.PerPlaybackSecond(false)), o.PerPlaybackSecond(true),
                         peers.PerPlaybackSecond(true), ratio(o.PerPlaybackSecond(true), peers.PerPlaybackSecond(true)),
                         o.RealTime(), peers.RealTime(), o.peakMiB, peers.peakMiB, ratio(o.peakMiB, peers.peakMiB),
                         o.PicturesPerCellSecond(n * n), peers.PicturesPerCellSecond(n * n), o.longestStill,
-                        peers.longestStill, ours.openSeconds, qPrintable(ours.closed), qPrintable(r.value(2)),
+                        peers.longestStill, ours.openSeconds, ours.shownSeconds, qPrintable(ours.closed), qPrintable(r.value(2)),
                         qPrintable(r.value(3)));
             std::fflush(stdout);
         }

@@ -93,6 +93,18 @@ int RunGridChild(int argc, char **argv, int n, const QString &file, double secon
     }
     std::printf("ready %d %d %.3f\n", form.Panel1->width(), form.Panel1->height(), openSeconds);
     std::fflush(stdout);
+    // The open returns with every cell built; each shows its first picture once its engine has
+    // carried out what it was asked (a seek, if the cell was not opened at its place).
+    auto settled = [] {
+        for (int i = 0; i < tessaly::ITEMS; ++i) {
+            auto *graph = static_cast<media::FilterGraph *>(tessaly::pGraph[i]);
+            if (graph && !graph->EngineSettled()) return false;
+        }
+        return true;
+    };
+    while (!settled() && opening.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::printf("shown %.3f\n", opening.elapsed() / 1000.0);
+    std::fflush(stdout);
 
     const int last = tessaly::ITEMS - 1;
     const double segment = tessaly::DurationSec / tessaly::ITEMS;

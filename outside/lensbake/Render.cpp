@@ -7,8 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "outside/lensbake/ZoomScaler.h"
-#include "platform/codec/VideoRecoder.h"
+#include "outside/lensbake/PartRender.h"
 #include "platform/text/Exceptions.h"
 #include "platform/text/TStringList.h"
 
@@ -84,10 +83,10 @@ RenderOutcome RenderProject(const QString &projectPath, RenderProgress &progress
                           .arg(settings.fourcc));
     const QFileInfo result(settings.result);
     const QString container = result.suffix().toLower();
-    if (!VideoRecoder::KnownContainer(container))
+    if (!VideoWriter::KnownContainer(container))
         return failed(QStringLiteral("Неизвестный тип файла результата \"%1\": возможны avi, mp4, mov, mpg и mkv.")
                           .arg(result.fileName()));
-    if (!VideoRecoder::ContainerHolds(container, VideoCodec(codec)))
+    if (!VideoWriter::ContainerHolds(container, VideoCodec(codec)))
         return failed(QStringLiteral("Контейнер %1 не может содержать кодек %2.")
                           .arg(container.toUpper(), settings.fourcc.trimmed().toUpper()));
     // 4:2:0 pictures need even sizes.
@@ -102,8 +101,8 @@ RenderOutcome RenderProject(const QString &projectPath, RenderProgress &progress
 
     const QString temporary = temporaryName(result);
     try {
-        VideoRecoder recoder(settings.source);
-        progress.total = recoder.FrameCount();
+        auto reader = std::make_unique<VideoReader>(settings.source);  // what the source holds
+        progress.total = reader->FrameCount();
         RecodeTarget target;
         target.path = temporary;
         target.container = container;
@@ -111,29 +110,25 @@ RenderOutcome RenderProject(const QString &projectPath, RenderProgress &progress
         target.fourcc = tag(settings.fourcc.trimmed().toUpper());
         target.width = width;
         target.height = height;
-        recoder.Open(target);
-
-        ZoomScaler scaler;
-        const double fps = recoder.FramesPerSecond();
-        Zoom zoom;  // opening the video shows the whole frame
-        int row = 1;
-        PicturePlanes source;
-        double seconds = 0;
-        while (recoder.ReadFrame(source, seconds)) {
-            if (progress.cancel) {
+        target.rate = reader->Rate();
+        reader.reset();
+        int parts = PartsFor(progress.total);
+        for (;;) {
+            try {
+                if (!RenderInParts(settings.source, progress.total, rows, settings.normal, target, parts, progress)) {
+                    QFile::remove(temporary);
+                    return {RenderOutcome::Status::Cancelled, {}};
+                }
+                break;
+            } catch (const CodecError &e) {
+                // Parts that cannot be joined (a source whose times are uneven, encoders that
+                // began differently) leave one part, which always joins: rendered again in one.
+                if (e.kind() != CodecError::Kind::PartsDisagree || parts == 1) throw;
                 QFile::remove(temporary);
-                return {RenderOutcome::Status::Cancelled, {}};
+                parts = 1;
+                progress.done = 0;
             }
-            // The frame number as Lensfold counts it: its position times the frame rate, with a
-            // margin against a position that falls a hair below its frame's start.
-            const auto frame = static_cast<std::int64_t>(std::floor(seconds * fps + 1e-6));
-            const Region region = FrameRegion(rows, row, zoom, frame, fps, settings.normal, source.width, source.height);
-            PicturePlanes picture = recoder.OutputPicture();
-            scaler.Scale(source, region, picture);
-            recoder.WriteFrame();
-            ++progress.done;
         }
-        recoder.Finish();
     } catch (const CodecError &e) {
         QFile::remove(temporary);
         const QString detail = QString::fromStdString(e.what());
@@ -143,6 +138,7 @@ RenderOutcome RenderProject(const QString &projectPath, RenderProgress &progress
         case CodecError::Kind::Create:
             return failed(QStringLiteral("Не удалось создать файл результата:\n%1\n(%2)").arg(settings.result, detail));
         case CodecError::Kind::Failed:
+        case CodecError::Kind::PartsDisagree:
             break;
         }
         return failed(QStringLiteral("Ошибка при обработке видео:\n%1\n(%2)").arg(settings.source, detail));

@@ -1,7 +1,7 @@
 #include "platform/codec/AudioPass.h"
 
 #include "platform/codec/FfmpegHelpers.h"
-#include "platform/codec/VideoRecoder.h"
+#include "platform/codec/CodecTypes.h"
 
 namespace {
 

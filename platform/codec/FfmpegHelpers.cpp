@@ -73,3 +73,10 @@ AVFrame *AudioFrame(const AVCodecContext *encoder, int samples) {
     }
     return frame;
 }
+
+AVRational VideoRateOf(const AVStream *video) {
+    AVRational rate = video->avg_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0) rate = video->r_frame_rate;
+    if (rate.num > 0 && rate.den > 0) return rate;
+    return AVRational{25, 1};
+}

@@ -2,7 +2,7 @@
 // Small pieces of the FFmpeg libraries' use shared by the codec layer's files.
 #include <QString>
 
-#include "platform/codec/VideoRecoder.h"
+#include "platform/codec/CodecTypes.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -22,3 +22,5 @@ AVFrame *AudioFrame(const AVCodecContext *encoder, int samples);
 // The quality every render uses: x264's medium preset at its default quality for H.264, a
 // fixed quantiser of 3 for MPEG-4 and Motion JPEG.
 void ConfigureQuality(AVCodecContext *encoder, VideoCodec codec);
+// The frame rate a video stream states (its average, else its base rate, else 25).
+AVRational VideoRateOf(const AVStream *video);

@@ -101,7 +101,9 @@ HRESULT FilterGraph::RenderFile(const UnicodeString &file, const wchar_t *) {
     const bool prepared = !preparedFile_.isEmpty() && preparedFile_ == path;
     preparedFile_.clear();
     const HRESULT hr = prepared ? preparedLoad_ : engine_->Load(path, kLoadTimeoutMs);
+    openedAt_ = -1;
     if (FAILED(hr)) return hr;
+    if (prepared) openedAt_ = engine_->OpenedAt();
     rendered_ = true;
     state_ = State_Stopped;
     stop_ = engine_->Info().duration;
@@ -190,19 +192,18 @@ HRESULT FilterGraph::GetPositions(LONGLONG *current, LONGLONG *stop) {
     return hr;
 }
 
-LONGLONG FilterGraph::FrameStart(LONGLONG t) const {
-    // The engine shows the first frame at or after the time it is given; the picture at time
-    // t is the frame that began at or before t.
-    const FrameGrid frames = engine_->Frames();
-    if (!frames.HasFrames()) return t;
-    const LONGLONG start = frames.PositionOf(frames.FrameAt(t));
-    return start < engine_->Info().duration ? start : t;
-}
-
 void FilterGraph::SeekTo(LONGLONG target) {
     const FrameGrid frames = engine_->Frames();
     const LONGLONG now = Clamp(engine_->Position());
     const LONGLONG shown = Clamp(frames.PositionAfterSeek(target));
+    // The first seek of a file opened where it is asked for, before playback moved on: its
+    // picture is shown already.
+    const LONGLONG openedAt = std::exchange(openedAt_, -1);
+    auto samePicture = [&](LONGLONG a, LONGLONG b) { return frames.HasFrames() ? frames.FrameAt(a) == frames.FrameAt(b) : a == b; };
+    if (openedAt >= 0 && !engine_->SeekPending() && samePicture(target, openedAt) && samePicture(now, openedAt)) {
+        engine_->Hold(shown);
+        return;
+    }
     // The frame after a paused picture: decoding on is far cheaper than seeking from the last
     // keyframe, which may lie hundreds of frames back.
     const bool nextFrame = state_ != State_Running && frames.HasFrames() &&
@@ -210,7 +211,7 @@ void FilterGraph::SeekTo(LONGLONG target) {
     if (nextFrame) {
         engine_->StepForward(shown);
     } else {
-        engine_->Seek(shown, FrameStart(target));
+        engine_->Seek(shown, frames.EngineTimeFor(target, engine_->Info().duration));
     }
     // At the end the engine holds the last picture paused; a running graph plays on after a seek.
     if (state_ == State_Running) engine_->SetPause(false);

@@ -75,7 +75,6 @@ private:
 
     bool Rendered() const { return rendered_; }
     LONGLONG Clamp(LONGLONG t) const;
-    LONGLONG FrameStart(LONGLONG t) const;
     void SeekTo(LONGLONG target);
     void PlaceWidget();
 
@@ -90,6 +89,9 @@ private:
     // The file the engine loaded before the graph was made, and that load's result.
     QString preparedFile_;
     HRESULT preparedLoad_ = E_FAIL;
+    // Where the rendered file was opened (-1: at its start, as usual): the first seek there
+    // finds its picture shown already.
+    LONGLONG openedAt_ = -1;
 
     QPointer<VideoWindowWidget> widget_;
     QPointer<QWidget> owner_;

@@ -44,6 +44,12 @@ LONGLONG FrameGrid::PositionAfterSeek(LONGLONG target) const {
     return NumberAt(target) == frame ? target : PositionOf(frame);
 }
 
+LONGLONG FrameGrid::EngineTimeFor(LONGLONG target, LONGLONG duration) const {
+    if (!HasFrames()) return target;
+    const LONGLONG start = PositionOf(FrameAt(target));
+    return start < duration ? start : target;
+}
+
 LONGLONG FrameGrid::PositionOfTime(double seconds) const {
     if (!(seconds > 0)) return 0;
     if (HasFrames()) {

@@ -30,6 +30,10 @@ public:
     // The position after an exact seek to the target: the target itself, unless it would read
     // as another frame than the one shown; then the shown frame's position.
     LONGLONG PositionAfterSeek(LONGLONG target) const;
+    // The time to hand the engine for the picture at the target: the engine shows the first
+    // frame at or after the time it is given, so it gets the start of the frame that began at
+    // or before the target (the target itself at the very end, or without frames).
+    LONGLONG EngineTimeFor(LONGLONG target, LONGLONG duration) const;
     // The engine's time of a frame (seconds) as a position. A time on a frame's start, give or
     // take the rounding of the file's own time stamps, is that frame's position; any other time
     // (a file whose frames do not keep to its rate) is the first unit at or after it. Without

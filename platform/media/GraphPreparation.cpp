@@ -23,7 +23,7 @@ struct GraphPreparation::State {
 
 GraphPreparation::State *GraphPreparation::live_ = nullptr;
 
-GraphPreparation::GraphPreparation(const QString &file, int count, PictureUse use)
+GraphPreparation::GraphPreparation(const QString &file, int count, PictureUse use, OpenAt openAt)
     : state_(std::make_shared<State>()) {
     State &s = *state_;
     s.engines.resize(std::max(count, 0));
@@ -31,13 +31,17 @@ GraphPreparation::GraphPreparation(const QString &file, int count, PictureUse us
     const QString path = QFileInfo(file).absoluteFilePath();
     const double volume = EngineVolumeFor(CurrentWaveVolume());
     for (std::size_t i = 0; i < s.engines.size(); ++i) {
-        s.workers.emplace_back([&s, i, path, volume, use] {
+        s.workers.emplace_back([&s, i, path, volume, use, openAt] {
             PreparedEngine prepared;
             prepared.file = path;
             // Many graphs at once go faster and use far less memory with one decoder thread each.
             auto engine = std::make_unique<MpvEngine>(1, volume, use, true);
             if (engine->Ok()) {
-                if (QFileInfo(path).isFile()) prepared.loaded = engine->Load(path, kLoadTimeoutMs);
+                const int index = static_cast<int>(i);
+                MpvEngine::OpenAt at = [openAt, index](LONGLONG duration) {
+                    return openAt ? openAt(index, duration) : LONGLONG{0};
+                };
+                if (QFileInfo(path).isFile()) prepared.loaded = engine->Load(path, kLoadTimeoutMs, std::move(at));
                 prepared.engine = std::move(engine);
             } else {
                 DisposeEngine(std::move(engine));

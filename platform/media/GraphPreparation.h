@@ -5,7 +5,10 @@
 // file on a thread of its own, all at once; the next graphs created take those engines in
 // order, and their render of the same file only waits for its own load to be over, with the
 // window still painting meanwhile. Engines that nobody took are disposed with the preparation.
+// Each engine opens the file where its graph will be sought first (the graphs' first seek
+// there then finds the picture shown already), so that no picture is decoded twice.
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "platform/media/MpvEngine.h"
@@ -20,7 +23,11 @@ struct PreparedEngine {
 
 class GraphPreparation {
 public:
-    GraphPreparation(const QString &file, int count, PictureUse use);
+    // Where the engine for the index-th graph opens the file, from the file's duration (both
+    // in 100 ns units).
+    using OpenAt = std::function<LONGLONG(int index, LONGLONG duration)>;
+    // Without `openAt`, every engine opens the file at its start.
+    GraphPreparation(const QString &file, int count, PictureUse use, OpenAt openAt = {});
     ~GraphPreparation();
     GraphPreparation(const GraphPreparation &) = delete;
     GraphPreparation &operator=(const GraphPreparation &) = delete;

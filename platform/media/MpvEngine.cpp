@@ -6,6 +6,7 @@ extern "C" {
 }
 
 #include <QByteArray>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -17,6 +18,8 @@ extern "C" {
 namespace media {
 namespace {
 enum Observed : std::uint64_t { kTimePos = 1, kEofReached = 2 };
+// Reply number of the hook that runs once a file is open, before its decoders start.
+constexpr std::uint64_t kPreloadedHook = 1;
 // Reply number of the load command (seeks count up from 1).
 constexpr std::uint64_t kLoadReply = ~std::uint64_t(0);
 constexpr auto kStepPatience = std::chrono::milliseconds(500);
@@ -46,6 +49,22 @@ void DropLibraryMessage(void *, int, const char *, va_list) {}
 void SilenceLibraryMessages() {
     av_log_set_level(AV_LOG_QUIET);
     av_log_set_callback(DropLibraryMessage);
+}
+
+// The rate of the file's first picture track (0 when it tells none), readable before the
+// engine has chosen its tracks.
+double FirstVideoTrackRate(mpv_handle *h) {
+    const std::int64_t tracks = IntProperty(h, "track-list/count");
+    for (std::int64_t i = 0; i < tracks; ++i) {
+        const QByteArray track = "track-list/" + QByteArray::number(i) + "/";
+        char *type = mpv_get_property_string(h, track + "type");
+        const bool video = type && QByteArray(type) == "video";
+        mpv_free(type);
+        int cover = 0;
+        if (video && !(mpv_get_property(h, track + "albumart", MPV_FORMAT_FLAG, &cover) >= 0 && cover))
+            return DoubleProperty(h, track + "demux-fps", 0);
+    }
+    return 0;
 }
 
 bool TrackSelected(mpv_handle *h, const char *name) {
@@ -173,7 +192,7 @@ void MpvEngine::ScaleInDecoderColours() {
     });
 }
 
-HRESULT MpvEngine::Load(const QString &path, int timeoutMs) {
+HRESULT MpvEngine::Load(const QString &path, int timeoutMs, OpenAt openAt) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     info_ = {};
     {
@@ -188,6 +207,10 @@ HRESULT MpvEngine::Load(const QString &path, int timeoutMs) {
         atEnd_ = completionPending_ = false;
         stepsPending_ = 0;
         deferred_ = {};
+        openAt_ = std::move(openAt);
+        openedAt_ = -1;
+        if (openAt_ && !startHooked_)
+            startHooked_ = mpv_hook_add(handle_, kPreloadedHook, "on_preloaded", 0) >= 0;
     }
     SetPause(true);  // a new file starts stopped, also in a graph that was playing
     const QByteArray file = path.toUtf8();
@@ -227,9 +250,40 @@ HRESULT MpvEngine::Load(const QString &path, int timeoutMs) {
     info_.height = int(IntProperty(handle_, "height"));
     info_.fps = DoubleProperty(handle_, "container-fps", 0);
     if (!(info_.fps > 0)) info_.fps = DoubleProperty(handle_, "estimated-vf-fps", 0);
+    const double shownAt = DoubleProperty(handle_, "time-pos", -1);
     std::lock_guard lock(mutex_);
     grid_ = info_.hasVideo ? FrameGrid(info_.fps) : FrameGrid();
+    // The first picture's time was taken before its frames were known: a file opened past its
+    // start must read as the frame it shows, not as the one before (time stamps rounded to
+    // milliseconds may lie just before the frame's start).
+    if (shownAt >= 0 && !held_) position_ = grid_.PositionOfTime(shownAt);
     return S_OK;
+}
+
+LONGLONG MpvEngine::OpenedAt() {
+    std::lock_guard lock(mutex_);
+    return openedAt_;
+}
+
+void MpvEngine::ChooseStart() {
+    OpenAt openAt;
+    {
+        std::lock_guard lock(mutex_);
+        if (load_ != LoadState::Loading) return;
+        openAt = openAt_;
+    }
+    if (!openAt) return;
+    const LONGLONG duration = std::llround(DoubleProperty(handle_, "duration", 0) * 1e7);
+    const LONGLONG target = std::clamp<LONGLONG>(openAt(duration), 0, std::max<LONGLONG>(duration, 0));
+    const FrameGrid frames(FirstVideoTrackRate(handle_));
+    const LONGLONG start = frames.EngineTimeFor(target, duration);
+    // Only this file opens there: the next one loaded starts at its own beginning again.
+    if (start > 0) {
+        const QByteArray seconds = Seconds(start);
+        if (mpv_set_property_string(handle_, "file-local-options/start", seconds.constData()) < 0) return;
+    }
+    std::lock_guard lock(mutex_);
+    openedAt_ = target;
 }
 
 FrameGrid MpvEngine::Frames() {
@@ -289,6 +343,12 @@ void MpvEngine::StepForward(LONGLONG shown) {
     SetFrameLead(kStepLead);
     const char *command[] = {"frame-step", nullptr};
     mpv_command_async(handle_, 0, command);
+}
+
+void MpvEngine::Hold(LONGLONG shown) {
+    std::lock_guard lock(mutex_);
+    position_ = shown;
+    held_ = true;
 }
 
 void MpvEngine::FlushStaleSeek() {
@@ -370,6 +430,12 @@ void MpvEngine::HandleEvent(const mpv_event &event) {
         std::lock_guard lock(mutex_);
         if (load_ == LoadState::Loading)
             entryId_ = static_cast<const mpv_event_start_file *>(event.data)->playlist_entry_id;
+        break;
+    }
+    case MPV_EVENT_HOOK: {
+        // The engine waits for the hook to be answered before it goes on loading.
+        ChooseStart();
+        mpv_hook_continue(handle_, static_cast<const mpv_event_hook *>(event.data)->id);
         break;
     }
     case MPV_EVENT_FILE_LOADED: {

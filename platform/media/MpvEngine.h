@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -53,8 +54,15 @@ public:
     bool Ok() const { return handle_ != nullptr; }
     const std::shared_ptr<FrameExchange> &Exchange() const { return exchange_; }
 
-    // Loads the file paused at its start; returns when it is loaded, failed or timed out.
-    HRESULT Load(const QString &path, int timeoutMs);
+    // Where a file is to open, from its duration (both in 100 ns units).
+    using OpenAt = std::function<LONGLONG(LONGLONG duration)>;
+    // Loads the file paused at its start, or at the picture of the position `openAt` chooses
+    // once the file's duration is known (decoded once, there, instead of at the start and
+    // again after a seek); returns when it is loaded, failed or timed out.
+    HRESULT Load(const QString &path, int timeoutMs, OpenAt openAt = {});
+    // The position the loaded file was opened at by its `openAt` (-1 when it had none). The
+    // position reads it until playback moves on.
+    LONGLONG OpenedAt();
     const StreamInfo &Info() const { return info_; }
     // The frames of the loaded file (none without a picture or a known rate).
     FrameGrid Frames();
@@ -68,6 +76,9 @@ public:
     // Shows the next frame while paused, without seeking; the position reads `shown` as after a
     // seek. Steps add up.
     void StepForward(LONGLONG shown);
+    // The frame shown is the one asked for already: the position reads `shown` as after a
+    // seek, without one.
+    void Hold(LONGLONG shown);
     bool SeekPending();
     // True while a forward step or a seek has not yet been seen done by the engine.
     bool Busy();
@@ -89,6 +100,8 @@ private:
     void ScaleInDecoderColours();
     void EventLoop();
     void HandleEvent(const mpv_event &event);
+    // The file is open, its decoding not yet begun: where it starts is chosen now.
+    void ChooseStart();
     void StorePosition(double seconds);
     void SetDouble(const char *name, double value);
     // How long before its display time a frame may go to the renderer.
@@ -109,6 +122,9 @@ private:
     std::condition_variable changed_;
     LoadState load_ = LoadState::Idle;
     bool firstFrameShown_ = false;
+    bool startHooked_ = false;
+    OpenAt openAt_;
+    LONGLONG openedAt_ = -1;
     bool ended_ = false;  // the file being played has ended (failed) after loading
     std::int64_t entryId_ = -1;
     LONGLONG position_ = 0;

@@ -11,10 +11,11 @@
 #include <QPushButton>
 #include <cmath>
 #include <csignal>
+#include <limits>
 
 #include "outside/lensbake/ProgressWindow.h"
 #include "outside/lensbake/Render.h"
-#include "platform/codec/VideoRecoder.h"
+#include "platform/codec/VideoReader.h"
 #include "tests/support/test_videos.h"
 #include "zoom/rules/ProjectReader.h"
 
@@ -48,14 +49,16 @@ QString project(const QString &dir, const QString &video, const QString &result,
     return dir + "/" + name;
 }
 
-// Runs the real program on the project; its exit code and the messages it showed.
-int runLensbake(const QString &projectPath, QStringList *messages = nullptr) {
+// Runs the real program on the project; its exit code and the messages it showed. parts asks
+// for a render in that many parts side by side (0: as many as the machine suits).
+int runLensbake(const QString &projectPath, QStringList *messages = nullptr, int parts = 0) {
     const QString log = QFileInfo(projectPath).absolutePath() + "/messages.log";
     QFile::remove(log);
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("BUNDLE_MESSAGE_LOG", log);
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (parts > 0) env.insert("LENSBAKE_PARTS", QString::number(parts));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(qEnvironmentVariable("BUNDLE_BIN_DIR"));
     p.start(bin("Lensbake"), {projectPath});
@@ -95,7 +98,8 @@ TEST(Lensbake, RendersIntoEveryContainerKeepingFramesRateAndAudio) {
     EXPECT_EQ(QDir(dir).entryList({".*.part"}, QDir::Hidden | QDir::Files), QStringList{});
 }
 
-// The picture of every frame against the ramp cut at the region the shared rule gives.
+// The picture of every frame against the ramp cut at the region the shared rule gives, rendered
+// in two parts: the frames on both sides of the join show their own regions.
 TEST(Lensbake, PicturesShowTheZoomRegionOfEachFrame) {
     const QString video = rampVideo(2);
     const QString dir = test::ScratchDir("lensbake-pictures");
@@ -107,13 +111,13 @@ TEST(Lensbake, PicturesShowTheZoomRegionOfEachFrame) {
     for (const auto &p : projects) {
         const QString result = dir + "/" + p.name + ".mkv";
         const QString path = project(dir, video, result, "MJPG", 160, 120, p.points, QString(p.name) + ".lfq");
-        ASSERT_EQ(runLensbake(path), 0) << p.name;
+        ASSERT_EQ(runLensbake(path, nullptr, 2), 0) << p.name;
         TStringList lines;
         lines.LoadFromFile(path);
         const lensfold::ProjectRows rows(lensfold::ProjectPointsOf(lines));
         lensfold::Zoom zoom;
         int row = 1;
-        VideoRecoder rendered(result);
+        VideoReader rendered(result);
         PicturePlanes frame;
         double seconds = 0;
         for (int f = 0; rendered.ReadFrame(frame, seconds); ++f) {
@@ -122,7 +126,7 @@ TEST(Lensbake, PicturesShowTheZoomRegionOfEachFrame) {
                 EXPECT_EQ(r.width, 320) << p.name << " " << f;  // the whole frame
                 EXPECT_EQ(r.left, 0);
             }
-            if (f % 7 != 0) continue;
+            if (f % 7 != 0 && f != 24 && f != 25) continue;  // 25 starts the second part
             double sum = 0, worst = 0;
             int n = 0;
             for (int y = 3; y < 117; ++y)
@@ -136,6 +140,95 @@ TEST(Lensbake, PicturesShowTheZoomRegionOfEachFrame) {
             EXPECT_LT(worst, 4) << p.name << " frame " << f;
         }
     }
+}
+
+// The number a numbered video's frame shows (test::VideoSpec::numbered), from the luma of its
+// middle row: bit i in the middle of column i of 16.
+int numberShown(const PicturePlanes &f) {
+    int n = 0;
+    const std::uint8_t *row = f.data[0] + std::size_t(f.height / 2) * std::size_t(f.stride[0]);
+    for (int bit = 0; bit < 16; ++bit)
+        if (row[(2 * bit + 1) * f.width / 32] > 128) n |= 1 << bit;
+    return n;
+}
+
+// The numbers the frames of a rendered numbered video show, in order.
+QList<int> numbersShown(const QString &file) {
+    QList<int> numbers;
+    VideoReader rendered(file);
+    PicturePlanes frame;
+    double seconds = 0;
+    while (rendered.ReadFrame(frame, seconds)) numbers << numberShown(frame);
+    return numbers;
+}
+
+QList<int> upTo(int count) {
+    QList<int> all;
+    for (int i = 0; i < count; ++i) all << i;
+    return all;
+}
+
+// One line per video packet in file order, or per frame in presentation order, of the entries.
+QStringList probeLines(const QString &file, const QString &section, const QString &entries) {
+    QProcess p;
+    p.start("ffprobe", {"-v", "error", "-select_streams", "v", "-show_entries", section + "=" + entries, "-of",
+                        "csv=p=0", file});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+// Three parts of a 200-frame film whose keyframes (every 50 frames) do not fall on the joins
+// (frames 66 and 133): every frame comes once, in order, with rising times, and each part
+// starts with a keyframe of its own.
+TEST(Lensbake, RenderInPartsJoinsEveryFrameOnceInOrder) {
+    test::VideoSpec spec;
+    spec.seconds = 8;
+    spec.keyframeInterval = 50;
+    spec.numbered = true;
+    const QString video = test::Video(spec);
+    const QString dir = test::ScratchDir("lensbake-parts");
+    const struct { const char *file, *fourcc, *codec; } cases[] = {
+        {"a.mp4", "H264", "h264"}, {"b.mkv", "H264", "h264"}, {"c.avi", "XVID", "mpeg4"}};
+    for (const auto &c : cases) {
+        const QString result = dir + "/" + c.file;
+        ASSERT_EQ(runLensbake(project(dir, video, result, c.fourcc, 320, 240), nullptr, 3), 0) << c.file;
+        EXPECT_EQ(probe(result, "v", "codec_name,width,height,r_frame_rate,nb_read_frames"),
+                  (QStringList{c.codec, "320", "240", "25/1", "200"}))
+            << c.file;
+        EXPECT_EQ(numbersShown(result), upTo(200)) << c.file;
+        // Frames: key_frame,pts in presentation order (a keyframe has its side data after them).
+        const QStringList frames = probeLines(result, "frame", "key_frame,pts");
+        ASSERT_EQ(frames.size(), 200) << c.file;
+        for (int i = 1; i < frames.size(); ++i)
+            EXPECT_LT(frames[i - 1].section(',', 1, 1).toLongLong(), frames[i].section(',', 1, 1).toLongLong())
+                << c.file << " frame " << i;
+        for (int join : {66, 133}) EXPECT_TRUE(frames[join].startsWith("1,")) << c.file << " frame " << join;
+        // Packets in file order: their decoding times rise (the first ones of Matroska carry none).
+        qint64 last = std::numeric_limits<qint64>::min();
+        for (const QString &dts : probeLines(result, "packet", "dts")) {
+            if (dts == "N/A") continue;
+            EXPECT_LT(last, dts.toLongLong()) << c.file;
+            last = dts.toLongLong();
+        }
+    }
+}
+
+// A film whose frames come twice as fast for a while: numbered by their times, the first part
+// runs into the second, so the parts cannot be joined and the render is made again in one.
+TEST(Lensbake, PartsThatCannotJoinAreRenderedInOne) {
+    const QString dir = test::ScratchDir("lensbake-uneven");
+    const QString video = dir + "/uneven.mkv";
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "nullsrc=s=160x120:r=25:d=8", "-vf",
+                            "geq=lum='255*mod(floor(N/pow(2,floor(16*X/W))),2)':cb=128:cr=128,"
+                            "setpts='if(lt(N,60),N,if(lt(N,160),60+(N-60)/2,N-50))/25/TB'",
+                            "-fps_mode", "passthrough", "-c:v", "libx264", "-preset", "veryfast", "-g", "50",
+                            "-pix_fmt", "yuv420p", video});
+    ASSERT_TRUE(ffmpeg.waitForFinished(120000));
+    ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+    const QString result = dir + "/r.mp4";
+    ASSERT_EQ(runLensbake(project(dir, video, result, "H264", 160, 120), nullptr, 2), 0);
+    EXPECT_EQ(numbersShown(result), upTo(200));
 }
 
 TEST(Lensbake, ErrorsAreToldAndWriteNothing) {
@@ -168,6 +261,7 @@ TEST(Lensbake, CancelInTheWindowKeepsThePreviousResult) {
     const QString dir = test::ScratchDir("lensbake-cancel");
     const QString result = dir + "/r.mp4";
     test::WriteBytes(result, "previous");
+    qputenv("LENSBAKE_PARTS", "3");  // the cancel stops every part
     ProgressWindow window(project(dir, video, result, "H264", 640, 480));
     window.show();
     window.Start();
@@ -175,6 +269,7 @@ TEST(Lensbake, CancelInTheWindowKeepsThePreviousResult) {
     EXPECT_TRUE(window.Frames->text().endsWith(QString::fromUtf8(" из 500"))) << window.Frames->text().toStdString();
     window.CancelButton->click();
     ASSERT_TRUE(test::WaitFor([&] { return !window.isVisible(); }, 60s));
+    qunsetenv("LENSBAKE_PARTS");
     EXPECT_EQ(window.Outcome().status, RenderOutcome::Status::Cancelled);
     EXPECT_EQ(test::ReadBytes(result), QByteArray("previous"));
     EXPECT_EQ(QDir(dir).entryList({".*.part"}, QDir::Hidden | QDir::Files), QStringList{});

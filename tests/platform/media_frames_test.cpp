@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/media/FilterGraph.h"
+#include "platform/media/GraphPreparation.h"
 #include "platform/media/PlaybackHelpers.h"
 #include "tests/platform/media_support.h"
 
@@ -23,6 +24,11 @@ struct Film {
 };
 // Matroska keeps its time stamps in milliseconds, off the rate's grid.
 const Film kFilms[] = {{"24000/1001"}, {"24"}, {"25"}, {"30000/1001"}, {"30"}, {"24000/1001", "mkv"}};
+
+double RateOf(const Film &film) {
+    const QStringList parts = QString::fromLatin1(film.rate).split('/');
+    return parts.value(0).toDouble() / (parts.size() > 1 ? parts[1].toDouble() : 1.0);
+}
 
 // 70 seconds whose frames show their number in binary: 16 stripes, lowest bit on the left,
 // white for a set bit. H.264 with B-frames and a keyframe every two seconds or so.
@@ -138,5 +144,30 @@ TEST(MediaFrames, PausedAfterPlayingThePositionReadsAsThePictureShown) {
             EXPECT_EQ(f.SettledPicture(), f.ReadFrame()) << "at " << f.g.Position();
             EXPECT_GT(f.g.Position(), before) << "the film played";
         }
+    }
+}
+
+TEST(MediaFrames, GraphsPreparedAtAPositionShowItsPictureWithoutSeekingAgain) {
+    for (const Film &film : kFilms) {
+        SCOPED_TRACE(std::string(film.rate) + " " + film.container);
+        const double fps = RateOf(film);
+        // Most of a frame time into the frame: the engine shows the frame after any time that
+        // is not a frame's start, so opening there must not land on the next frame.
+        const auto inside = [fps](std::int64_t frame) { return LONGLONG((double(frame) + 0.6) * kSecond / fps); };
+        const std::int64_t opened = std::llround(31.3 * fps), elsewhere = std::llround(45.7 * fps);
+        const media::GraphPreparation prepared(NumberedFilm(film), 2, media::PictureUse::Small,
+                                               [&](int, LONGLONG) { return inside(opened); });
+        ShownFilm first(film);
+        first.g.SeekTo(inside(opened));
+        EXPECT_TRUE(static_cast<media::FilterGraph *>(first.g.builder)->EngineSettled())
+            << "the graph was sought again to where it opened";
+        EXPECT_EQ(first.g.Position(), inside(opened));
+        EXPECT_EQ(first.SettledPicture(), opened);
+
+        // Its first seek somewhere else is carried out as usual.
+        ShownFilm second(film);
+        second.g.SeekTo(inside(elsewhere));
+        EXPECT_EQ(second.SettledPicture(), elsewhere);
+        EXPECT_EQ(second.g.Position(), inside(elsewhere));
     }
 }

@@ -1,0 +1,44 @@
+#pragma once
+// Reads the frames of a video file in presentation order over the FFmpeg libraries, on a
+// thread of its own that decodes ahead of the caller from the first frame read on. A reader may start in the middle of the
+// file: it seeks to the keyframe at or before the first frame wanted, decodes forward from
+// there and hands out nothing before that frame, so that several readers can each take one
+// part of the same file.
+#include <QString>
+#include <cstdint>
+#include <limits>
+#include <memory>
+
+#include "platform/codec/CodecTypes.h"
+#include "platform/codec/Picture.h"
+
+class VideoReader {
+public:
+    static constexpr std::int64_t kFromStart = std::numeric_limits<std::int64_t>::min();
+
+    // Opens the source and starts decoding at the frame numbered first (see FrameNumber), or
+    // at the file's start, with so many threads (0: as many as the machine suits). Throws
+    // CodecError (OpenSource).
+    explicit VideoReader(const QString &sourcePath, std::int64_t first = kFromStart, int threads = 0);
+    ~VideoReader();
+    VideoReader(const VideoReader &) = delete;
+    VideoReader &operator=(const VideoReader &) = delete;
+
+    int SourceWidth() const;
+    int SourceHeight() const;
+    FrameRate Rate() const;
+    double FramesPerSecond() const;
+    // The number of frames the source says it has (from its length where it does not say).
+    std::int64_t FrameCount() const;
+    // The number of the frame at a time from the file's start: its time times the frame rate,
+    // rounded. The frames of a file with a steady rate are numbered 0, 1, 2 ...
+    std::int64_t FrameNumber(double seconds) const;
+
+    // The next frame and its time in seconds from the start of the file; false after the last
+    // one. The picture stays valid until the next call. Throws CodecError (Failed).
+    bool ReadFrame(PicturePlanes &frame, double &seconds);
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};

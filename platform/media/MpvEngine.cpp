@@ -131,6 +131,9 @@ MpvEngine::MpvEngine(int decoderThreads, double volume, PictureUse use, bool sta
             // The picture keeps time by the clock and starts the moment it is run, without
             // waiting for its sound to start playing first (a grid starts a cell at each loop).
             {"video-sync", "desync"},
+            // The file is read by the engine's playback thread itself: a reading thread of its
+            // own wakes for every packet, which costs many engines more than the reading does.
+            {"demuxer-thread", "no"},
         };
         for (const auto &[name, value] : small) mpv_set_option_string(handle_, name, value);
     }
@@ -145,6 +148,7 @@ MpvEngine::MpvEngine(int decoderThreads, double volume, PictureUse use, bool sta
     }
     SilenceLibraryMessages();
     exchange_ = std::make_shared<FrameExchange>();
+    if (use == PictureUse::Small) ScaleInDecoderColours();
     renderer_ = std::make_unique<SoftwareRenderer>(handle_, exchange_);
     if (!renderer_->Ok()) {
         renderer_.reset();
@@ -159,12 +163,33 @@ MpvEngine::MpvEngine(int decoderThreads, double volume, PictureUse use, bool sta
 
 MpvEngine::~MpvEngine() {
     if (!handle_) return;
+    exchange_->StopHearingSizes();
     stopping_ = true;
     mpv_wakeup(handle_);
     if (events_.joinable()) events_.join();
     renderer_.reset();  // the render context goes before the core
     mpv_terminate_destroy(handle_);
     SilenceLibraryMessages();
+}
+
+void MpvEngine::ScaleInDecoderColours() {
+    // A small picture made from the whole frame by the renderer costs more than the rest of the
+    // work around the decoder together: its scaler writes RGB with a many-tap filter in plain
+    // code, over a frame that has long left the caches. Scaled right after decoding instead, in
+    // the decoder's YUV (an area average, which loses nothing that the small size could show),
+    // to the window's size, the renderer only converts the colours (by a fast path where both
+    // sides are even). One filter thread per engine: a grid has many engines.
+    mpv_handle *engine = handle_;
+    exchange_->HearWantedSizes([engine, filtered = QSize()](QSize size) mutable {
+        // Hidden and shown again at the same size: the filter stands (a new one would make the
+        // engine decode the picture shown once more).
+        if (size == filtered) return;
+        filtered = size;
+        const QByteArray chain = "lavfi=[scale=" + QByteArray::number(size.width()) + ':' +
+                                 QByteArray::number(size.height()) + ":flags=area]:o=[threads=1]";
+        const char *value = chain.constData();
+        mpv_set_property_async(engine, 0, "vf", MPV_FORMAT_STRING, &value);
+    });
 }
 
 HRESULT MpvEngine::Load(const QString &path, int timeoutMs, OpenAt openAt) {

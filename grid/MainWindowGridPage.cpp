@@ -35,24 +35,6 @@ void readVideoFormat(TForm1 *form) {
     VIDEO_WIDTH = video.width;
     VIDEO_HEIGHT = video.height;
 }
-
-// Where each cell's engine opens the film, and at what size its picture is drawn: its cell's
-// in the layout the film's shape gives on the panel.
-media::GraphPreparation::OpenAt cellOpenPlans(const QWidget *panel) {
-    return [items = ITEMS, cols = COLS, rows = ROWS, size = panel->size(), ratio = panel->devicePixelRatioF()](
-               int engine, const media::MpvEngine::OpenFacts &file) {
-        media::MpvEngine::OpenPlan plan;
-        if (engine < items) plan.start = MediaTime(SegmentStart(engine, WholeSeconds(file.duration), items));
-        if (file.width > 0 && file.height > 0) {
-            int width = file.width, height = file.height;
-            // The waiting one stands beside the panel at cell 0's size.
-            const CellRect cell =
-                ComputeCellLayout(size.width(), size.height(), cols, rows, items, width, height)[engine < items ? engine : 0];
-            plan.picture = (QSizeF(cell.width, cell.height) * ratio).toSize();
-        }
-        return plan;
-    };
-}
 }  // namespace
 
 void TForm1::Open2Click(QObject *) {
@@ -65,9 +47,12 @@ void TForm1::Open2Click(QObject *) {
     POSITION[0] = 0;
     // Every cell's engine, and the one that waits for the first loop, start and load the film
     // all at once, each at the picture its cell starts with (the waiting one at the film's
-    // start) and at the size of its cell in the layout the film's shape gives; the cells below
-    // are still built one after another, in their order.
-    const media::GraphPreparation prepared(PlayFile, ITEMS + 1, media::PictureUse::Small, cellOpenPlans(Panel1));
+    // start); the cells below are still built one after another, in their order.
+    const media::GraphPreparation prepared(PlayFile, ITEMS + 1, media::PictureUse::Small,
+                                           [items = ITEMS](int engine, LONGLONG duration) {
+                                               if (engine >= items) return LONGLONG{0};
+                                               return MediaTime(SegmentStart(engine, WholeSeconds(duration), items));
+                                           });
     for (int i = 0; i < ITEMS; ++i) {
         if (PlayVideo(i, Panel1) != 0) {
             for (int j = 0; j < i; ++j) CloseVideo(j);

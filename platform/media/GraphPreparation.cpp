@@ -40,8 +40,8 @@ GraphPreparation::GraphPreparation(const QString &file, int count, PictureUse us
         auto engine = std::make_unique<MpvEngine>(1, volume, use, true);
         if (engine->Ok()) {
             const int index = static_cast<int>(i);
-            MpvEngine::OpenAt at = [openAt, index](const MpvEngine::OpenFacts &file) {
-                return openAt ? openAt(index, file) : MpvEngine::OpenPlan{};
+            MpvEngine::OpenAt at = [openAt, index](LONGLONG duration) {
+                return openAt ? openAt(index, duration) : LONGLONG{0};
             };
             if (QFileInfo(path).isFile()) prepared.loaded = engine->Load(path, kLoadTimeoutMs, std::move(at));
             prepared.engine = std::move(engine);

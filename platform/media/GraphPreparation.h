@@ -23,8 +23,9 @@ struct PreparedEngine {
 
 class GraphPreparation {
 public:
-    // Where the engine for the index-th graph opens the file, and the size it will be seen at.
-    using OpenAt = std::function<MpvEngine::OpenPlan(int index, const MpvEngine::OpenFacts &file)>;
+    // Where the engine for the index-th graph opens the file, from the file's duration (both
+    // in 100 ns units).
+    using OpenAt = std::function<LONGLONG(int index, LONGLONG duration)>;
     // Without `openAt`, every engine opens the file at its start.
     GraphPreparation(const QString &file, int count, PictureUse use, OpenAt openAt = {});
     ~GraphPreparation();

@@ -51,14 +51,9 @@ void SilenceLibraryMessages() {
     av_log_set_callback(DropLibraryMessage);
 }
 
-// The rate and size of the file's first picture track (zeros where it tells none), readable
-// before the engine has chosen its tracks.
-struct VideoTrack {
-    double fps = 0;
-    int width = 0, height = 0;
-};
-
-VideoTrack FirstVideoTrack(mpv_handle *h) {
+// The rate of the file's first picture track (0 when it tells none), readable before the
+// engine has chosen its tracks.
+double FirstVideoTrackRate(mpv_handle *h) {
     const std::int64_t tracks = IntProperty(h, "track-list/count");
     for (std::int64_t i = 0; i < tracks; ++i) {
         const QByteArray track = "track-list/" + QByteArray::number(i) + "/";
@@ -67,10 +62,9 @@ VideoTrack FirstVideoTrack(mpv_handle *h) {
         mpv_free(type);
         int cover = 0;
         if (video && !(mpv_get_property(h, track + "albumart", MPV_FORMAT_FLAG, &cover) >= 0 && cover))
-            return {DoubleProperty(h, track + "demux-fps", 0), int(IntProperty(h, track + "demux-w")),
-                    int(IntProperty(h, track + "demux-h"))};
+            return DoubleProperty(h, track + "demux-fps", 0);
     }
-    return {};
+    return 0;
 }
 
 bool TrackSelected(mpv_handle *h, const char *name) {
@@ -185,23 +179,17 @@ void MpvEngine::ScaleInDecoderColours() {
     // the decoder's YUV (an area average, which loses nothing that the small size could show),
     // to the window's size, the renderer only converts the colours (by a fast path where both
     // sides are even). One filter thread per engine: a grid has many engines.
-    scalesInDecoder_ = true;
-    exchange_->HearWantedSizes([this](QSize size) { ScalePicturesTo(size, false); });
-}
-
-void MpvEngine::ScalePicturesTo(QSize size, bool wait) {
-    std::lock_guard lock(scaleMutex_);
-    // Hidden and shown again at the same size, or shown at the size it was opened for: the
-    // filter stands.
-    if (size == scaledTo_) return;
-    scaledTo_ = size;
-    const QByteArray chain = "lavfi=[scale=" + QByteArray::number(size.width()) + ':' +
-                             QByteArray::number(size.height()) + ":flags=area]:o=[threads=1]";
-    const char *value = chain.constData();
-    if (wait)
-        mpv_set_property(handle_, "vf", MPV_FORMAT_STRING, &value);
-    else
-        mpv_set_property_async(handle_, 0, "vf", MPV_FORMAT_STRING, &value);
+    mpv_handle *engine = handle_;
+    exchange_->HearWantedSizes([engine, filtered = QSize()](QSize size) mutable {
+        // Hidden and shown again at the same size: the filter stands (a new one would make the
+        // engine decode the picture shown once more).
+        if (size == filtered) return;
+        filtered = size;
+        const QByteArray chain = "lavfi=[scale=" + QByteArray::number(size.width()) + ':' +
+                                 QByteArray::number(size.height()) + ":flags=area]:o=[threads=1]";
+        const char *value = chain.constData();
+        mpv_set_property_async(engine, 0, "vf", MPV_FORMAT_STRING, &value);
+    });
 }
 
 HRESULT MpvEngine::Load(const QString &path, int timeoutMs, OpenAt openAt) {
@@ -285,17 +273,9 @@ void MpvEngine::ChooseStart() {
         openAt = openAt_;
     }
     if (!openAt) return;
-    OpenFacts file;
-    file.duration = std::llround(DoubleProperty(handle_, "duration", 0) * 1e7);
-    const VideoTrack track = FirstVideoTrack(handle_);
-    file.width = track.width;
-    file.height = track.height;
-    const OpenPlan plan = openAt(file);
-    // Scaled from the first picture on: a scale set once it is shown would decode it again.
-    if (scalesInDecoder_ && !plan.picture.isEmpty()) ScalePicturesTo(plan.picture, true);
-    const LONGLONG duration = file.duration;
-    const LONGLONG target = std::clamp<LONGLONG>(plan.start, 0, std::max<LONGLONG>(duration, 0));
-    const FrameGrid frames(track.fps);
+    const LONGLONG duration = std::llround(DoubleProperty(handle_, "duration", 0) * 1e7);
+    const LONGLONG target = std::clamp<LONGLONG>(openAt(duration), 0, std::max<LONGLONG>(duration, 0));
+    const FrameGrid frames(FirstVideoTrackRate(handle_));
     const LONGLONG start = frames.EngineTimeFor(target, duration);
     // Only this file opens there: the next one loaded starts at its own beginning again.
     if (start > 0) {

@@ -2,7 +2,6 @@
 // One libmpv handle with its event thread and its renderer. What the engine reports (position,
 // duration, end of file) is kept in a cache that the GUI thread reads without ever waiting for
 // the engine; commands are sent without waiting for their replies.
-#include <QSize>
 #include <QString>
 #include <atomic>
 #include <chrono>
@@ -55,21 +54,11 @@ public:
     bool Ok() const { return handle_ != nullptr; }
     const std::shared_ptr<FrameExchange> &Exchange() const { return exchange_; }
 
-    // What is known of a file once it is open, before anything of it is decoded.
-    struct OpenFacts {
-        LONGLONG duration = 0;     // 100 ns units
-        int width = 0, height = 0;  // its picture's (0 without one)
-    };
-    // Where the file is to open (100 ns units), and the size its pictures will be drawn at
-    // (empty when not known yet).
-    struct OpenPlan {
-        LONGLONG start = 0;
-        QSize picture;
-    };
-    using OpenAt = std::function<OpenPlan(const OpenFacts &file)>;
+    // Where a file is to open, from its duration (both in 100 ns units).
+    using OpenAt = std::function<LONGLONG(LONGLONG duration)>;
     // Loads the file paused at its start, or at the picture of the position `openAt` chooses
-    // once the file is open (decoded once, there, instead of at the start and again after a
-    // seek, and at the size it will be drawn at); returns when it is loaded, failed or timed out.
+    // once the file's duration is known (decoded once, there, instead of at the start and
+    // again after a seek); returns when it is loaded, failed or timed out.
     HRESULT Load(const QString &path, int timeoutMs, OpenAt openAt = {});
     // The position the loaded file was opened at by its `openAt` (-1 when it had none). The
     // position reads it until playback moves on.
@@ -109,9 +98,6 @@ private:
     enum class LoadState { Idle, Loading, Loaded, Failed };
     // Small pictures are scaled before the renderer, to the size it draws at.
     void ScaleInDecoderColours();
-    // The scale for pictures drawn at `size` (a new one makes the engine decode the picture
-    // shown once more); `wait`: set before the call returns.
-    void ScalePicturesTo(QSize size, bool wait);
     void EventLoop();
     void HandleEvent(const mpv_event &event);
     // The file is open, its decoding not yet begun: where it starts is chosen now.
@@ -139,9 +125,6 @@ private:
     bool startHooked_ = false;
     OpenAt openAt_;
     LONGLONG openedAt_ = -1;
-    bool scalesInDecoder_ = false;
-    std::mutex scaleMutex_;
-    QSize scaledTo_;
     bool ended_ = false;  // the file being played has ended (failed) after loading
     std::int64_t entryId_ = -1;
     LONGLONG position_ = 0;

@@ -156,9 +156,7 @@ TEST(MediaFrames, GraphsPreparedAtAPositionShowItsPictureWithoutSeekingAgain) {
         const auto inside = [fps](std::int64_t frame) { return LONGLONG((double(frame) + 0.6) * kSecond / fps); };
         const std::int64_t opened = std::llround(31.3 * fps), elsewhere = std::llround(45.7 * fps);
         const media::GraphPreparation prepared(NumberedFilm(film), 2, media::PictureUse::Small,
-                                               [&](int, const media::MpvEngine::OpenFacts &) {
-                                                   return media::MpvEngine::OpenPlan{inside(opened), {}};
-                                               });
+                                               [&](int, LONGLONG) { return inside(opened); });
         ShownFilm first(film);
         first.g.SeekTo(inside(opened));
         EXPECT_TRUE(static_cast<media::FilterGraph *>(first.g.builder)->EngineSettled())

@@ -26,6 +26,9 @@ constexpr auto kStepPatience = std::chrono::milliseconds(500);
 // Seconds a step's frame may go to the renderer before its display time (the most the engine
 // takes).
 constexpr double kStepLead = 1.0;
+// The scaler of a small picture, at the frame's size until the window's size is known.
+constexpr const char *kScalerLabel = "cellsize";
+constexpr const char *kScaler = "@cellsize:lavfi=[scale=w=iw:h=ih:flags=area]:o=[threads=1]";
 
 QByteArray Seconds(LONGLONG mediaTime) { return QByteArray::number(double(mediaTime) / 1e7, 'f', 7); }
 
@@ -134,6 +137,14 @@ MpvEngine::MpvEngine(int decoderThreads, double volume, PictureUse use, bool sta
             // The file is read by the engine's playback thread itself: a reading thread of its
             // own wakes for every packet, which costs many engines more than the reading does.
             {"demuxer-thread", "no"},
+            // A small picture made from the whole frame by the renderer costs more than the rest
+            // of the work around the decoder together: its scaler writes RGB with a many-tap
+            // filter in plain code, over a frame that has long left the caches. Scaled right
+            // after decoding instead, in the decoder's YUV (an area average, which loses nothing
+            // that the small size could show), to the window's size, it leaves the renderer a
+            // colour conversion only (by a fast path where both sides are even). One filter
+            // thread per engine: a grid has many engines.
+            {"vf", kScaler},
         };
         for (const auto &[name, value] : small) mpv_set_option_string(handle_, name, value);
     }
@@ -148,7 +159,7 @@ MpvEngine::MpvEngine(int decoderThreads, double volume, PictureUse use, bool sta
     }
     SilenceLibraryMessages();
     exchange_ = std::make_shared<FrameExchange>();
-    if (use == PictureUse::Small) ScaleInDecoderColours();
+    if (use == PictureUse::Small) ScaleToWindowSize();
     renderer_ = std::make_unique<SoftwareRenderer>(handle_, exchange_);
     if (!renderer_->Ok()) {
         renderer_.reset();
@@ -172,23 +183,18 @@ MpvEngine::~MpvEngine() {
     SilenceLibraryMessages();
 }
 
-void MpvEngine::ScaleInDecoderColours() {
-    // A small picture made from the whole frame by the renderer costs more than the rest of the
-    // work around the decoder together: its scaler writes RGB with a many-tap filter in plain
-    // code, over a frame that has long left the caches. Scaled right after decoding instead, in
-    // the decoder's YUV (an area average, which loses nothing that the small size could show),
-    // to the window's size, the renderer only converts the colours (by a fast path where both
-    // sides are even). One filter thread per engine: a grid has many engines.
+void MpvEngine::ScaleToWindowSize() {
+    // The scaler follows the window's size by commands: a new filter chain would make a paused
+    // engine decode its picture once more, seeking from the key frame before it.
     mpv_handle *engine = handle_;
     exchange_->HearWantedSizes([engine, filtered = QSize()](QSize size) mutable {
-        // Hidden and shown again at the same size: the filter stands (a new one would make the
-        // engine decode the picture shown once more).
         if (size == filtered) return;
         filtered = size;
-        const QByteArray chain = "lavfi=[scale=" + QByteArray::number(size.width()) + ':' +
-                                 QByteArray::number(size.height()) + ":flags=area]:o=[threads=1]";
-        const char *value = chain.constData();
-        mpv_set_property_async(engine, 0, "vf", MPV_FORMAT_STRING, &value);
+        for (const auto &[side, length] : {std::pair{"w", size.width()}, std::pair{"h", size.height()}}) {
+            const QByteArray value = QByteArray::number(length);
+            const char *command[] = {"vf-command", kScalerLabel, side, value.constData(), nullptr};
+            mpv_command_async(engine, 0, command);
+        }
     });
 }
 

@@ -96,8 +96,8 @@ public:
 
 private:
     enum class LoadState { Idle, Loading, Loaded, Failed };
-    // Small pictures are scaled before the renderer, to the size it draws at.
-    void ScaleInDecoderColours();
+    // A small picture's scaler, before the renderer, follows the window's size.
+    void ScaleToWindowSize();
     void EventLoop();
     void HandleEvent(const mpv_event &event);
     // The file is open, its decoding not yet begun: where it starts is chosen now.

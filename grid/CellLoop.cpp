@@ -24,6 +24,17 @@ constexpr int kRecheckMs = 5;
 // step; the others are left alone.
 constexpr double kOutOfStepSeconds = 0.15;
 
+// Seconds each frame of the last cell's film is shown (0 when the film does not tell).
+double lastCellFrameSeconds() {
+    IBasicVideo *video = nullptr;
+    IGraphBuilder *graph = pGraph[ITEMS - 1];
+    if (!graph || FAILED(graph->QueryInterface(IID_IBasicVideo, reinterpret_cast<void **>(&video)))) return 0;
+    REFTIME seconds = 0;
+    const HRESULT read = video->get_AvgTimePerFrame(&seconds);
+    SafeRelease(video);
+    return read == S_OK && seconds > 0 ? seconds : 0;
+}
+
 template <class T>
 void rotate(T *(&cells)[MAX_ITEMS], T *&spare) {
     T *last = cells[ITEMS - 1];
@@ -87,9 +98,14 @@ void CellLoop::atSegmentEnd() {
     const double lastCellSec = Seconds(media::CurrentPosition(g_pSeek[ITEMS - 1]));
     // A film of whole seconds may end a frame short of its last segment's end.
     const bool ended = ReachedEnd(pEvent[ITEMS - 1]);
+    // This timer was set for the moment the end is due by the clock: if the frame shown is the
+    // segment's last one, its time is over. The film's last frame is followed by no frame that
+    // would tell, and its end comes only once the sound has played out too, while every other
+    // cell goes on into the next cell's segment.
+    const bool lastFrameShown = lastCellSec + lastCellFrameSeconds() >= segmentEnd() - kAtEndSeconds;
     // Not there yet (the frames shown lag the clock, or the grid was sought meanwhile): look
     // again soon, or leave it to the polls when the end is far.
-    if (!ended && lastCellSec < segmentEnd() - kAtEndSeconds) {
+    if (!ended && !lastFrameShown) {
         Schedule(lastCellSec);
         return;
     }

@@ -70,6 +70,7 @@ private:
 }  // namespace
 
 int RunGridChild(int argc, char **argv, int n, const QString &file, double seconds, double warmUpSeconds) {
+    media::ShareAllocatorArenas();  // as the program does
     TApplication app(argc, argv);
     TStyleManager::TrySetStyle(QStringLiteral("Cyan Dusk"));
     app.SetTitle(QStringLiteral("Tessaly"));

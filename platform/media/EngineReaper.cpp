@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <list>
 #include <mutex>
@@ -96,6 +97,10 @@ Reaper &reaper() {
 }
 }  // namespace
 
+// The limits that return freed memory to the system.
+constexpr int kMmapThreshold = 256 * 1024;
+constexpr int kTrimThreshold = 128 * 1024;
+
 void ReturnFreedMemory() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -105,9 +110,42 @@ void ReturnFreedMemory() {
         // of MiB with the process. With fixed limits a large block comes from the system and
         // goes back when freed (decoders reuse their frames, so this is rare), and an arena
         // gives back its free top.
-        mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+        mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+        mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
     });
+}
+
+void ShareAllocatorArenas() {
+    mallopt(M_ARENA_MAX, static_cast<int>(std::max(2u, std::thread::hardware_concurrency())));
+}
+
+namespace {
+std::mutex g_manyLoadsMutex;
+int g_manyLoads = 0;
+}  // namespace
+
+void BeginManyLoads() {
+    ReturnFreedMemory();
+    std::lock_guard lock(g_manyLoadsMutex);
+    if (g_manyLoads++ > 0) return;
+    // Every engine that opens a file zeroes a 10 MiB probe buffer and drops it again, then
+    // zeroes its decoder's frames. Memory fresh from the system costs a page fault for every
+    // 4 KiB, a large share of what a grid of engines takes to open; kept by the allocator while
+    // they load, the blocks one engine frees are the ones the next one takes (the more so where
+    // their threads share a few arenas: ShareAllocatorArenas).
+    mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+}
+
+void EndManyLoads() {
+    {
+        std::lock_guard lock(g_manyLoadsMutex);
+        if (g_manyLoads == 0 || --g_manyLoads > 0) return;
+        mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+        mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+    }
+    // What nobody took again goes back now.
+    malloc_trim(0);
 }
 
 void DisposeEngine(std::unique_ptr<MpvEngine> engine) { reaper().Add(std::move(engine)); }

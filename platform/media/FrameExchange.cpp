@@ -6,6 +6,16 @@
 
 namespace media {
 
+void FrameExchange::HearWantedSizes(std::function<void(QSize)> resized) {
+    std::lock_guard lock(mutex_);
+    sizeHeard_ = std::move(resized);
+}
+
+void FrameExchange::StopHearingSizes() {
+    std::lock_guard lock(mutex_);
+    sizeHeard_ = nullptr;
+}
+
 bool FrameExchange::WaitForWork(bool *engineUpdate, bool *resized) {
     std::unique_lock lock(mutex_);
     wake_.wait(lock, [this] { return stopped_ || engineUpdate_ || resized_; });
@@ -62,6 +72,7 @@ void FrameExchange::SetWantedSize(QSize size) {
         if (size == wanted_) return;
         wanted_ = size;
         resized_ = true;
+        if (sizeHeard_ && !size.isEmpty()) sizeHeard_(size);
     }
     wake_.notify_one();
 }

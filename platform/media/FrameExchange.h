@@ -6,6 +6,7 @@
 #include <QSize>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 class QWidget;
@@ -18,9 +19,15 @@ public:
     // each frame to be rendered, so frames are still taken then, only not drawn.
     static constexpr QSize kUnseen{};
 
+    // Engine setup, before any window: `resized` hears every new size of the window (not the
+    // unseen one), under the exchange's lock.
+    void HearWantedSizes(std::function<void(QSize)> resized);
+    void StopHearingSizes();
+
     // Render thread: waits for work; false once the exchange is stopped. `engineUpdate` tells
     // whether the engine asked for a render, `resized` whether the wanted size changed.
     bool WaitForWork(bool *engineUpdate, bool *resized);
+    // The size to draw the pictures at (kUnseen while nobody sees them).
     QSize WantedSize();
     // Keeps `image` as the latest picture and gives back the one it replaces (for reuse).
     QImage Publish(QImage image);
@@ -45,6 +52,7 @@ private:
     bool stopped_ = false;
     bool repaintPosted_ = false;
     QSize wanted_ = kUnseen;
+    std::function<void(QSize)> sizeHeard_;
     QImage latest_;
     std::uint64_t published_ = 0;
     QWidget *target_ = nullptr;

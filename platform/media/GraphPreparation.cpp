@@ -18,6 +18,7 @@ struct GraphPreparation::State {
     std::vector<PreparedEngine> engines;
     std::vector<bool> ready;
     int next = 0;
+    int loading = 0;
     std::vector<std::thread> workers;
 };
 
@@ -30,33 +31,37 @@ GraphPreparation::GraphPreparation(const QString &file, int count, PictureUse us
     s.ready.assign(s.engines.size(), false);
     const QString path = QFileInfo(file).absoluteFilePath();
     const double volume = EngineVolumeFor(CurrentWaveVolume());
-    for (std::size_t i = 0; i < s.engines.size(); ++i) {
-        s.workers.emplace_back([&s, i, path, volume, use, openAt] {
-            PreparedEngine prepared;
-            prepared.file = path;
-            // Many graphs at once go faster and use far less memory with one decoder thread each.
-            auto engine = std::make_unique<MpvEngine>(1, volume, use, true);
-            if (engine->Ok()) {
-                const int index = static_cast<int>(i);
-                MpvEngine::OpenAt at = [openAt, index](LONGLONG duration) {
-                    return openAt ? openAt(index, duration) : LONGLONG{0};
-                };
-                if (QFileInfo(path).isFile()) prepared.loaded = engine->Load(path, kLoadTimeoutMs, std::move(at));
-                prepared.engine = std::move(engine);
-            } else {
-                DisposeEngine(std::move(engine));
-            }
-            {
-                std::lock_guard lock(s.mutex);
-                s.engines[i] = std::move(prepared);
-                s.ready[i] = true;
-            }
-            s.done.notify_all();
-            // Wakes the GUI thread if it waits for this engine in its event loop.
-            if (QCoreApplication *app = QCoreApplication::instance())
-                QMetaObject::invokeMethod(app, [] {}, Qt::QueuedConnection);
-        });
-    }
+    s.loading = static_cast<int>(s.engines.size());
+    if (s.loading > 0) BeginManyLoads();
+    auto prepare = [&s, path, volume, use, openAt](std::size_t i) {
+        PreparedEngine prepared;
+        prepared.file = path;
+        // Many graphs at once go faster and use far less memory with one decoder thread each.
+        auto engine = std::make_unique<MpvEngine>(1, volume, use, true);
+        if (engine->Ok()) {
+            const int index = static_cast<int>(i);
+            MpvEngine::OpenAt at = [openAt, index](LONGLONG duration) {
+                return openAt ? openAt(index, duration) : LONGLONG{0};
+            };
+            if (QFileInfo(path).isFile()) prepared.loaded = engine->Load(path, kLoadTimeoutMs, std::move(at));
+            prepared.engine = std::move(engine);
+        } else {
+            DisposeEngine(std::move(engine));
+        }
+        bool last = false;
+        {
+            std::lock_guard lock(s.mutex);
+            s.engines[i] = std::move(prepared);
+            s.ready[i] = true;
+            last = --s.loading == 0;
+        }
+        if (last) EndManyLoads();
+        s.done.notify_all();
+        // Wakes the GUI thread if it waits for this engine in its event loop.
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [] {}, Qt::QueuedConnection);
+    };
+    for (std::size_t i = 0; i < s.engines.size(); ++i) s.workers.emplace_back(prepare, i);
     live_ = state_.get();
 }
 

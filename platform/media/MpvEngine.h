@@ -96,6 +96,8 @@ public:
 
 private:
     enum class LoadState { Idle, Loading, Loaded, Failed };
+    // A small picture's scaler, before the renderer, follows the window's size.
+    void ScaleToWindowSize();
     void EventLoop();
     void HandleEvent(const mpv_event &event);
     // The file is open, its decoding not yet begun: where it starts is chosen now.

@@ -2,6 +2,7 @@
 // the picture sent on to the message drain.
 #include <QProcess>
 #include <memory>
+#include <optional>
 #include <set>
 #include <QTest>
 #include <QWheelEvent>
@@ -73,41 +74,49 @@ protected:
 
 TEST(MediaWindow, OwnerShowsThePictureAtTheRectangleGiven) {
     const QString video = test::Video({});
-    QWidget window;
-    window.resize(500, 400);
-    QWidget *owner = MakeOwner(&window, {20, 10, 400, 300});
-    window.show();
-    Graph g;
-    ASSERT_EQ(g.builder->RenderFile(video), S_OK);
-    ASSERT_EQ(g.window->put_Owner(owner), S_OK);
-    ASSERT_EQ(g.window->put_WindowStyle(WS_CHILD | WS_CLIPSIBLINGS), S_OK);
-    EXPECT_EQ(g.window->Widget()->parentWidget(), owner);
-    g.control->Pause();
-    g.SeekTo(2 * kSecond);
-    ASSERT_TRUE(SettlesAt(g, 2 * kSecond));
+    // A picture of one of many (a grid cell) is scaled before the renderer: it must show the
+    // same frame, also after the rectangle changed while paused and at sides of odd length.
+    for (const media::PictureUse use : {media::PictureUse::Full, media::PictureUse::Small}) {
+        SCOPED_TRACE(use == media::PictureUse::Small ? "small" : "full");
+        QWidget window;
+        window.resize(500, 400);
+        QWidget *owner = MakeOwner(&window, {20, 10, 400, 300});
+        window.show();
+        std::optional<media::GraphPreparation> prepared;
+        if (use == media::PictureUse::Small) prepared.emplace(video, 1, use);
+        Graph g;
+        ASSERT_EQ(g.builder->RenderFile(video), S_OK);
+        ASSERT_EQ(g.window->put_Owner(owner), S_OK);
+        ASSERT_EQ(g.window->put_WindowStyle(WS_CHILD | WS_CLIPSIBLINGS), S_OK);
+        EXPECT_EQ(g.window->Widget()->parentWidget(), owner);
+        g.control->Pause();
+        g.SeekTo(2 * kSecond);
+        ASSERT_TRUE(SettlesAt(g, 2 * kSecond));
 
-    // The picture fills the rectangle, also one of another shape than the video's.
-    for (const QRect place : {QRect(50, 40, 160, 120), QRect(0, 0, 320, 240), QRect(30, 60, 300, 100)}) {
-        SCOPED_TRACE(place.x());
-        ASSERT_EQ(g.window->SetWindowPosition(place.x(), place.y(), place.width(), place.height()), S_OK);
-        const QImage expected = ReferenceFrame(video, 2.0, place.size());
-        ASSERT_FALSE(expected.isNull());
-        double difference = 255;
-        test::WaitFor([&] {
-            const QImage shot = owner->grab().toImage().convertToFormat(QImage::Format_RGB32);
-            difference = Difference(shot.copy(place), expected);
-            return difference < 8;
-        }, 10s);
-        EXPECT_LT(difference, 8) << "the picture differs from the frame";
-        const QImage shot = owner->grab().toImage();
-        EXPECT_EQ(shot.pixelColor(place.right() + 2, place.bottom() + 2), kOwnerColour) << "outside the rectangle";
+        // The picture fills the rectangle, also one of another shape than the video's.
+        for (const QRect place : {QRect(50, 40, 160, 120), QRect(0, 0, 320, 240), QRect(30, 60, 300, 100),
+                                  QRect(31, 61, 171, 97)}) {
+            SCOPED_TRACE(place.x());
+            ASSERT_EQ(g.window->SetWindowPosition(place.x(), place.y(), place.width(), place.height()), S_OK);
+            const QImage expected = ReferenceFrame(video, 2.0, place.size());
+            ASSERT_FALSE(expected.isNull());
+            double difference = 255;
+            test::WaitFor([&] {
+                const QImage shot = owner->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                difference = Difference(shot.copy(place), expected);
+                return difference < 8;
+            }, 10s);
+            EXPECT_LT(difference, 8) << "the picture differs from the frame";
+            const QImage shot = owner->grab().toImage();
+            EXPECT_EQ(shot.pixelColor(place.right() + 1, place.bottom() + 1), kOwnerColour) << "outside the rectangle";
+        }
+
+        // Hidden, the owner shows through.
+        g.window->put_Visible(OAFALSE);
+        EXPECT_EQ(owner->grab().toImage().pixelColor(100, 100), kOwnerColour);
+        g.window->put_Visible(OATRUE);
+        EXPECT_TRUE(g.window->Widget()->isVisible());
     }
-
-    // Hidden, the owner shows through.
-    g.window->put_Visible(OAFALSE);
-    EXPECT_EQ(owner->grab().toImage().pixelColor(100, 100), kOwnerColour);
-    g.window->put_Visible(OATRUE);
-    EXPECT_TRUE(g.window->Widget()->isVisible());
 }
 
 TEST(MediaWindow, MouseInputGoesToTheDrainOrElseToTheOwner) {

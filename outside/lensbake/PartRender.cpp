@@ -73,16 +73,18 @@ int PartsFor(std::int64_t frames) {
 bool RenderInParts(const QString &source, std::int64_t total, const lensfold::KeyPointRows &rows, double normal,
                    const RecodeTarget &target, int parts, RenderProgress &progress) {
     if (total <= 0) parts = 1;  // without a length there is nothing to split
-    // Each part gets its share of the cores: its decoder as many threads, its encoder half as
-    // many again (the encoder's own rule for a whole machine). Parts that each took the whole
-    // machine would crowd each other out.
+    // Each part gets its share of the cores, as threads of its decoder and its encoder: parts
+    // that each took the whole machine would crowd each other out. Decoding is the small part
+    // of the work (a fifth of the encoding of a 1080p film to 720p H.264), so the decoder
+    // gets half the share, the encoder twice (it waits on its own lookahead at times).
     const int share = parts > 1 ? std::max(1, cores() / parts) : 0;
     RecodeTarget partTarget = target;
-    partTarget.threads = share * 3 / 2;
+    partTarget.threads = share * 2;
     VideoWriter writer(source, partTarget, parts);
     auto bound = [&](int i) { return i == 0 ? VideoReader::kFromStart : i == parts ? kNoEnd : total * i / parts; };
     std::vector<std::unique_ptr<VideoReader>> readers;
-    for (int i = 0; i < parts; ++i) readers.push_back(std::make_unique<VideoReader>(source, bound(i), share));
+    for (int i = 0; i < parts; ++i)
+        readers.push_back(std::make_unique<VideoReader>(source, bound(i), share > 0 ? std::max(1, share / 2) : 0));
 
     std::mutex lock;
     std::condition_variable ended;

@@ -63,6 +63,8 @@ void ProgressWindow::Start() {
     worker_ = std::thread([this] {
         outcome_ = RenderProject(projectPath_, progress_);
         finished_ = true;
+        // The window closes now, not at its next look at the progress.
+        QMetaObject::invokeMethod(this, [this] { poll(); }, Qt::QueuedConnection);
     });
     timer_->start();
 }
@@ -73,7 +75,7 @@ void ProgressWindow::poll() {
     if (total > 0) ProgressBar1->setValue(int(done * 1000 / total));
     if (done > 0 && total > done)
         TimeLeft->setText(QStringLiteral("Осталось: ") + clock(clock_.elapsed() * (total - done) / done / 1000));
-    if (!finished_) return;
+    if (!finished_ || !worker_.joinable()) return;  // running, or its end already seen
     timer_->stop();
     worker_.join();
     if (outcome_.status == RenderOutcome::Status::Failed) ShowMessage(outcome_.message);

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
+#include <future>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -80,11 +81,18 @@ bool RenderInParts(const QString &source, std::int64_t total, const lensfold::Ke
     const int share = parts > 1 ? std::max(1, cores() / parts) : 0;
     RecodeTarget partTarget = target;
     partTarget.threads = share * 2;
-    VideoWriter writer(source, partTarget, parts);
     auto bound = [&](int i) { return i == 0 ? VideoReader::kFromStart : i == parts ? kNoEnd : total * i / parts; };
-    std::vector<std::unique_ptr<VideoReader>> readers;
+    const int decoderThreads = share > 0 ? std::max(1, share / 2) : 0;
+    // The parts' readers open the source while the writer sets up its encoders: opening one
+    // reads the source's headers and first frames, time the render would otherwise wait for.
+    std::vector<std::future<std::unique_ptr<VideoReader>>> opening;
     for (int i = 0; i < parts; ++i)
-        readers.push_back(std::make_unique<VideoReader>(source, bound(i), share > 0 ? std::max(1, share / 2) : 0));
+        opening.push_back(std::async(std::launch::async, [&, i] {
+            return std::make_unique<VideoReader>(source, bound(i), decoderThreads);
+        }));
+    VideoWriter writer(source, partTarget, parts);
+    std::vector<std::unique_ptr<VideoReader>> readers;
+    for (auto &f : opening) readers.push_back(f.get());
 
     std::mutex lock;
     std::condition_variable ended;

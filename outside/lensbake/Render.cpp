@@ -101,7 +101,8 @@ RenderOutcome RenderProject(const QString &projectPath, RenderProgress &progress
 
     const QString temporary = temporaryName(result);
     try {
-        auto reader = std::make_unique<VideoReader>(settings.source);  // what the source holds
+        // What the source holds; this reader decodes nothing, so one decoder thread will do.
+        auto reader = std::make_unique<VideoReader>(settings.source, VideoReader::kFromStart, 1);
         progress.total = reader->FrameCount();
         RecodeTarget target;
         target.path = temporary;

@@ -3,6 +3,8 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <exception>
+#include <future>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -161,17 +163,35 @@ VideoWriter::VideoWriter(const QString &sourcePath, const RecodeTarget &target, 
     int r = avformat_alloc_output_context2(&d->out, format, nullptr, path.constData());
     if (r < 0) throw CodecError(CodecError::Kind::Create, ErrorText(r));
 
-    for (int i = 0; i < std::max(1, count); ++i) {
-        auto part = std::make_unique<Part>();
-        part->encoder = d->openEncoder();
+    // The encoders are opened side by side: each takes some tens of milliseconds to set up,
+    // time every part would otherwise wait for before its first frame.
+    const int parts = std::max(1, count);
+    std::vector<std::future<AVCodecContext *>> opening;
+    for (int i = 0; i < parts; ++i)
+        opening.push_back(std::async(std::launch::async, [this] { return d->openEncoder(); }));
+    std::vector<AVCodecContext *> encoders;
+    std::exception_ptr failure;
+    for (auto &f : opening) {
+        try {
+            encoders.push_back(f.get());
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    }
+    for (AVCodecContext *e : encoders) {
+        // Held by the parts from here, so that whatever fails below frees every encoder.
+        d->parts.push_back(std::make_unique<Part>());
+        d->parts.back()->encoder = e;
+    }
+    if (failure) std::rethrow_exception(failure);
+    for (int i = 0; i < parts; ++i) {
+        Part *part = d->parts[std::size_t(i)].get();
         // The parts' streams are joined under the first one's header: they must say the same.
-        const AVCodecContext *first = i == 0 ? part->encoder : d->parts[0]->encoder;
+        const AVCodecContext *first = d->parts[0]->encoder;
         if (first->extradata_size != part->encoder->extradata_size ||
             (first->extradata_size > 0 &&
-             std::memcmp(first->extradata, part->encoder->extradata, std::size_t(first->extradata_size)) != 0)) {
-            avcodec_free_context(&part->encoder);
+             std::memcmp(first->extradata, part->encoder->extradata, std::size_t(first->extradata_size)) != 0))
             throw CodecError(CodecError::Kind::PartsDisagree, QStringLiteral("the encoders' headers differ"));
-        }
         if (i == 0) part->nextPts = 0;
         for (int k = 0; k < kPictures; ++k) {
             AVFrame *picture = av_frame_alloc();
@@ -181,7 +201,6 @@ VideoWriter::VideoWriter(const QString &sourcePath, const RecodeTarget &target, 
             picture->height = target.height;
             if ((r = av_frame_get_buffer(picture, 0)) < 0) throw CodecError(CodecError::Kind::Create, ErrorText(r));
         }
-        d->parts.push_back(std::move(part));
     }
     AVCodecContext *e = d->parts[0]->encoder;
     d->encoderBase = e->time_base;

@@ -8,6 +8,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define ZOOM_SCALER_AVX2 1
+#endif
 
 namespace lensbake {
 
@@ -25,6 +29,10 @@ double cubic(double x) {
     if (x < 2) return ((a * x - 5 * a) * x + 8 * a) * x - 4 * a;
     return 0;
 }
+
+// Half away from zero, as std::lround, without its library call (a frame's filters round some
+// ten thousand weights).
+inline int roundToInt(double v) { return v >= 0 ? int(v + 0.5) : -int(-v + 0.5); }
 
 // The filter of one axis: for every output sample, a window of n source samples that lies
 // inside the source and their weights, or, for a sample whose centre lies outside the source,
@@ -66,7 +74,7 @@ void makeFilter(AxisFilter &f, std::vector<double> &raw, double start, double le
         for (int k = 0; k < taps; ++k) sum += raw[k] = cubic((lo + k - centre) / widen);
         int total = 0, biggest = 0;
         for (int k = 0; k < taps; ++k) {
-            const int q = int(std::lround(raw[k] / sum * (1 << kWeightBits)));
+            const int q = roundToInt(raw[k] / sum * (1 << kWeightBits));
             const int slot = std::clamp(lo + k, 0, srcSize - 1) - window;
             if (slot < 0 || slot >= f.n) continue;  // only when the source is narrower than the kernel
             w[slot] = std::int16_t(w[slot] + q);
@@ -135,9 +143,8 @@ inline __m128i weights(const AxisFilter &h, int x) {
 
 // Windows of four: four samples per step, each window's four bytes widened to 16 bits and
 // multiplied with its weights in pairs.
-int horizontalFour(const AxisFilter &h, const std::uint8_t *s, std::int16_t *m, int width) {
+int horizontalFour(const AxisFilter &h, const std::uint8_t *s, std::int16_t *m, int x, int width) {
     const __m128i zero = _mm_setzero_si128();
-    int x = 0;
     for (; x + 4 <= width; x += 4) {
         const __m128i p01 = _mm_unpacklo_epi32(load32(s + h.first[x]), load32(s + h.first[x + 1]));
         const __m128i p23 = _mm_unpacklo_epi32(load32(s + h.first[x + 2]), load32(s + h.first[x + 3]));
@@ -151,9 +158,8 @@ int horizontalFour(const AxisFilter &h, const std::uint8_t *s, std::int16_t *m, 
 
 // Windows of eight: one sample's eight products summed in four lanes, then four samples'
 // lanes folded together.
-int horizontalEight(const AxisFilter &h, const std::uint8_t *s, std::int16_t *m, int width) {
+int horizontalEight(const AxisFilter &h, const std::uint8_t *s, std::int16_t *m, int x, int width) {
     const __m128i zero = _mm_setzero_si128();
-    int x = 0;
     for (; x + 4 <= width; x += 4) {
         __m128i p[4];
         for (int i = 0; i < 4; ++i)
@@ -167,20 +173,117 @@ int horizontalEight(const AxisFilter &h, const std::uint8_t *s, std::int16_t *m,
 
 #endif
 
+#if defined(ZOOM_SCALER_AVX2)
+
+// The same loops eight samples at a time on processors that have the wider vectors (most of
+// those of the last ten years); the results are the same to the bit.
+
+// Eight filtered samples from their 32-bit sums, in order: bias, shift, clamp, stored as 16-bit.
+__attribute__((target("avx2"))) inline void storeMid8(const AxisFilter &h, __m256i sums, int x, std::int16_t *m) {
+    sums = _mm256_add_epi32(sums, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(&h.bias[x])));
+    sums = _mm256_srai_epi32(sums, kHorizontalShift);
+    __m256i v = _mm256_packs_epi32(sums, sums);  // [0-3 0-3 | 4-7 4-7]
+    v = _mm256_min_epi16(_mm256_max_epi16(v, _mm256_setzero_si256()), _mm256_set1_epi16(255 << kMidBits));
+    v = _mm256_permute4x64_epi64(v, _MM_SHUFFLE(3, 1, 2, 0));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(m + x), _mm256_castsi256_si128(v));
+}
+
+__attribute__((target("avx2"))) int horizontalFourAvx2(const AxisFilter &h, const std::uint8_t *s, std::int16_t *m,
+                                                       int width) {
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        // Each 32-bit lane holds one window's four bytes (plain loads: faster than a gather on
+        // many processors).
+        const __m128i p01 = _mm_unpacklo_epi32(load32(s + h.first[x]), load32(s + h.first[x + 1]));
+        const __m128i p23 = _mm_unpacklo_epi32(load32(s + h.first[x + 2]), load32(s + h.first[x + 3]));
+        const __m128i p45 = _mm_unpacklo_epi32(load32(s + h.first[x + 4]), load32(s + h.first[x + 5]));
+        const __m128i p67 = _mm_unpacklo_epi32(load32(s + h.first[x + 6]), load32(s + h.first[x + 7]));
+        const __m256i bytes =
+            _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi64(p01, p23)), _mm_unpacklo_epi64(p45, p67), 1);
+        const __m256i w03 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(&h.weights[std::size_t(x) * 4]));
+        const __m256i w47 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(&h.weights[std::size_t(x + 4) * 4]));
+        const __m256i m03 = _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes)), w03);
+        const __m256i m47 = _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1)), w47);
+        // [0 1 4 5 | 2 3 6 7] -> [0 .. 7]
+        const __m256i sums = _mm256_permute4x64_epi64(_mm256_hadd_epi32(m03, m47), _MM_SHUFFLE(3, 1, 2, 0));
+        storeMid8(h, sums, x, m);
+    }
+    return x;
+}
+
+__attribute__((target("avx2"))) int horizontalEightAvx2(const AxisFilter &h, const std::uint8_t *s, std::int16_t *m,
+                                                        int width) {
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        // Two samples' windows per vector, each sample's eight products summed in four lanes.
+        __m256i p[4];
+        for (int i = 0; i < 4; ++i) {
+            const __m128i two = _mm_unpacklo_epi64(load64(s + h.first[x + 2 * i]), load64(s + h.first[x + 2 * i + 1]));
+            const __m256i w =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(&h.weights[std::size_t(x + 2 * i) * 8]));
+            p[i] = _mm256_madd_epi16(_mm256_cvtepu8_epi16(two), w);
+        }
+        // [0 2 4 6 | 1 3 5 7] after three rounds of pairwise sums, then in order.
+        const __m256i r = _mm256_hadd_epi32(_mm256_hadd_epi32(p[0], p[1]), _mm256_hadd_epi32(p[2], p[3]));
+        storeMid8(h, _mm256_permutevar8x32_epi32(r, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)), x, m);
+    }
+    return x;
+}
+
+// An output row sixteen samples at a time; returns where the narrower loops go on.
+__attribute__((target("avx2"))) int verticalAvx2(const std::int16_t *const *rows, const std::int16_t *w, int n,
+                                                 std::int32_t bias, std::uint8_t *d, int width) {
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        __m256i lo = _mm256_set1_epi32(bias), hi = lo;
+        for (int k = 0; k < n; k += 2) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[k] + x));
+            const bool pair = k + 1 < n;
+            const __m256i b = pair ? _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[k + 1] + x))
+                                   : _mm256_setzero_si256();
+            const std::uint32_t both = std::uint16_t(w[k]) | std::uint32_t(std::uint16_t(pair ? w[k + 1] : 0)) << 16;
+            const __m256i wk = _mm256_set1_epi32(std::int32_t(both));
+            lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), wk));
+            hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), wk));
+        }
+        const __m256i words =
+            _mm256_packs_epi32(_mm256_srai_epi32(lo, kVerticalShift), _mm256_srai_epi32(hi, kVerticalShift));
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), _MM_SHUFFLE(3, 1, 2, 0));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + x), _mm256_castsi256_si128(bytes));
+    }
+    return x;
+}
+
+bool haveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+
+#endif
+
 // One source row filtered across into 16-bit samples.
-void horizontalRow(const AxisFilter &h, const std::uint8_t *s, std::int16_t *m, int width) {
+void horizontalRow(const AxisFilter &h, const std::uint8_t *s, std::int16_t *m, int width, bool wide) {
     int done = 0;
+#if defined(ZOOM_SCALER_AVX2)
+    if (wide && h.n == 4) done = horizontalFourAvx2(h, s, m, width);
+    else if (wide && h.n == 8) done = horizontalEightAvx2(h, s, m, width);
+#endif
+    (void)wide;
 #if defined(__SSE2__)
-    if (h.n == 4) done = horizontalFour(h, s, m, width);
-    else if (h.n == 8) done = horizontalEight(h, s, m, width);
+    if (h.n == 4) done = horizontalFour(h, s, m, done, width);
+    else if (h.n == 8) done = horizontalEight(h, s, m, done, width);
 #endif
     horizontalSamples(h, s, m, done, width);
 }
 
 // One output row from the filtered rows rows[0 .. n): the taps' rows weighed and summed.
 void verticalRow(const std::int16_t *const *rows, const std::int16_t *w, int n, std::int32_t bias, std::uint8_t *d,
-                 int width) {
+                 int width, bool wide) {
     int x = 0;
+#if defined(ZOOM_SCALER_AVX2)
+    if (wide) x = verticalAvx2(rows, w, n, bias, d, width);
+#endif
+    (void)wide;
 #if defined(__SSE2__)
     // Eight samples per step; two rows at a time multiplied with their two weights in pairs.
     for (; x + 8 <= width; x += 8) {
@@ -208,21 +311,24 @@ void verticalRow(const std::int16_t *const *rows, const std::int16_t *w, int n, 
 
 // Output rows [r0, r1) of one plane: the horizontal pass over the source rows they need, then
 // the vertical pass.
-// mid and rows keep their memory from the picture before; every row of mid used is written first.
+// mid and rows keep their memory from the picture before (grown, never cleared again); every
+// row of mid used is written first.
 void scaleRows(const PlaneJob &job, int r0, int r1, std::vector<std::int16_t> &mid,
-               std::vector<const std::int16_t *> &rows) {
+               std::vector<const std::int16_t *> &rows, bool wide) {
     if (r0 >= r1) return;
     const AxisFilter &h = job.h, &v = job.v;
     const int rowLo = v.first[r0];
     const int rowHi = v.first[r1 - 1] + v.n;  // the windows move forward with the rows
-    mid.resize(std::size_t(rowHi - rowLo) * job.dstW);
+    const std::size_t need = std::size_t(rowHi - rowLo) * job.dstW;
+    if (mid.size() < need) mid.resize(need);
     for (int y = rowLo; y < rowHi; ++y)
-        horizontalRow(h, job.src + std::size_t(y) * job.srcStride, &mid[std::size_t(y - rowLo) * job.dstW], job.dstW);
+        horizontalRow(h, job.src + std::size_t(y) * job.srcStride, &mid[std::size_t(y - rowLo) * job.dstW], job.dstW,
+                      wide);
     rows.resize(std::size_t(v.n));
     for (int y = r0; y < r1; ++y) {
         for (int k = 0; k < v.n; ++k) rows[k] = &mid[std::size_t(v.first[y] + k - rowLo) * job.dstW];
         verticalRow(rows.data(), &v.weights[std::size_t(y) * v.n], v.n, v.bias[y],
-                    job.dst + std::size_t(y) * job.dstStride, job.dstW);
+                    job.dst + std::size_t(y) * job.dstStride, job.dstW, wide);
     }
 }
 
@@ -235,9 +341,16 @@ struct ZoomScaler::Work {
     std::vector<double> raw;
     std::vector<std::int16_t> mid;
     std::vector<const std::int16_t *> rows;
+    bool wide = false;  // the eight- and sixteen-sample loops
 };
 
-ZoomScaler::ZoomScaler() : work_(std::make_unique<Work>()) {}
+ZoomScaler::ZoomScaler(bool widestVectors) : work_(std::make_unique<Work>()) {
+#if defined(ZOOM_SCALER_AVX2)
+    work_->wide = widestVectors && haveAvx2();
+#else
+    (void)widestVectors;
+#endif
+}
 ZoomScaler::~ZoomScaler() = default;
 
 void ZoomScaler::Scale(const PicturePlanes &source, const lensfold::Region &region, PicturePlanes &target) {
@@ -256,11 +369,16 @@ void ZoomScaler::Scale(const PicturePlanes &source, const lensfold::Region &regi
         j.dstStride = target.stride[p];
         j.dstW = target.PlaneWidth(p);
         j.dstH = target.PlaneHeight(p);
+        if (p == 2) {  // the two chroma planes have the same size and filters
+            j.h = jobs[1].h;
+            j.v = jobs[1].v;
+            continue;
+        }
         const int black = p == 0 ? 16 : 128;
         makeFilter(j.h, work_->raw, region.left * sx, w * sx, j.dstW, j.srcW, black, kHorizontalShift);
         makeFilter(j.v, work_->raw, region.top * sy, h * sy, j.dstH, j.srcH, black << kMidBits, kVerticalShift);
     }
-    for (int p = 0; p < 3; ++p) scaleRows(jobs[p], 0, jobs[p].dstH, work_->mid, work_->rows);
+    for (int p = 0; p < 3; ++p) scaleRows(jobs[p], 0, jobs[p].dstH, work_->mid, work_->rows, work_->wide);
 }
 
 }  // namespace lensbake

@@ -65,7 +65,8 @@ struct VideoWriter::State {
     QByteArray firstHeaders;  // the parameter sets part 0 began with
 
     ~State();
-    void openSourceAudio(const QString &sourcePath);
+    static AVFormatContext *readSourceHeaders(const QString &sourcePath);
+    void openSourceAudio();  // from audioIn
     AVCodecContext *openEncoder();
     void encodeAll(Part &part);
     void deliverPackets(Part &part);
@@ -117,11 +118,16 @@ void VideoWriter::State::throwIfFailed() {
     if (aborted) throw CodecError(CodecError::Kind::Failed, QStringLiteral("stopped"));
 }
 
-void VideoWriter::State::openSourceAudio(const QString &sourcePath) {
+AVFormatContext *VideoWriter::State::readSourceHeaders(const QString &sourcePath) {
     const QByteArray name = sourcePath.toUtf8();
-    int r = avformat_open_input(&audioIn, name.constData(), nullptr, nullptr);
-    if (r < 0 || (r = avformat_find_stream_info(audioIn, nullptr)) < 0)
-        throw CodecError(CodecError::Kind::OpenSource, ErrorText(r));
+    AVFormatContext *in = nullptr;
+    int r = avformat_open_input(&in, name.constData(), nullptr, nullptr);
+    if (r >= 0 && (r = avformat_find_stream_info(in, nullptr)) >= 0) return in;
+    avformat_close_input(&in);
+    throw CodecError(CodecError::Kind::OpenSource, ErrorText(r));
+}
+
+void VideoWriter::State::openSourceAudio() {
     const int video = av_find_best_stream(audioIn, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     audioIndex = av_find_best_stream(audioIn, AVMEDIA_TYPE_AUDIO, -1, video, nullptr, 0);
     if (audioIndex < 0) return;
@@ -163,8 +169,12 @@ VideoWriter::VideoWriter(const QString &sourcePath, const RecodeTarget &target, 
     int r = avformat_alloc_output_context2(&d->out, format, nullptr, path.constData());
     if (r < 0) throw CodecError(CodecError::Kind::Create, ErrorText(r));
 
-    // The encoders are opened side by side: each takes some tens of milliseconds to set up,
-    // time every part would otherwise wait for before its first frame.
+    // The encoders are opened side by side, and the source's sound is looked for meanwhile:
+    // each takes some tens of milliseconds, time every part would otherwise wait for before
+    // its first frame.
+    // (What it opens is the state's from the start, so that a failure below closes it.)
+    auto sourceHeaders =
+        std::async(std::launch::async, [this, &sourcePath] { d->audioIn = State::readSourceHeaders(sourcePath); });
     const int parts = std::max(1, count);
     std::vector<std::future<AVCodecContext *>> opening;
     for (int i = 0; i < parts; ++i)
@@ -210,7 +220,8 @@ VideoWriter::VideoWriter(const QString &sourcePath, const RecodeTarget &target, 
     d->videoOut->time_base = e->time_base;
     d->videoOut->avg_frame_rate = e->framerate;
 
-    d->openSourceAudio(sourcePath);
+    sourceHeaders.get();
+    d->openSourceAudio();
 
     if (!(d->out->oformat->flags & AVFMT_NOFILE) && (r = avio_open(&d->out->pb, path.constData(), AVIO_FLAG_WRITE)) < 0)
         throw CodecError(CodecError::Kind::Create, ErrorText(r));

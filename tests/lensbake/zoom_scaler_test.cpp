@@ -1,10 +1,12 @@
 // The zoom scaler on a known picture: a linear ramp cut at sub-pixel positions comes out as the
 // same ramp, a flat picture stays exactly flat and what lies outside the picture is black, for
 // enlargements, mild and strong reductions (the filter's windows of 4, 8 and more samples) and
-// output widths that are no multiple of the vector loops' steps.
+// output widths that are no multiple of the vector loops' steps; the wide vector loops give the
+// narrow ones' result to the bit.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "outside/lensbake/ZoomScaler.h"
@@ -89,6 +91,22 @@ TEST(ZoomScaler, FlatStaysFlatAndOutsideIsBlack) {
         EXPECT_EQ(out.Luma(78, y), 200);
     }
     EXPECT_EQ(out.planes[1][3], 128);
+}
+
+TEST(ZoomScaler, WideVectorsGiveTheSameBits) {
+    Picture source(kWidth, kHeight);
+    std::mt19937 noise(7);
+    for (auto &plane : source.planes)
+        for (std::uint8_t &v : plane) v = std::uint8_t(noise());
+    Case cases[std::size(kCases) + 1];
+    std::copy(std::begin(kCases), std::end(kCases), cases);
+    cases[std::size(kCases)] = {"partly outside", {-30.7, 60.2, 200.3, 101.9}, 67, 33};
+    for (const Case &c : cases) {
+        Picture wide(c.width, c.height), narrow(c.width, c.height);
+        ZoomScaler(true).Scale(source.view, c.region, wide.view);
+        ZoomScaler(false).Scale(source.view, c.region, narrow.view);
+        for (int p = 0; p < 3; ++p) ASSERT_EQ(wide.planes[p], narrow.planes[p]) << c.name << " plane " << p;
+    }
 }
 
 }  // namespace

@@ -90,9 +90,17 @@ bool RenderInParts(const QString &source, std::int64_t total, const lensfold::Ke
         opening.push_back(std::async(std::launch::async, [&, i] {
             return std::make_unique<VideoReader>(source, bound(i), decoderThreads);
         }));
-    VideoWriter writer(source, partTarget, parts);
+    auto writer = std::make_unique<VideoWriter>(source, partTarget, parts);
     std::vector<std::unique_ptr<VideoReader>> readers;
     for (auto &f : opening) readers.push_back(f.get());
+    progress.total = readers[0]->FrameCount();
+    const FrameRate rate = readers[0]->Rate();
+    if (std::int64_t(rate.num) * partTarget.rate.den != std::int64_t(partTarget.rate.num) * rate.den) {
+        // Only the frames told the rate the header did not: the encoders start again with it.
+        writer.reset();
+        partTarget.rate = rate;
+        writer = std::make_unique<VideoWriter>(source, partTarget, parts);
+    }
 
     std::mutex lock;
     std::condition_variable ended;
@@ -102,7 +110,7 @@ bool RenderInParts(const QString &source, std::int64_t total, const lensfold::Ke
     for (int i = 0; i < parts; ++i) {
         workers.emplace_back([&, i] {
             try {
-                renderPart(*readers[std::size_t(i)], writer, i, i == 0 ? 0 : bound(i), bound(i + 1), rows, normal,
+                renderPart(*readers[std::size_t(i)], *writer, i, i == 0 ? 0 : bound(i), bound(i + 1), rows, normal,
                            progress);
             } catch (...) {
                 std::lock_guard<std::mutex> g(lock);
@@ -118,13 +126,13 @@ bool RenderInParts(const QString &source, std::int64_t total, const lensfold::Ke
         std::unique_lock<std::mutex> g(lock);
         while (running > 0) {
             ended.wait_for(g, std::chrono::milliseconds(50));
-            if (progress.cancel || error) writer.Abort();
+            if (progress.cancel || error) writer->Abort();
         }
     }
     for (std::thread &w : workers) w.join();
     if (progress.cancel) return false;
     if (error) std::rethrow_exception(error);
-    writer.Finish();
+    writer->Finish();
     return true;
 }
 

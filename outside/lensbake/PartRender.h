@@ -14,7 +14,10 @@ namespace lensbake {
 int PartsFor(std::int64_t frames);
 
 // Renders every frame of the source into the target in the given number of parts of about
-// frames frames each. False when cancelled. Throws CodecError; PartsDisagree where the parts
+// frames / parts frames each (frames as far as the file's header tells them: the split needs
+// no exact length). The target's rate is the header's; where the readers find another, the
+// encoders start again with theirs. progress.total becomes the readers' length. False when
+// cancelled. Throws CodecError; PartsDisagree where the parts
 // could not be joined (one part always can).
 bool RenderInParts(const QString &source, std::int64_t frames, const lensfold::KeyPointRows &rows, double normal,
                    const RecodeTarget &target, int parts, RenderProgress &progress);

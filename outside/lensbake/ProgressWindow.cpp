@@ -23,6 +23,16 @@ QString clock(std::int64_t seconds) {
 
 ProgressWindow::ProgressWindow(const QString &projectPath, QWidget *parent)
     : QWidget(parent), projectPath_(projectPath) {
+    // The render starts before the window is built: its widgets, fonts and styles take some
+    // tens of milliseconds to set up. It touches only the progress and the outcome; the window
+    // hears of its end in the event loop.
+    clock_.start();
+    worker_ = std::thread([this] {
+        outcome_ = RenderProject(projectPath_, progress_);
+        finished_ = true;
+        // The window closes now, not at its next look at the progress.
+        QMetaObject::invokeMethod(this, [this] { poll(); }, Qt::QueuedConnection);
+    });
     setWindowTitle(QStringLiteral("Lensbake - обработка видео"));
     auto *column = new QVBoxLayout(this);
     Caption = new QLabel(QStringLiteral("Проект: %1").arg(QFileInfo(projectPath).fileName()), this);
@@ -51,22 +61,12 @@ ProgressWindow::ProgressWindow(const QString &projectPath, QWidget *parent)
     timer_ = new QTimer(this);
     timer_->setInterval(200);
     connect(timer_, &QTimer::timeout, this, [this] { poll(); });
+    timer_->start();
 }
 
 ProgressWindow::~ProgressWindow() {
     progress_.cancel = true;
     if (worker_.joinable()) worker_.join();
-}
-
-void ProgressWindow::Start() {
-    clock_.start();
-    worker_ = std::thread([this] {
-        outcome_ = RenderProject(projectPath_, progress_);
-        finished_ = true;
-        // The window closes now, not at its next look at the progress.
-        QMetaObject::invokeMethod(this, [this] { poll(); }, Qt::QueuedConnection);
-    });
-    timer_->start();
 }
 
 void ProgressWindow::poll() {

@@ -18,11 +18,10 @@ namespace lensbake {
 class ProgressWindow : public QWidget {
     Q_OBJECT
 public:
+    // Starts the render at once; the window closes itself when it ends.
     explicit ProgressWindow(const QString &projectPath, QWidget *parent = nullptr);
     ~ProgressWindow() override;
 
-    // Starts the render; the window closes itself when it ends.
-    void Start();
     const RenderOutcome &Outcome() const { return outcome_; }
 
     QLabel *Caption = nullptr;

@@ -101,9 +101,16 @@ RenderOutcome RenderProject(const QString &projectPath, RenderProgress &progress
 
     const QString temporary = temporaryName(result);
     try {
-        // What the source holds; this reader decodes nothing, so one decoder thread will do.
-        auto reader = std::make_unique<VideoReader>(settings.source, VideoReader::kFromStart, 1);
-        progress.total = reader->FrameCount();
+        // The rate and length as the header tells them, in a few milliseconds: the parts'
+        // readers then open while the encoders do. A header that does not tell the length
+        // leaves it to a reader, which reads the first frames (one decoder thread will do).
+        VideoReader::HeaderLook look = VideoReader::LookAtHeader(settings.source);
+        if (look.frames <= 0) {
+            const VideoReader reader(settings.source, VideoReader::kFromStart, 1);
+            look.frames = reader.FrameCount();
+            look.rate = reader.Rate();
+        }
+        progress.total = look.frames;
         RecodeTarget target;
         target.path = temporary;
         target.container = container;
@@ -111,8 +118,7 @@ RenderOutcome RenderProject(const QString &projectPath, RenderProgress &progress
         target.fourcc = tag(settings.fourcc.trimmed().toUpper());
         target.width = width;
         target.height = height;
-        target.rate = reader->Rate();
-        reader.reset();
+        target.rate = look.rate;
         int parts = PartsFor(progress.total);
         for (;;) {
             try {

@@ -14,7 +14,6 @@ int main(int argc, char **argv) {
     const QStringList args = application.arguments();
     ProgressWindow window(args.size() > 1 ? args[1] : QString());
     window.show();
-    window.Start();
     application.Run();
     switch (window.Outcome().status) {
     case RenderOutcome::Status::Done: return 0;

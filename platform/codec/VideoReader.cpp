@@ -199,11 +199,32 @@ FrameRate VideoReader::Rate() const { return FrameRate{d->frameRate.num, d->fram
 double VideoReader::FramesPerSecond() const { return av_q2d(d->frameRate); }
 std::int64_t VideoReader::FrameNumber(double seconds) const { return d->numberOf(seconds); }
 
-std::int64_t VideoReader::FrameCount() const {
-    const AVStream *video = d->in->streams[d->videoIndex];
+namespace {
+// The number of frames a file says its video has, else the one its length tells.
+std::int64_t framesOf(const AVFormatContext *in, const AVStream *video, AVRational rate) {
     if (video->nb_frames > 0) return video->nb_frames;
-    if (d->in->duration > 0) return std::int64_t(d->in->duration * FramesPerSecond() / AV_TIME_BASE + 0.5);
+    if (in->duration > 0) return std::int64_t(in->duration * av_q2d(rate) / AV_TIME_BASE + 0.5);
     return 0;
+}
+}  // namespace
+
+std::int64_t VideoReader::FrameCount() const { return framesOf(d->in, d->in->streams[d->videoIndex], d->frameRate); }
+
+VideoReader::HeaderLook VideoReader::LookAtHeader(const QString &sourcePath) {
+    av_log_set_level(AV_LOG_ERROR);
+    const QByteArray name = sourcePath.toUtf8();
+    AVFormatContext *in = nullptr;
+    const int r = avformat_open_input(&in, name.constData(), nullptr, nullptr);
+    if (r < 0) throw CodecError(CodecError::Kind::OpenSource, ErrorText(r));
+    const int index = av_find_best_stream(in, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    HeaderLook look;
+    if (index >= 0) {
+        const AVRational rate = VideoRateOf(in->streams[index]);
+        look.rate = FrameRate{rate.num, rate.den};
+        look.frames = framesOf(in, in->streams[index], rate);
+    }
+    avformat_close_input(&in);
+    return look;
 }
 
 bool VideoReader::ReadFrame(PicturePlanes &frame, double &seconds) {

@@ -20,6 +20,16 @@ public:
     // at the file's start, with so many threads (0: as many as the machine suits). Throws
     // CodecError (OpenSource).
     explicit VideoReader(const QString &sourcePath, std::int64_t first = kFromStart, int threads = 0);
+
+    // What the file's header says of its video, without reading a frame: a few milliseconds,
+    // where opening a reader reads and decodes the first frames. frames is 0 where the header
+    // does not tell the length; a reader may yet find another rate (one only the frames tell).
+    // Throws CodecError (OpenSource).
+    struct HeaderLook {
+        FrameRate rate;
+        std::int64_t frames = 0;
+    };
+    static HeaderLook LookAtHeader(const QString &sourcePath);
     ~VideoReader();
     VideoReader(const VideoReader &) = delete;
     VideoReader &operator=(const VideoReader &) = delete;

@@ -264,7 +264,6 @@ TEST(Lensbake, CancelInTheWindowKeepsThePreviousResult) {
     qputenv("LENSBAKE_PARTS", "3");  // the cancel stops every part
     ProgressWindow window(project(dir, video, result, "H264", 640, 480));
     window.show();
-    window.Start();
     ASSERT_TRUE(test::WaitFor([&] { return !window.Frames->text().startsWith(QString::fromUtf8("Кадры: 0 ")); }, 60s));
     EXPECT_TRUE(window.Frames->text().endsWith(QString::fromUtf8(" из 500"))) << window.Frames->text().toStdString();
     window.CancelButton->click();

@@ -32,6 +32,7 @@ struct VideoReader::State {
     std::int64_t origin = 0;  // the file's start, in AV_TIME_BASE units
     AVRational frameRate{25, 1};
     std::int64_t first = kFromStart;
+    bool awaitKeyframe = false;  // packets are passed over after a seek until a keyframe's
 
     std::thread reader;
     std::mutex lock;
@@ -97,10 +98,18 @@ bool VideoReader::State::secondsOf(const AVFrame *f, double &seconds) const {
 }
 
 bool VideoReader::State::seekBefore(double seconds) {
-    const AVRational tb = in->streams[videoIndex]->time_base;
-    const std::int64_t ts = av_rescale_q(origin, AV_TIME_BASE_Q, tb) + std::int64_t(std::floor(seconds / av_q2d(tb)));
-    if (av_seek_frame(in, videoIndex, ts, AVSEEK_FLAG_BACKWARD) < 0) return false;
+    // The start by the file's first byte where the container allows it: a seek by time to the
+    // start of a stream without an index (a transport stream) may land past its first keyframe.
+    const bool atStart =
+        seconds <= 0 && !(in->iformat->flags & AVFMT_NO_BYTE_SEEK) && av_seek_frame(in, -1, 0, AVSEEK_FLAG_BYTE) >= 0;
+    if (!atStart) {
+        const AVRational tb = in->streams[videoIndex]->time_base;
+        const std::int64_t ts =
+            av_rescale_q(origin, AV_TIME_BASE_Q, tb) + std::int64_t(std::floor(seconds / av_q2d(tb)));
+        if (av_seek_frame(in, videoIndex, ts, AVSEEK_FLAG_BACKWARD) < 0) return false;
+    }
     avcodec_flush_buffers(decoder);
+    awaitKeyframe = true;
     return true;
 }
 
@@ -134,6 +143,11 @@ void VideoReader::State::decodeAll() {
                     lost = !checking;
                     return !lost;
                 }
+                if (numberOf(seconds) > first) {  // not even from the file's start
+                    lost = true;
+                    av_frame_free(&frame);
+                    return false;
+                }
             }
             if (first != kFromStart && timed && numberOf(seconds) < first) {
                 av_frame_free(&frame);
@@ -148,12 +162,21 @@ void VideoReader::State::decodeAll() {
         const int r = av_read_frame(in, packet);
         if (r < 0) {
             if (r != AVERROR_EOF) error = ErrorText(r);
+            lost = lost || awaitKeyframe;  // no keyframe after the seek: nothing could be decoded
             avcodec_send_packet(decoder, nullptr);
             const int before = seeks;
             if (drain() && seeks != before && !lost) continue;  // the last frames led to a seek back
             break;
         }
         if (packet->stream_index == videoIndex) {
+            // After a seek decoding starts at a keyframe: a container without an index of them
+            // (a transport stream) lands on any picture, and the pictures from there to the next
+            // keyframe would be decoded without the ones they refer to, or not at all.
+            if (awaitKeyframe && !(packet->flags & AV_PKT_FLAG_KEY)) {
+                av_packet_unref(packet);
+                continue;
+            }
+            awaitKeyframe = false;
             // A damaged packet is skipped, as players do; the frames around it still come.
             avcodec_send_packet(decoder, packet);
             if (!drain()) {

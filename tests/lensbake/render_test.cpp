@@ -213,6 +213,22 @@ TEST(Lensbake, RenderInPartsJoinsEveryFrameOnceInOrder) {
     }
 }
 
+// A transport stream has no index of its keyframes: a part's seek there lands on any picture,
+// here ten seconds after the last keyframe before the join (frame 150 of 300, keyframes at 0
+// and 250). Every frame still comes once.
+TEST(Lensbake, RenderInPartsOfAStreamWithoutKeyframeIndex) {
+    test::VideoSpec spec;
+    spec.seconds = 12;
+    spec.keyframeInterval = 250;
+    spec.numbered = true;
+    spec.container = "ts";
+    const QString video = test::Video(spec);
+    const QString dir = test::ScratchDir("lensbake-parts-ts");
+    const QString result = dir + "/r.mp4";
+    ASSERT_EQ(runLensbake(project(dir, video, result, "H264", 320, 240), nullptr, 2), 0);
+    EXPECT_EQ(numbersShown(result), upTo(300));
+}
+
 // A film whose frames come twice as fast for a while: numbered by their times, the first part
 // runs into the second, so the parts cannot be joined and the render is made again in one.
 TEST(Lensbake, PartsThatCannotJoinAreRenderedInOne) {

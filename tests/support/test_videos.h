@@ -15,7 +15,7 @@ struct VideoSpec {
     int fps = 25;
     double seconds = 10;
     int keyframeInterval = 25;       // frames
-    QString container = "mp4";       // mp4, avi, mkv
+    QString container = "mp4";       // mp4, avi, mkv, ts
     QString videoCodec = "libx264";  // libx264, mpeg4
     QString audioCodec = "aac";      // aac, mp3, pcm_s16le; "" for none
     bool withVideo = true;

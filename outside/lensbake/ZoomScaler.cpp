@@ -109,6 +109,13 @@ void horizontalSamples(const AxisFilter &h, const std::uint8_t *s, std::int16_t 
     }
 }
 
+// The vertical loops weigh two rows at a time: weights k and k + 1 (none past n) as one
+// 32-bit pair for a multiply-add.
+inline std::int32_t weightPair(const std::int16_t *w, int k, int n) {
+    const bool pair = k + 1 < n;
+    return std::int32_t(std::uint16_t(w[k]) | std::uint32_t(std::uint16_t(pair ? w[k + 1] : 0)) << 16);
+}
+
 #if defined(__SSE2__)
 
 // Four sums of pairs, one pair per 32-bit lane of a and b as [a0 a1 b0 b1] -> [a0+a1 b0+b1 ...]:
@@ -241,8 +248,7 @@ __attribute__((target("avx2"))) int verticalAvx2(const std::int16_t *const *rows
             const bool pair = k + 1 < n;
             const __m256i b = pair ? _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[k + 1] + x))
                                    : _mm256_setzero_si256();
-            const std::uint32_t both = std::uint16_t(w[k]) | std::uint32_t(std::uint16_t(pair ? w[k + 1] : 0)) << 16;
-            const __m256i wk = _mm256_set1_epi32(std::int32_t(both));
+            const __m256i wk = _mm256_set1_epi32(weightPair(w, k, n));
             lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), wk));
             hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), wk));
         }
@@ -293,8 +299,7 @@ void verticalRow(const std::int16_t *const *rows, const std::int16_t *w, int n, 
             const bool pair = k + 1 < n;
             const __m128i b = pair ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[k + 1] + x))
                                    : _mm_setzero_si128();
-            const std::uint32_t both = std::uint16_t(w[k]) | std::uint32_t(std::uint16_t(pair ? w[k + 1] : 0)) << 16;
-            const __m128i wk = _mm_set1_epi32(std::int32_t(both));
+            const __m128i wk = _mm_set1_epi32(weightPair(w, k, n));
             lo = _mm_add_epi32(lo, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), wk));
             hi = _mm_add_epi32(hi, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), wk));
         }
@@ -309,23 +314,22 @@ void verticalRow(const std::int16_t *const *rows, const std::int16_t *w, int n, 
     }
 }
 
-// Output rows [r0, r1) of one plane: the horizontal pass over the source rows they need, then
-// the vertical pass.
-// mid and rows keep their memory from the picture before (grown, never cleared again); every
+// One plane: the horizontal pass over the source rows its output rows need, then the vertical
+// pass. mid and rows keep their memory from the picture before (grown, never cleared again); every
 // row of mid used is written first.
-void scaleRows(const PlaneJob &job, int r0, int r1, std::vector<std::int16_t> &mid,
-               std::vector<const std::int16_t *> &rows, bool wide) {
-    if (r0 >= r1) return;
+void scalePlane(const PlaneJob &job, std::vector<std::int16_t> &mid, std::vector<const std::int16_t *> &rows,
+                bool wide) {
+    if (job.dstH <= 0) return;
     const AxisFilter &h = job.h, &v = job.v;
-    const int rowLo = v.first[r0];
-    const int rowHi = v.first[r1 - 1] + v.n;  // the windows move forward with the rows
+    const int rowLo = v.first[0];
+    const int rowHi = v.first[job.dstH - 1] + v.n;  // the windows move forward with the rows
     const std::size_t need = std::size_t(rowHi - rowLo) * job.dstW;
     if (mid.size() < need) mid.resize(need);
     for (int y = rowLo; y < rowHi; ++y)
         horizontalRow(h, job.src + std::size_t(y) * job.srcStride, &mid[std::size_t(y - rowLo) * job.dstW], job.dstW,
                       wide);
     rows.resize(std::size_t(v.n));
-    for (int y = r0; y < r1; ++y) {
+    for (int y = 0; y < job.dstH; ++y) {
         for (int k = 0; k < v.n; ++k) rows[k] = &mid[std::size_t(v.first[y] + k - rowLo) * job.dstW];
         verticalRow(rows.data(), &v.weights[std::size_t(y) * v.n], v.n, v.bias[y],
                     job.dst + std::size_t(y) * job.dstStride, job.dstW, wide);
@@ -378,7 +382,7 @@ void ZoomScaler::Scale(const PicturePlanes &source, const lensfold::Region &regi
         makeFilter(j.h, work_->raw, region.left * sx, w * sx, j.dstW, j.srcW, black, kHorizontalShift);
         makeFilter(j.v, work_->raw, region.top * sy, h * sy, j.dstH, j.srcH, black << kMidBits, kVerticalShift);
     }
-    for (int p = 0; p < 3; ++p) scaleRows(jobs[p], 0, jobs[p].dstH, work_->mid, work_->rows, work_->wide);
+    for (int p = 0; p < 3; ++p) scalePlane(jobs[p], work_->mid, work_->rows, work_->wide);
 }
 
 }  // namespace lensbake

@@ -74,6 +74,15 @@ AVFrame *AudioFrame(const AVCodecContext *encoder, int samples) {
     return frame;
 }
 
+AVFormatContext *OpenSourceFile(const QString &path) {
+    const QByteArray name = path.toUtf8();
+    AVFormatContext *in = nullptr;
+    int r = avformat_open_input(&in, name.constData(), nullptr, nullptr);
+    if (r >= 0 && (r = avformat_find_stream_info(in, nullptr)) >= 0) return in;
+    avformat_close_input(&in);
+    throw CodecError(CodecError::Kind::OpenSource, ErrorText(r));
+}
+
 AVRational VideoRateOf(const AVStream *video) {
     AVRational rate = video->avg_frame_rate;
     if (rate.num <= 0 || rate.den <= 0) rate = video->r_frame_rate;

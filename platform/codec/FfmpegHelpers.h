@@ -22,5 +22,8 @@ AVFrame *AudioFrame(const AVCodecContext *encoder, int samples);
 // The quality every render uses: x264's medium preset at its default quality for H.264, a
 // fixed quantiser of 3 for MPEG-4 and Motion JPEG.
 void ConfigureQuality(AVCodecContext *encoder, VideoCodec codec);
+// The source opened with its streams' parameters read (which decodes its first frames).
+// Throws CodecError (OpenSource).
+AVFormatContext *OpenSourceFile(const QString &path);
 // The frame rate a video stream states (its average, else its base rate, else 25).
 AVRational VideoRateOf(const AVStream *video);

@@ -135,18 +135,16 @@ void VideoReader::State::decodeAll() {
             const bool timed = secondsOf(frame, seconds);
             if (checking && timed) {
                 checking = false;
-                if (numberOf(seconds) > first && back < target) {
-                    back = back == 0 ? 1 : back * 2;
-                    checking = seekBefore(std::max(0.0, target - back));
-                    ++seeks;
+                if (numberOf(seconds) > first) {
                     av_frame_free(&frame);
+                    // Not even from the file's start, or a seek back that fails: lost.
+                    if (back < target) {
+                        back = back == 0 ? 1 : back * 2;
+                        checking = seekBefore(std::max(0.0, target - back));
+                        ++seeks;
+                    }
                     lost = !checking;
                     return !lost;
-                }
-                if (numberOf(seconds) > first) {  // not even from the file's start
-                    lost = true;
-                    av_frame_free(&frame);
-                    return false;
                 }
             }
             if (first != kFromStart && timed && numberOf(seconds) < first) {
@@ -195,10 +193,7 @@ VideoReader::VideoReader(const QString &sourcePath, std::int64_t first, int thre
     // The libraries' own reports (a damaged packet) are not for the user; failures reach the
     // caller as errors.
     av_log_set_level(AV_LOG_ERROR);
-    const QByteArray name = sourcePath.toUtf8();
-    int r = avformat_open_input(&d->in, name.constData(), nullptr, nullptr);
-    if (r < 0) throw CodecError(CodecError::Kind::OpenSource, ErrorText(r));
-    if ((r = avformat_find_stream_info(d->in, nullptr)) < 0) throw CodecError(CodecError::Kind::OpenSource, ErrorText(r));
+    d->in = OpenSourceFile(sourcePath);
     const AVCodec *codec = nullptr;
     d->videoIndex = av_find_best_stream(d->in, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     if (d->videoIndex < 0 || !codec) throw CodecError(CodecError::Kind::OpenSource, QStringLiteral("no video stream"));
@@ -206,7 +201,7 @@ VideoReader::VideoReader(const QString &sourcePath, std::int64_t first, int thre
     d->decoder = avcodec_alloc_context3(codec);
     avcodec_parameters_to_context(d->decoder, video->codecpar);
     d->decoder->thread_count = threads;
-    if ((r = avcodec_open2(d->decoder, codec, nullptr)) < 0) throw CodecError(CodecError::Kind::OpenSource, ErrorText(r));
+    if (const int r = avcodec_open2(d->decoder, codec, nullptr); r < 0) throw CodecError(CodecError::Kind::OpenSource, ErrorText(r));
     d->origin = d->in->start_time == AV_NOPTS_VALUE ? 0 : d->in->start_time;
     d->frameRate = VideoRateOf(video);
     d->first = first;

@@ -65,7 +65,6 @@ struct VideoWriter::State {
     QByteArray firstHeaders;  // the parameter sets part 0 began with
 
     ~State();
-    static AVFormatContext *readSourceHeaders(const QString &sourcePath);
     void openSourceAudio();  // from audioIn
     AVCodecContext *openEncoder();
     void encodeAll(Part &part);
@@ -118,15 +117,6 @@ void VideoWriter::State::throwIfFailed() {
     if (aborted) throw CodecError(CodecError::Kind::Failed, QStringLiteral("stopped"));
 }
 
-AVFormatContext *VideoWriter::State::readSourceHeaders(const QString &sourcePath) {
-    const QByteArray name = sourcePath.toUtf8();
-    AVFormatContext *in = nullptr;
-    int r = avformat_open_input(&in, name.constData(), nullptr, nullptr);
-    if (r >= 0 && (r = avformat_find_stream_info(in, nullptr)) >= 0) return in;
-    avformat_close_input(&in);
-    throw CodecError(CodecError::Kind::OpenSource, ErrorText(r));
-}
-
 void VideoWriter::State::openSourceAudio() {
     const int video = av_find_best_stream(audioIn, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     audioIndex = av_find_best_stream(audioIn, AVMEDIA_TYPE_AUDIO, -1, video, nullptr, 0);
@@ -174,7 +164,7 @@ VideoWriter::VideoWriter(const QString &sourcePath, const RecodeTarget &target, 
     // its first frame.
     // (What it opens is the state's from the start, so that a failure below closes it.)
     auto sourceHeaders =
-        std::async(std::launch::async, [this, &sourcePath] { d->audioIn = State::readSourceHeaders(sourcePath); });
+        std::async(std::launch::async, [this, &sourcePath] { d->audioIn = OpenSourceFile(sourcePath); });
     const int parts = std::max(1, count);
     std::vector<std::future<AVCodecContext *>> opening;
     for (int i = 0; i < parts; ++i)

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/media/MpvEngine.h"
+#include "platform/media/PlaybackEngine.h"
 
 namespace media {
 namespace {
@@ -29,7 +29,7 @@ public:
         for (Worker &w : workers) w.thread.join();
     }
 
-    void Add(std::unique_ptr<MpvEngine> engine) {
+    void Add(std::unique_ptr<PlaybackEngine> engine) {
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(engine));
         ++pending_;
@@ -57,7 +57,7 @@ private:
     void work(Worker *self) {
         std::unique_lock lock(mutex_);
         while (!queue_.empty()) {
-            std::unique_ptr<MpvEngine> engine = std::move(queue_.front());
+            std::unique_ptr<PlaybackEngine> engine = std::move(queue_.front());
             queue_.pop_front();
             lock.unlock();
             engine.reset();
@@ -86,7 +86,7 @@ private:
     }
 
     std::mutex mutex_;
-    std::deque<std::unique_ptr<MpvEngine>> queue_;
+    std::deque<std::unique_ptr<PlaybackEngine>> queue_;
     int pending_ = 0;
     std::list<Worker> workers_;
 };
@@ -148,7 +148,7 @@ void EndManyLoads() {
     malloc_trim(0);
 }
 
-void DisposeEngine(std::unique_ptr<MpvEngine> engine) { reaper().Add(std::move(engine)); }
+void DisposeEngine(std::unique_ptr<PlaybackEngine> engine) { reaper().Add(std::move(engine)); }
 
 int EnginesBeingDisposed() { return reaper().Pending(); }
 }  // namespace media

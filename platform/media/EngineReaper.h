@@ -1,11 +1,11 @@
 #pragma once
-// Destroys released engines on threads of their own: shutting libmpv down waits for its
+// Destroys released engines on threads of their own: shutting an engine down waits for its
 // threads, and the GUI thread that released the graph must not wait for that.
 #include <memory>
 
 namespace media {
-class MpvEngine;
-void DisposeEngine(std::unique_ptr<MpvEngine> engine);
+class PlaybackEngine;
+void DisposeEngine(std::unique_ptr<PlaybackEngine> engine);
 // Called before an engine is made: memory that engines free goes back to the system (see there).
 void ReturnFreedMemory();
 // For a program that runs dozens of engines, called first thing in main (the allocator fixes its

@@ -50,10 +50,10 @@ bool FilterGraph::EngineSettled() { return !engine_->Busy(); }
 
 std::uint64_t FilterGraph::PicturesDrawn() { return engine_->Exchange()->Published(); }
 
-FilterGraph::FilterGraph(std::unique_ptr<MpvEngine> engine) : engine_(std::move(engine)) {
+FilterGraph::FilterGraph(std::unique_ptr<PlaybackEngine> engine) : engine_(std::move(engine)) {
     ++g_liveGraphs;
     widget_ = new VideoWindowWidget(engine_->Exchange());
-    MpvEngine *e = engine_.get();
+    PlaybackEngine *e = engine_.get();
     volumeFollower_ = AddVolumeFollower([e](std::uint32_t volume) { e->SetVolume(EngineVolumeFor(volume)); });
 }
 

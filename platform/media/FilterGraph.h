@@ -1,6 +1,6 @@
 #pragma once
 // The playback graph object: one reference-counted object that is every interface of the
-// graph, over one engine. All calls come from the GUI thread.
+// graph, over one engine (PlaybackEngine). All calls come from the GUI thread.
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -11,7 +11,7 @@
 
 namespace media {
 
-class MpvEngine;
+class PlaybackEngine;
 class VideoWindowWidget;
 
 class FilterGraph final : public IGraphBuilder,
@@ -70,7 +70,7 @@ public:
     HRESULT get_AvgTimePerFrame(REFTIME *seconds) override;
 
 private:
-    explicit FilterGraph(std::unique_ptr<MpvEngine> engine);
+    explicit FilterGraph(std::unique_ptr<PlaybackEngine> engine);
     ~FilterGraph() override;
 
     bool Rendered() const { return rendered_; }
@@ -79,7 +79,7 @@ private:
     void PlaceWidget();
 
     std::atomic<ULONG> refs_{1};
-    std::unique_ptr<MpvEngine> engine_;
+    std::unique_ptr<PlaybackEngine> engine_;
     int volumeFollower_ = 0;
     bool rendered_ = false;
     OAFilterState state_ = State_Stopped;

@@ -2,9 +2,22 @@
 
 #include <QMetaObject>
 #include <QWidget>
+#include <cstdlib>
 #include <utility>
 
 namespace media {
+
+namespace {
+constexpr int kAlignment = 64;
+}  // namespace
+
+QImage PictureBuffer(QSize size) {
+    const qsizetype stride = (qsizetype(size.width()) * 4 + kAlignment - 1) / kAlignment * kAlignment;
+    void *buffer = std::aligned_alloc(kAlignment, std::size_t(stride * size.height()));
+    if (!buffer) return {};
+    return QImage(static_cast<uchar *>(buffer), size.width(), size.height(), stride, QImage::Format_RGB32,
+                  [](void *p) { std::free(p); }, buffer);
+}
 
 void FrameExchange::HearWantedSizes(std::function<void(QSize)> resized) {
     std::lock_guard lock(mutex_);

@@ -13,6 +13,10 @@ class QWidget;
 
 namespace media {
 
+// A picture to draw into: RGB32 (bytes B, G, R, X in memory) with rows and buffer on 64-byte
+// boundaries, which the fast paths of the renderers want. Null when there is no memory.
+QImage PictureBuffer(QSize size);
+
 class FrameExchange {
 public:
     // The wanted size while no window shows the pictures. The engine's video output waits for

@@ -8,7 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/media/DirectEngine.h"
 #include "platform/media/EngineReaper.h"
+#include "platform/media/MpvEngine.h"
 #include "platform/media/VolumeFollowers.h"
 
 namespace media {
@@ -36,11 +38,14 @@ GraphPreparation::GraphPreparation(const QString &file, int count, PictureUse us
     auto prepare = [&s, path, volume, use, openAt](std::size_t i) {
         PreparedEngine prepared;
         prepared.file = path;
-        // Many graphs at once go faster and use far less memory with one decoder thread each.
-        auto engine = std::make_unique<MpvEngine>(1, volume, use, true);
+        std::unique_ptr<PlaybackEngine> engine;
+        if (use == PictureUse::Small)
+            engine = std::make_unique<DirectEngine>(volume);
+        else  // many graphs at once go faster and use far less memory with one decoder thread each
+            engine = std::make_unique<MpvEngine>(1, volume, true);
         if (engine->Ok()) {
             const int index = static_cast<int>(i);
-            MpvEngine::OpenAt at = [openAt, index](LONGLONG duration) {
+            PlaybackEngine::OpenAt at = [openAt, index](LONGLONG duration) {
                 return openAt ? openAt(index, duration) : LONGLONG{0};
             };
             if (QFileInfo(path).isFile()) prepared.loaded = engine->Load(path, kLoadTimeoutMs, std::move(at));

@@ -11,12 +11,12 @@
 #include <functional>
 #include <memory>
 
-#include "platform/media/MpvEngine.h"
+#include "platform/media/PlaybackEngine.h"
 
 namespace media {
 
 struct PreparedEngine {
-    std::unique_ptr<MpvEngine> engine;  // null when it could not be started
+    std::unique_ptr<PlaybackEngine> engine;  // null when it could not be started
     QString file;                       // absolute path of the file it loaded
     HRESULT loaded = E_FAIL;            // the load's result
 };

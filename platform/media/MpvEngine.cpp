@@ -26,10 +26,6 @@ constexpr auto kStepPatience = std::chrono::milliseconds(500);
 // Seconds a step's frame may go to the renderer before its display time (the most the engine
 // takes).
 constexpr double kStepLead = 1.0;
-// The scaler of a small picture, at the frame's size until the window's size is known.
-constexpr const char *kScalerLabel = "cellsize";
-constexpr const char *kScaler = "@cellsize:lavfi=[scale=w=iw:h=ih:flags=area]:o=[threads=1]";
-
 QByteArray Seconds(LONGLONG mediaTime) { return QByteArray::number(double(mediaTime) / 1e7, 'f', 7); }
 
 double DoubleProperty(mpv_handle *h, const char *name, double fallback) {
@@ -78,7 +74,7 @@ bool TrackSelected(mpv_handle *h, const char *name) {
 }
 }  // namespace
 
-MpvEngine::MpvEngine(int decoderThreads, double volume, PictureUse use, bool startedAmongMany) {
+MpvEngine::MpvEngine(int decoderThreads, double volume, bool startedAmongMany) {
     ReturnFreedMemory();
     handle_ = mpv_create();
     if (!handle_) return;
@@ -122,32 +118,6 @@ MpvEngine::MpvEngine(int decoderThreads, double volume, PictureUse use, bool sta
         {"volume", volumeText.constData()},
     };
     for (const auto &[name, value] : options) mpv_set_option_string(handle_, name, value);
-    if (use == PictureUse::Small) {
-        const std::pair<const char *, const char *> small[] = {
-            {"vd-lavc-skiploopfilter", "all"},
-            {"vd-lavc-fast", "yes"},
-            // A two-tap scaler straight into the picture's size: the default one weighs many
-            // source pixels for every pixel of a small picture.
-            {"sws-allow-zimg", "no"},
-            {"sws-scaler", "bilinear"},
-            {"sws-fast", "yes"},
-            // The picture keeps time by the clock and starts the moment it is run, without
-            // waiting for its sound to start playing first (a grid starts a cell at each loop).
-            {"video-sync", "desync"},
-            // The file is read by the engine's playback thread itself: a reading thread of its
-            // own wakes for every packet, which costs many engines more than the reading does.
-            {"demuxer-thread", "no"},
-            // A small picture made from the whole frame by the renderer costs more than the rest
-            // of the work around the decoder together: its scaler writes RGB with a many-tap
-            // filter in plain code, over a frame that has long left the caches. Scaled right
-            // after decoding instead, in the decoder's YUV (an area average, which loses nothing
-            // that the small size could show), to the window's size, it leaves the renderer a
-            // colour conversion only (by a fast path where both sides are even). One filter
-            // thread per engine: a grid has many engines.
-            {"vf", kScaler},
-        };
-        for (const auto &[name, value] : small) mpv_set_option_string(handle_, name, value);
-    }
     // The SDL audio output, the last one tried on a machine without a sound server, hangs when
     // several engines open it at once: engines started together try the others, else play silently.
     if (startedAmongMany) mpv_set_option_string(handle_, "ao", "pipewire,pulse,alsa,null");
@@ -159,7 +129,6 @@ MpvEngine::MpvEngine(int decoderThreads, double volume, PictureUse use, bool sta
     }
     SilenceLibraryMessages();
     exchange_ = std::make_shared<FrameExchange>();
-    if (use == PictureUse::Small) ScaleToWindowSize();
     renderer_ = std::make_unique<SoftwareRenderer>(handle_, exchange_);
     if (!renderer_->Ok()) {
         renderer_.reset();
@@ -181,21 +150,6 @@ MpvEngine::~MpvEngine() {
     renderer_.reset();  // the render context goes before the core
     mpv_terminate_destroy(handle_);
     SilenceLibraryMessages();
-}
-
-void MpvEngine::ScaleToWindowSize() {
-    // The scaler follows the window's size by commands: a new filter chain would make a paused
-    // engine decode its picture once more, seeking from the key frame before it.
-    mpv_handle *engine = handle_;
-    exchange_->HearWantedSizes([engine, filtered = QSize()](QSize size) mutable {
-        if (size == filtered) return;
-        filtered = size;
-        for (const auto &[side, length] : {std::pair{"w", size.width()}, std::pair{"h", size.height()}}) {
-            const QByteArray value = QByteArray::number(length);
-            const char *command[] = {"vf-command", kScalerLabel, side, value.constData(), nullptr};
-            mpv_command_async(engine, 0, command);
-        }
-    });
 }
 
 HRESULT MpvEngine::Load(const QString &path, int timeoutMs, OpenAt openAt) {

@@ -3,25 +3,10 @@
 #include <mpv/render.h>
 
 #include <QImage>
-#include <cstdlib>
 
 #include "platform/media/FrameExchange.h"
 
 namespace media {
-namespace {
-// The renderer's fast paths want rows and buffers on 64-byte boundaries.
-constexpr int kAlignment = 64;
-
-QImage AlignedImage(QSize size) {
-    const qsizetype stride = (qsizetype(size.width()) * 4 + kAlignment - 1) / kAlignment * kAlignment;
-    void *buffer = std::aligned_alloc(kAlignment, std::size_t(stride * size.height()));
-    if (!buffer) return {};
-    // RGB32 is 0xffRRGGBB in a 32-bit word: bytes B, G, R, X in memory ("bgr0").
-    return QImage(static_cast<uchar *>(buffer), size.width(), size.height(), stride, QImage::Format_RGB32,
-                  [](void *p) { std::free(p); }, buffer);
-}
-}  // namespace
-
 SoftwareRenderer::SoftwareRenderer(mpv_handle *engine, std::shared_ptr<FrameExchange> exchange)
     : exchange_(std::move(exchange)) {
     char apiType[] = MPV_RENDER_API_TYPE_SW;
@@ -61,7 +46,7 @@ void SoftwareRenderer::Loop() {
             mpv_render_context_render(context_, params);
             continue;
         }
-        if (work.size() != size || !work.isDetached()) work = AlignedImage(size);
+        if (work.size() != size || !work.isDetached()) work = PictureBuffer(size);
         if (work.isNull()) continue;
         int sizeParam[2] = {size.width(), size.height()};
         char format[] = "bgr0";

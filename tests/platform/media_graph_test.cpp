@@ -7,7 +7,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include <optional>
+
 #include "platform/media/FilterGraph.h"
+#include "platform/media/GraphPreparation.h"
 #include "tests/platform/media_support.h"
 
 using namespace mediatest;
@@ -53,9 +56,22 @@ QString NtscVideo() {
     ffmpeg.waitForFinished(60000);
     return path;
 }
+// Every case runs on both engines: the one of a picture seen on its own, and the lean one of
+// many small pictures, which the graphs made while a preparation for small pictures lives get
+// (each loads whatever file its graph renders).
+class MediaGraph : public ::testing::TestWithParam<media::PictureUse> {
+protected:
+    void SetUp() override {
+        if (GetParam() == media::PictureUse::Small) prepared_.emplace(Mp4(), 4, media::PictureUse::Small);
+    }
+    std::optional<media::GraphPreparation> prepared_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, MediaGraph, ::testing::Values(media::PictureUse::Full, media::PictureUse::Small),
+                         [](const auto &info) { return info.param == media::PictureUse::Small ? "Small" : "Full"; });
 }  // namespace
 
-TEST(MediaGraph, CreationNeedsCoInitializeAndAnswersForEveryInterface) {
+TEST_P(MediaGraph, CreationNeedsCoInitializeAndAnswersForEveryInterface) {
     ASSERT_EQ(CoInitializeCount(), 0);
     IGraphBuilder *builder = nullptr;
     EXPECT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
@@ -89,7 +105,7 @@ TEST(MediaGraph, CreationNeedsCoInitializeAndAnswersForEveryInterface) {
     EXPECT_EQ(CoInitializeCount(), 0);
 }
 
-TEST(MediaGraph, OpensEachContainerStoppedAtTheStart) {
+TEST_P(MediaGraph, OpensEachContainerStoppedAtTheStart) {
     struct Case {
         const char *container, *videoCodec, *audioCodec;
     };
@@ -121,7 +137,7 @@ TEST(MediaGraph, OpensEachContainerStoppedAtTheStart) {
     }
 }
 
-TEST(MediaGraph, RendersFilesWithOnlyOneKindOfStream) {
+TEST_P(MediaGraph, RendersFilesWithOnlyOneKindOfStream) {
     test::VideoSpec audioOnly;
     audioOnly.withVideo = false;
     audioOnly.container = "mkv";
@@ -145,7 +161,7 @@ TEST(MediaGraph, RendersFilesWithOnlyOneKindOfStream) {
     }
 }
 
-TEST(MediaGraph, FailedRendersReportTheCauseAndLeaveNothingBehind) {
+TEST_P(MediaGraph, FailedRendersReportTheCauseAndLeaveNothingBehind) {
     const QString dir = test::ScratchDir("media-bad");
     QFile text(dir + "/notes.mp4");
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
@@ -183,7 +199,7 @@ TEST(MediaGraph, FailedRendersReportTheCauseAndLeaveNothingBehind) {
         << ThreadCount() << " threads, " << threadsBefore << " before";
 }
 
-TEST(MediaGraph, ALaterRenderReplacesTheFileAndStartsStopped) {
+TEST_P(MediaGraph, ALaterRenderReplacesTheFileAndStartsStopped) {
     const QString bad = test::ScratchDir("media-replace") + "/notes.avi";
     QFile text(bad);
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
@@ -201,7 +217,7 @@ TEST(MediaGraph, ALaterRenderReplacesTheFileAndStartsStopped) {
     EXPECT_EQ(g.Position(), 0) << "the new file starts stopped";
 }
 
-TEST(MediaGraph, PositionRunsWhilePlayingAndStandsWhilePausedOrStopped) {
+TEST_P(MediaGraph, PositionRunsWhilePlayingAndStandsWhilePausedOrStopped) {
     Graph g;
     ASSERT_EQ(g.builder->RenderFile(Mp4()), S_OK);
     ASSERT_EQ(g.control->Run(), S_OK);
@@ -227,7 +243,7 @@ TEST(MediaGraph, PositionRunsWhilePlayingAndStandsWhilePausedOrStopped) {
 }
 
 // The picture after a seek is checked frame by frame in media_frames_test; here the position.
-TEST(MediaGraph, SeeksReportTheirTargetUntilPlaybackMovesOn) {
+TEST_P(MediaGraph, SeeksReportTheirTargetUntilPlaybackMovesOn) {
     const LONGLONG targets[] = {4 * kSecond, 4 * kSecond + kFrame - 10, 4 * kSecond + kFrame + 1,
                                 7 * kSecond + 3 * kFrame, kFrame / 2, -kSecond};
     test::VideoSpec avi;
@@ -267,7 +283,7 @@ TEST(MediaGraph, SeeksReportTheirTargetUntilPlaybackMovesOn) {
     EXPECT_LT(g.Position(), 3 * kSecond);
 }
 
-TEST(MediaGraph, FrameStepsWhilePausedMoveOneFrameEachWay) {
+TEST_P(MediaGraph, FrameStepsWhilePausedMoveOneFrameEachWay) {
     test::VideoSpec spec;
     spec.keyframeInterval = 250;  // no keyframe to seek to near the steps
     Graph g;
@@ -292,7 +308,7 @@ TEST(MediaGraph, FrameStepsWhilePausedMoveOneFrameEachWay) {
     EXPECT_TRUE(SettlesAt(g, 3 * kSecond + 5 * kFrame)) << "at " << g.Position();
 }
 
-TEST(MediaGraph, StepsByTheTruncatedFrameTimeLandOnNeighbourFrames) {
+TEST_P(MediaGraph, StepsByTheTruncatedFrameTimeLandOnNeighbourFrames) {
     Graph g;
     ASSERT_EQ(g.builder->RenderFile(NtscVideo()), S_OK);
     REFTIME perFrame = 0;
@@ -315,7 +331,7 @@ TEST(MediaGraph, StepsByTheTruncatedFrameTimeLandOnNeighbourFrames) {
     }
 }
 
-TEST(MediaGraph, RateChangesWhileRunningAndWhilePaused) {
+TEST_P(MediaGraph, RateChangesWhileRunningAndWhilePaused) {
     Graph g;
     ASSERT_EQ(g.builder->RenderFile(Mp4()), S_OK);
     double rate = 0;
@@ -334,7 +350,7 @@ TEST(MediaGraph, RateChangesWhileRunningAndWhilePaused) {
     EXPECT_EQ(rate, 4);
 }
 
-TEST(MediaGraph, ReachingTheEndGivesOneCompletionAndKeepsRunning) {
+TEST_P(MediaGraph, ReachingTheEndGivesOneCompletionAndKeepsRunning) {
     test::VideoSpec spec;
     spec.seconds = 1;
     Graph g;
@@ -355,7 +371,7 @@ TEST(MediaGraph, ReachingTheEndGivesOneCompletionAndKeepsRunning) {
     EXPECT_TRUE(test::WaitFor([&] { return g.Position() > 5 * kFrame && g.Position() < g.Duration() / 2; }, 10s));
 }
 
-TEST(MediaGraph, PlaybackEndsAtAStopPosition) {
+TEST_P(MediaGraph, PlaybackEndsAtAStopPosition) {
     Graph g;
     ASSERT_EQ(g.builder->RenderFile(Mp4()), S_OK);
     LONGLONG stop = kSecond;

@@ -1,0 +1,395 @@
+#include "platform/media/DirectEngine.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/media/FilmDecoder.h"
+#include "platform/media/FrameExchange.h"
+#include "platform/media/PictureScaler.h"
+
+namespace media {
+namespace {
+// Seconds of film the sound is decoded ahead of the clock: more than the sound server holds.
+constexpr double kSoundLead = 0.5;
+// Frames late that a picture may be and still be drawn.
+constexpr double kDrawnLateFrames = 2;
+// How often a film with sound only moves its position on.
+constexpr auto kSoundOnlyTick = std::chrono::milliseconds(20);
+
+double UnitsToSeconds(LONGLONG units) { return double(units) / 1e7; }
+}  // namespace
+
+DirectEngine::DirectEngine(double volume)
+    : exchange_(std::make_shared<FrameExchange>()), scaler_(std::make_unique<PictureScaler>()) {
+    shownPicture_ = av_frame_alloc();
+    SetVolume(volume);
+    exchange_->HearWantedSizes([this](QSize) {
+        std::lock_guard lock(mutex_);
+        resized_ = true;
+        wake_.notify_one();
+    });
+}
+
+DirectEngine::~DirectEngine() {
+    exchange_->StopHearingSizes();
+    StopPlaying();
+    av_frame_free(&shownPicture_);
+}
+
+void DirectEngine::StopPlaying() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+    StopMixing(sound_);
+    film_.reset();
+    std::lock_guard lock(mutex_);
+    stopping_ = false;
+    loaded_ = false;
+}
+
+HRESULT DirectEngine::Load(const QString &path, int timeoutMs, OpenAt openAt) {
+    StopPlaying();
+    {
+        std::lock_guard lock(mutex_);
+        info_ = {};
+        grid_ = {};
+        paused_ = true;  // a new file starts stopped
+        seek_ = {};
+        seeksDone_ = seeksSent_;
+        stepsWanted_ = 0;
+        position_ = 0;
+        held_ = false;
+        openedAt_ = -1;
+        atEnd_ = completion_ = false;
+        shownSeconds_ = 0;
+        clock_ = {};
+    }
+    next_ = {};
+    behind_ = false;
+    av_frame_unref(shownPicture_);
+    auto film = std::make_unique<FilmDecoder>(sound_);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    if (!film->Open(path, deadline)) return VFW_E_UNSUPPORTED_STREAM;
+    StreamInfo info = film->Info();
+    LONGLONG target = 0;
+    if (openAt) target = std::clamp<LONGLONG>(openAt(info.duration), 0, std::max<LONGLONG>(info.duration, 0));
+    const LONGLONG start = target > 0 ? FrameGrid(film->TrackRate()).EngineTimeFor(target, info.duration) : 0;
+    film_ = std::move(film);
+    double shown = UnitsToSeconds(start);
+    if (info.hasVideo) {
+        FilmDecoder::Picture first;
+        if (!film_->SeekTo(UnitsToSeconds(start), first)) {
+            film_.reset();
+            return VFW_E_UNSUPPORTED_STREAM;  // no picture can be decoded
+        }
+        shown = first.seconds;
+        Draw(first.frame);
+        info.width = film_->Info().width;
+        info.height = film_->Info().height;
+    } else if (start > 0) {
+        film_->SeekSoundTo(shown);
+    }
+    film_->SetDeadline(FilmDecoder::Deadline::max());
+    {
+        std::lock_guard lock(mutex_);
+        info_ = info;
+        grid_ = info.hasVideo ? FrameGrid(info.fps) : FrameGrid();
+        position_ = grid_.PositionOfTime(shown);
+        shownSeconds_ = shown;
+        if (openAt) openedAt_ = target;
+        loaded_ = true;
+        RestartClock(shown);
+    }
+    if (info.hasAudio) StartMixing(sound_);
+    thread_ = std::thread([this] { Play(); });
+    return S_OK;
+}
+
+LONGLONG DirectEngine::OpenedAt() {
+    std::lock_guard lock(mutex_);
+    return openedAt_;
+}
+
+FrameGrid DirectEngine::Frames() {
+    std::lock_guard lock(mutex_);
+    return grid_;
+}
+
+double DirectEngine::FrameSeconds() const { return info_.fps > 0 ? 1 / info_.fps : 0.04; }
+
+void DirectEngine::RestartClock(double seconds) {
+    clock_.baseSeconds = seconds;
+    clock_.baseWall = Clock::now();
+    clock_.rate = rate_;
+    clock_.running = loaded_ && !paused_ && !atEnd_;
+    sound_->SetClock(clock_);
+}
+
+void DirectEngine::SetPause(bool pause) {
+    {
+        std::lock_guard lock(mutex_);
+        if (paused_ == pause) return;
+        // Paused, the film stands where its clock was, within the picture shown; it goes on
+        // from there.
+        const double now = std::clamp(clock_.SecondsAt(Clock::now()), shownSeconds_, shownSeconds_ + FrameSeconds());
+        paused_ = pause;
+        RestartClock(now);
+    }
+    wake_.notify_one();
+}
+
+void DirectEngine::Seek(LONGLONG shown, LONGLONG frameStart) {
+    {
+        std::lock_guard lock(mutex_);
+        seek_ = {true, frameStart, ++seeksSent_};
+        position_ = shown;
+        held_ = true;
+        stepsWanted_ = 0;  // the seek's picture is the one that stays
+    }
+    wake_.notify_one();
+}
+
+void DirectEngine::StepForward(LONGLONG shown) {
+    {
+        std::lock_guard lock(mutex_);
+        position_ = shown;
+        held_ = true;
+        ++stepsWanted_;
+    }
+    wake_.notify_one();
+}
+
+void DirectEngine::Hold(LONGLONG shown) {
+    std::lock_guard lock(mutex_);
+    position_ = shown;
+    held_ = true;
+}
+
+bool DirectEngine::SeekPending() {
+    std::lock_guard lock(mutex_);
+    return seeksDone_ != seeksSent_;
+}
+
+bool DirectEngine::Busy() {
+    std::lock_guard lock(mutex_);
+    return seeksDone_ != seeksSent_ || stepsWanted_ > 0 || stepsBusy_ > 0;
+}
+
+void DirectEngine::SetSpeed(double rate) {
+    if (!(rate > 0)) return;
+    {
+        std::lock_guard lock(mutex_);
+        const double now = clock_.SecondsAt(Clock::now());
+        rate_ = rate;
+        RestartClock(now);
+    }
+    wake_.notify_one();
+}
+
+void DirectEngine::SetVolume(double engineVolume) {
+    const double volume = std::clamp(engineVolume, 0.0, 100.0);
+    {
+        std::lock_guard lock(mutex_);
+        volume_ = volume;
+    }
+    sound_->SetGain(float(std::pow(volume / 100.0, 3)));
+}
+
+void DirectEngine::SetEnd(LONGLONG end) {
+    {
+        std::lock_guard lock(mutex_);
+        end_ = end;
+    }
+    wake_.notify_one();
+}
+
+LONGLONG DirectEngine::Position() {
+    std::lock_guard lock(mutex_);
+    return position_;
+}
+
+double DirectEngine::Volume() {
+    std::lock_guard lock(mutex_);
+    return volume_;
+}
+
+bool DirectEngine::TakeCompletion() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(completion_, false);
+}
+
+bool DirectEngine::WaitForCompletion(int timeoutMs) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return completion_; });
+    return std::exchange(completion_, false);
+}
+
+void DirectEngine::StorePosition(double seconds) {
+    const LONGLONG reported = grid_.PositionOfTime(seconds);
+    // The picture shown after a seek began before the position asked for: that stands until a
+    // later picture is shown.
+    if (held_ && reported <= position_) return;
+    held_ = false;
+    position_ = reported;
+}
+
+void DirectEngine::Draw(const AVFrame *picture) {
+    if (picture != shownPicture_) {
+        av_frame_unref(shownPicture_);
+        if (av_frame_ref(shownPicture_, picture) < 0) return;
+    }
+    const QSize size = exchange_->WantedSize();
+    if (size.isEmpty()) return;  // nobody sees it
+    if (scaler_->Draw(shownPicture_, size, work_)) work_ = exchange_->Publish(std::move(work_));
+}
+
+void DirectEngine::Redraw() {
+    if (shownPicture_->width > 0) Draw(shownPicture_);
+}
+
+double DirectEngine::ShowSought(LONGLONG frameStart) {
+    next_ = {};
+    behind_ = false;
+    const double target = UnitsToSeconds(frameStart);
+    if (!info_.hasVideo) {
+        film_->SeekSoundTo(target);
+        return target;
+    }
+    FilmDecoder::Picture picture;
+    if (!film_->SeekTo(target, picture)) return shownSeconds_;
+    Draw(picture.frame);
+    return picture.seconds;
+}
+
+void DirectEngine::Play() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        if (seek_.active) {
+            const auto seek = std::exchange(seek_, {});
+            lock.unlock();
+            const double shown = ShowSought(seek.frameStart);
+            lock.lock();
+            if (seek.number == seeksSent_) seeksDone_ = seeksSent_;
+            shownSeconds_ = shown;
+            if (seeksDone_ == seeksSent_) StorePosition(shown);
+            atEnd_ = false;
+            RestartClock(shown);
+            continue;
+        }
+        if (stepsWanted_ > 0) {
+            if (!paused_ || !info_.hasVideo) {
+                stepsWanted_ = 0;  // a step is taken from a paused picture only
+                continue;
+            }
+            --stepsWanted_;
+            ++stepsBusy_;
+            lock.unlock();
+            FilmDecoder::Picture picture;
+            bool stepped = false;
+            if (next_.valid && !next_.end) {
+                Draw(next_.frame);
+                picture.seconds = next_.seconds;
+                stepped = true;
+            } else if (!next_.valid) {
+                stepped = film_->NextPicture(picture);
+                if (stepped) Draw(picture.frame);
+            }
+            next_ = {};
+            lock.lock();
+            --stepsBusy_;
+            if (stepped) {
+                shownSeconds_ = picture.seconds;
+                StorePosition(picture.seconds);
+                RestartClock(picture.seconds);
+            }
+            continue;
+        }
+        if (resized_) {
+            resized_ = false;
+            lock.unlock();
+            Redraw();
+            lock.lock();
+            continue;
+        }
+        if (!clock_.running) {
+            wake_.wait(lock);
+            continue;
+        }
+        const auto now = Clock::now();
+        const double filmNow = clock_.SecondsAt(now);
+        if (!info_.hasVideo) {
+            // Sound only: the position follows the clock.
+            const double end = end_ >= 0 ? std::min(UnitsToSeconds(end_), UnitsToSeconds(info_.duration))
+                                         : UnitsToSeconds(info_.duration);
+            if (filmNow >= end) {
+                shownSeconds_ = end;
+                StorePosition(end);
+                atEnd_ = completion_ = true;
+                RestartClock(end);
+                changed_.notify_all();
+                continue;
+            }
+            shownSeconds_ = filmNow;
+            StorePosition(filmNow);
+            lock.unlock();
+            film_->ReadSoundUntil(filmNow + kSoundLead);
+            lock.lock();
+            wake_.wait_for(lock, kSoundOnlyTick);
+            continue;
+        }
+        if (!next_.valid) {
+            const double unseenBefore = behind_ ? filmNow : -1;
+            const LONGLONG end = end_;
+            lock.unlock();
+            FilmDecoder::Picture picture;
+            const bool got = film_->NextPicture(picture, unseenBefore);
+            if (got && !(end >= 0 && picture.seconds >= UnitsToSeconds(end)))
+                next_ = {true, false, picture.seconds, picture.frame};
+            else
+                next_ = {true, true, 0, nullptr};
+            lock.lock();
+            if (next_.end) next_.seconds = shownSeconds_ + FrameSeconds();
+            continue;  // what was asked meanwhile comes first
+        }
+        lock.unlock();
+        film_->ReadSoundUntil(filmNow + kSoundLead);
+        lock.lock();
+        if (seek_.active || stepsWanted_ > 0 || resized_ || !clock_.running || stopping_) continue;
+        const auto due = clock_.baseWall + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                               (next_.seconds - clock_.baseSeconds) / clock_.rate));
+        if (Clock::now() < due) {
+            wake_.wait_until(lock, due);
+            continue;
+        }
+        if (next_.end) {
+            atEnd_ = completion_ = true;
+            next_ = {};
+            RestartClock(shownSeconds_);
+            changed_.notify_all();
+            continue;
+        }
+        const double late = std::chrono::duration<double>(Clock::now() - due).count() * clock_.rate;
+        behind_ = late > kDrawnLateFrames * FrameSeconds();
+        const Next shown = std::exchange(next_, {});
+        lock.unlock();
+        if (!behind_) {
+            Draw(shown.frame);
+        } else {
+            // Not drawn, but kept: a new window size draws the picture the position reads.
+            av_frame_unref(shownPicture_);
+            av_frame_ref(shownPicture_, shown.frame);
+        }
+        lock.lock();
+        shownSeconds_ = shown.seconds;
+        StorePosition(shown.seconds);
+    }
+}
+
+}  // namespace media

@@ -1,0 +1,125 @@
+#pragma once
+// The engine of one of many small pictures (a grid cell): the bundle's own lean player over
+// the FFmpeg libraries. One thread reads, decodes and draws the film at the pace of its own
+// clock and sleeps in between; its sound goes to the process's one mixer (SoundMixer).
+// Against a full player for every cell it spares what dozens of them cost beyond decoding:
+// the hand-offs between several threads for every picture, a renderer that scales the whole
+// frame, and a sound stream each.
+//
+// A picture is drawn at its time by the clock; one that comes later than two frames is not
+// drawn, and while the player is behind, pictures that nothing refers to are not decoded,
+// so that it catches up instead of falling further behind. Seeks are exact.
+#include <QImage>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/media/PlaybackEngine.h"
+#include "platform/media/SoundMixer.h"
+
+struct AVFrame;
+
+namespace media {
+
+class FilmDecoder;
+class PictureScaler;
+
+class DirectEngine final : public PlaybackEngine {
+public:
+    explicit DirectEngine(double volume);
+    ~DirectEngine() override;
+    DirectEngine(const DirectEngine &) = delete;
+    DirectEngine &operator=(const DirectEngine &) = delete;
+
+    bool Ok() const override { return true; }
+    const std::shared_ptr<FrameExchange> &Exchange() const override { return exchange_; }
+
+    HRESULT Load(const QString &path, int timeoutMs, OpenAt openAt = {}) override;
+    LONGLONG OpenedAt() override;
+    const StreamInfo &Info() const override { return info_; }
+    FrameGrid Frames() override;
+
+    void SetPause(bool pause) override;
+    void Seek(LONGLONG shown, LONGLONG frameStart) override;
+    void StepForward(LONGLONG shown) override;
+    void Hold(LONGLONG shown) override;
+    bool SeekPending() override;
+    bool Busy() override;
+    void SetSpeed(double rate) override;
+    void SetVolume(double engineVolume) override;
+    void SetEnd(LONGLONG end) override;
+
+    LONGLONG Position() override;
+    double Volume() override;
+    bool TakeCompletion() override;
+    bool WaitForCompletion(int timeoutMs) override;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    // The playback thread.
+    void Play();
+    void StopPlaying();
+    // Playback thread, without the lock: shows the picture of an exact seek (or, for a film
+    // with sound only, puts the sound there); the film time shown.
+    double ShowSought(LONGLONG frameStart);
+    // Draws a picture where the window sees it and keeps it for redrawing.
+    void Draw(const AVFrame *picture);
+    void Redraw();
+
+    // With the lock held.
+    void StorePosition(double seconds);
+    void RestartClock(double seconds);
+    double FrameSeconds() const;
+
+    std::shared_ptr<FrameExchange> exchange_;
+    std::shared_ptr<SoundQueue> sound_ = std::make_shared<SoundQueue>();
+    StreamInfo info_;
+
+    // The playback thread's own.
+    std::unique_ptr<FilmDecoder> film_;
+    std::unique_ptr<PictureScaler> scaler_;
+    AVFrame *shownPicture_ = nullptr;
+    QImage work_;
+    struct Next {
+        bool valid = false;
+        bool end = false;  // not a picture: the moment the last picture's time is over
+        double seconds = 0;
+        const AVFrame *frame = nullptr;
+    } next_;
+    bool behind_ = false;
+
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable wake_;     // the playback thread's
+    std::condition_variable changed_;  // for those who wait for the end
+    bool stopping_ = false;
+    bool loaded_ = false;
+    bool paused_ = true;
+    double rate_ = 1;
+    double volume_ = 100;
+    LONGLONG end_ = -1;
+    struct {
+        bool active = false;
+        LONGLONG frameStart = 0;
+        std::uint64_t number = 0;
+    } seek_;
+    std::uint64_t seeksSent_ = 0;
+    std::uint64_t seeksDone_ = 0;
+    int stepsWanted_ = 0;
+    int stepsBusy_ = 0;
+    bool resized_ = false;
+    LONGLONG position_ = 0;
+    // The position is a seek's or a step's target, which stands until a later picture is shown.
+    bool held_ = false;
+    FrameGrid grid_;
+    LONGLONG openedAt_ = -1;
+    bool atEnd_ = false;
+    bool completion_ = false;
+    double shownSeconds_ = 0;  // film time of the picture shown
+    SoundClock clock_;
+};
+
+}  // namespace media

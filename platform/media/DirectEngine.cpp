@@ -9,6 +9,7 @@ extern "C" {
 
 #include "platform/media/FilmDecoder.h"
 #include "platform/media/FrameExchange.h"
+#include "platform/media/LibraryMessages.h"
 #include "platform/media/PictureScaler.h"
 
 namespace media {
@@ -17,6 +18,8 @@ namespace {
 constexpr double kSoundLead = 0.5;
 // Frames late that a picture may be and still be drawn.
 constexpr double kDrawnLateFrames = 2;
+// The longest a late player goes without drawing a picture.
+constexpr auto kLongestUndrawn = std::chrono::milliseconds(100);
 // How often a film with sound only moves its position on.
 constexpr auto kSoundOnlyTick = std::chrono::milliseconds(20);
 
@@ -25,6 +28,7 @@ double UnitsToSeconds(LONGLONG units) { return double(units) / 1e7; }
 
 DirectEngine::DirectEngine(double volume)
     : exchange_(std::make_shared<FrameExchange>()), scaler_(std::make_unique<PictureScaler>()) {
+    SilenceLibraryMessages();
     shownPicture_ = av_frame_alloc();
     SetVolume(volume);
     exchange_->HearWantedSizes([this](QSize) {
@@ -136,9 +140,9 @@ void DirectEngine::SetPause(bool pause) {
     {
         std::lock_guard lock(mutex_);
         if (paused_ == pause) return;
-        // Paused, the film stands where its clock was, within the picture shown; it goes on
-        // from there.
-        const double now = std::clamp(clock_.SecondsAt(Clock::now()), shownSeconds_, shownSeconds_ + FrameSeconds());
+        // Paused, the film stands where its clock was (a player behind it catches up with the
+        // pictures there); it goes on from there.
+        const double now = std::max(clock_.SecondsAt(Clock::now()), shownSeconds_);
         paused_ = pause;
         RestartClock(now);
     }
@@ -319,6 +323,18 @@ void DirectEngine::Play() {
             continue;
         }
         if (!clock_.running) {
+            // Paused while behind its clock: the pictures up to where the clock stopped are
+            // still shown, so that the players of a grid all stand at the same moment.
+            const double stoppedAt = clock_.baseSeconds + FrameSeconds() / 4;
+            const bool catchingUp = info_.hasVideo && !atEnd_ && shownSeconds_ + FrameSeconds() <= stoppedAt;
+            if (catchingUp && !next_.valid) {
+                TakeNextPicture(lock, -1);
+                continue;
+            }
+            if (catchingUp && !next_.end && next_.seconds <= stoppedAt) {
+                ShowNextPicture(lock, true);
+                continue;
+            }
             wake_.wait(lock);
             continue;
         }
@@ -345,17 +361,7 @@ void DirectEngine::Play() {
             continue;
         }
         if (!next_.valid) {
-            const double unseenBefore = behind_ ? filmNow : -1;
-            const LONGLONG end = end_;
-            lock.unlock();
-            FilmDecoder::Picture picture;
-            const bool got = film_->NextPicture(picture, unseenBefore);
-            if (got && !(end >= 0 && picture.seconds >= UnitsToSeconds(end)))
-                next_ = {true, false, picture.seconds, picture.frame};
-            else
-                next_ = {true, true, 0, nullptr};
-            lock.lock();
-            if (next_.end) next_.seconds = shownSeconds_ + FrameSeconds();
+            TakeNextPicture(lock, behind_ ? filmNow : -1);
             continue;  // what was asked meanwhile comes first
         }
         lock.unlock();
@@ -377,19 +383,38 @@ void DirectEngine::Play() {
         }
         const double late = std::chrono::duration<double>(Clock::now() - due).count() * clock_.rate;
         behind_ = late > kDrawnLateFrames * FrameSeconds();
-        const Next shown = std::exchange(next_, {});
-        lock.unlock();
-        if (!behind_) {
-            Draw(shown.frame);
-        } else {
-            // Not drawn, but kept: a new window size draws the picture the position reads.
-            av_frame_unref(shownPicture_);
-            av_frame_ref(shownPicture_, shown.frame);
-        }
-        lock.lock();
-        shownSeconds_ = shown.seconds;
-        StorePosition(shown.seconds);
+        // Behind, the picture still moves on now and then rather than stand until caught up.
+        ShowNextPicture(lock, !behind_ || Clock::now() - lastDrawn_ >= kLongestUndrawn);
     }
+}
+
+void DirectEngine::TakeNextPicture(std::unique_lock<std::mutex> &lock, double unseenBefore) {
+    const LONGLONG end = end_;
+    lock.unlock();
+    FilmDecoder::Picture picture;
+    const bool got = film_->NextPicture(picture, unseenBefore);
+    if (got && !(end >= 0 && picture.seconds >= UnitsToSeconds(end)))
+        next_ = {true, false, picture.seconds, picture.frame};
+    else
+        next_ = {true, true, 0, nullptr};
+    lock.lock();
+    if (next_.end) next_.seconds = shownSeconds_ + FrameSeconds();
+}
+
+void DirectEngine::ShowNextPicture(std::unique_lock<std::mutex> &lock, bool draw) {
+    const Next shown = std::exchange(next_, {});
+    lock.unlock();
+    if (draw) {
+        lastDrawn_ = Clock::now();
+        Draw(shown.frame);
+    } else {
+        // Not drawn, but kept: a new window size draws the picture the position reads.
+        av_frame_unref(shownPicture_);
+        av_frame_ref(shownPicture_, shown.frame);
+    }
+    lock.lock();
+    shownSeconds_ = shown.seconds;
+    StorePosition(shown.seconds);
 }
 
 }  // namespace media

@@ -6,9 +6,9 @@
 // the hand-offs between several threads for every picture, a renderer that scales the whole
 // frame, and a sound stream each.
 //
-// A picture is drawn at its time by the clock; one that comes later than two frames is not
-// drawn, and while the player is behind, pictures that nothing refers to are not decoded,
-// so that it catches up instead of falling further behind. Seeks are exact.
+// A picture is drawn at its time by the clock; one that comes later than two frames is drawn
+// only every tenth of a second, and while the player is behind, pictures that nothing refers
+// to are not decoded, so that it catches up instead of falling further behind. Seeks are exact.
 #include <QImage>
 #include <atomic>
 #include <condition_variable>
@@ -67,6 +67,10 @@ private:
     double ShowSought(LONGLONG frameStart);
     // Draws a picture where the window sees it and keeps it for redrawing.
     void Draw(const AVFrame *picture);
+    // With the lock held, which they let go meanwhile: the next picture decoded (or the end),
+    // and that picture shown (drawn or only kept).
+    void TakeNextPicture(std::unique_lock<std::mutex> &lock, double unseenBefore);
+    void ShowNextPicture(std::unique_lock<std::mutex> &lock, bool draw);
     void Redraw();
 
     // With the lock held.
@@ -90,6 +94,7 @@ private:
         const AVFrame *frame = nullptr;
     } next_;
     bool behind_ = false;
+    std::chrono::steady_clock::time_point lastDrawn_{};
 
     std::thread thread_;
     std::mutex mutex_;

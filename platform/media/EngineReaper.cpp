@@ -128,8 +128,8 @@ void BeginManyLoads() {
     ReturnFreedMemory();
     std::lock_guard lock(g_manyLoadsMutex);
     if (g_manyLoads++ > 0) return;
-    // Every engine that opens a file zeroes a 10 MiB probe buffer and drops it again, then
-    // zeroes its decoder's frames. Memory fresh from the system costs a page fault for every
+    // Every engine that opens a file takes its buffers and its decoder's frames fresh (a libmpv
+    // engine also zeroes a 10 MiB probe buffer and drops it again). Memory fresh from the system costs a page fault for every
     // 4 KiB, a large share of what a grid of engines takes to open; kept by the allocator while
     // they load, the blocks one engine frees are the ones the next one takes (the more so where
     // their threads share a few arenas: ShareAllocatorArenas).

@@ -1,9 +1,6 @@
 #include "platform/media/MpvEngine.h"
 
 #include <mpv/client.h>
-extern "C" {
-#include <libavutil/log.h>
-}
 
 #include <QByteArray>
 #include <algorithm>
@@ -13,6 +10,7 @@ extern "C" {
 
 #include "platform/media/EngineReaper.h"
 #include "platform/media/FrameExchange.h"
+#include "platform/media/LibraryMessages.h"
 #include "platform/media/SoftwareRenderer.h"
 
 namespace media {
@@ -36,18 +34,6 @@ double DoubleProperty(mpv_handle *h, const char *name, double fallback) {
 std::int64_t IntProperty(mpv_handle *h, const char *name) {
     std::int64_t value = 0;
     return mpv_get_property(h, name, MPV_FORMAT_INT64, &value) >= 0 ? value : 0;
-}
-
-// The FFmpeg libraries' messages (a scaler's notice for every grid cell, a decoder's complaint
-// about a damaged frame) go through libmpv to the engine that was started first, which prints
-// nothing ("terminal" is off); once that engine is gone they reach the error output, of every
-// level. They are dropped instead, as the engines' own messages are: set after every start
-// and every end of an engine, since libmpv sets up its own forwarding again at either.
-void DropLibraryMessage(void *, int, const char *, va_list) {}
-
-void SilenceLibraryMessages() {
-    av_log_set_level(AV_LOG_QUIET);
-    av_log_set_callback(DropLibraryMessage);
 }
 
 // The rate of the file's first picture track (0 when it tells none), readable before the
@@ -143,7 +129,6 @@ MpvEngine::MpvEngine(int decoderThreads, double volume, bool startedAmongMany) {
 
 MpvEngine::~MpvEngine() {
     if (!handle_) return;
-    exchange_->StopHearingSizes();
     stopping_ = true;
     mpv_wakeup(handle_);
     if (events_.joinable()) events_.join();

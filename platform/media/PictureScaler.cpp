@@ -5,30 +5,165 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
+#include <cstdint>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "platform/media/FrameExchange.h"
 
 namespace media {
+namespace {
+
+// Each pixel the rounded mean of a 2 x 2 block of the source plane (an odd plane's last column
+// or row pairs with itself). `width` x `height` of the source; the result's size is given.
+void HalvePlane(const std::uint8_t *source, int sourceStride, int width, int height, std::uint8_t *target,
+                int targetStride, int targetWidth, int targetHeight) {
+    for (int y = 0; y < targetHeight; ++y) {
+        const std::uint8_t *row0 = source + std::ptrdiff_t(std::min(2 * y, height - 1)) * sourceStride;
+        const std::uint8_t *row1 = source + std::ptrdiff_t(std::min(2 * y + 1, height - 1)) * sourceStride;
+        std::uint8_t *out = target + std::ptrdiff_t(y) * targetStride;
+        int x = 0;
+#ifdef __SSE2__
+        const __m128i low = _mm_set1_epi16(0x00ff);
+        const __m128i two = _mm_set1_epi16(2);
+        // Sixteen results from 32 bytes of each row: the bytes of every 16-bit lane are a pair.
+        auto pairs = [&](const std::uint8_t *row0At, const std::uint8_t *row1At) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row0At));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row1At));
+            const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_and_si128(a, low), _mm_srli_epi16(a, 8)),
+                                              _mm_add_epi16(_mm_and_si128(b, low), _mm_srli_epi16(b, 8)));
+            return _mm_srli_epi16(_mm_add_epi16(sum, two), 2);
+        };
+        for (; x + 16 <= targetWidth && 2 * x + 32 <= width; x += 16) {
+            const __m128i first = pairs(row0 + 2 * x, row1 + 2 * x);
+            const __m128i second = pairs(row0 + 2 * x + 16, row1 + 2 * x + 16);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), _mm_packus_epi16(first, second));
+        }
+#endif
+        for (; x < targetWidth; ++x) {
+            const int x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
+            out[x] = std::uint8_t((row0[x0] + row0[x1] + row1[x0] + row1[x1] + 2) >> 2);
+        }
+    }
+}
+
+// Each pixel the rounded mean of a 4 x 4 block (clamped at the plane's edges): two halvings in
+// one pass over the source, which is read once instead of once and a quarter.
+void QuarterPlane(const std::uint8_t *source, int sourceStride, int width, int height, std::uint8_t *target,
+                  int targetStride, int targetWidth, int targetHeight) {
+    for (int y = 0; y < targetHeight; ++y) {
+        const std::uint8_t *rows[4];
+        for (int r = 0; r < 4; ++r) rows[r] = source + std::ptrdiff_t(std::min(4 * y + r, height - 1)) * sourceStride;
+        std::uint8_t *out = target + std::ptrdiff_t(y) * targetStride;
+        int x = 0;
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i ones = _mm_set1_epi16(1);
+        const __m128i eight = _mm_set1_epi32(8);
+        // Eight results from 32 bytes of each row.
+        for (; x + 8 <= targetWidth && 4 * x + 32 <= width; x += 8) {
+            __m128i sums[4] = {zero, zero, zero, zero};  // the columns' sums, 8 columns each
+            for (const std::uint8_t *row : rows) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + 4 * x));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + 4 * x + 16));
+                sums[0] = _mm_add_epi16(sums[0], _mm_unpacklo_epi8(a, zero));
+                sums[1] = _mm_add_epi16(sums[1], _mm_unpackhi_epi8(a, zero));
+                sums[2] = _mm_add_epi16(sums[2], _mm_unpacklo_epi8(b, zero));
+                sums[3] = _mm_add_epi16(sums[3], _mm_unpackhi_epi8(b, zero));
+            }
+            // Pairs of columns, then pairs of pairs.
+            const __m128i pairs01 = _mm_packs_epi32(_mm_madd_epi16(sums[0], ones), _mm_madd_epi16(sums[1], ones));
+            const __m128i pairs23 = _mm_packs_epi32(_mm_madd_epi16(sums[2], ones), _mm_madd_epi16(sums[3], ones));
+            const __m128i blocks0 = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs01, ones), eight), 4);
+            const __m128i blocks1 = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs23, ones), eight), 4);
+            const __m128i words = _mm_packs_epi32(blocks0, blocks1);
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(out + x), _mm_packus_epi16(words, words));
+        }
+#endif
+        for (; x < targetWidth; ++x) {
+            int sum = 0;
+            for (const std::uint8_t *row : rows)
+                for (int c = 0; c < 4; ++c) sum += row[std::min(4 * x + c, width - 1)];
+            out[x] = std::uint8_t((sum + 8) >> 4);
+        }
+    }
+}
+
+int Half(int length) { return (length + 1) / 2; }
+}  // namespace
 
 PictureScaler::~PictureScaler() { sws_freeContext(context_); }
 
+const AVFrame *PictureScaler::Reduce(const AVFrame *picture, QSize size) {
+    const bool planar420 = picture->format == AV_PIX_FMT_YUV420P || picture->format == AV_PIX_FMT_YUVJ420P;
+    if (!planar420 || picture->width / 2 < size.width() || picture->height / 2 < size.height()) return picture;
+    // Halved while the result stays at least the window's size: the scaler then weighs a few
+    // pixels for each of its own instead of dozens, at the same look (a mean of the area).
+    int width = picture->width, height = picture->height;
+    const std::uint8_t *planes[3] = {picture->data[0], picture->data[1], picture->data[2]};
+    int strides[3] = {picture->linesize[0], picture->linesize[1], picture->linesize[2]};
+    int level = 0;
+    while (width / 2 >= size.width() && height / 2 >= size.height()) {
+        // Two halvings at once where the picture stays large enough for both.
+        const bool quarter = width / 4 >= size.width() && height / 4 >= size.height();
+        const int factor = quarter ? 4 : 2;
+        const int newWidth = width / factor, newHeight = height / factor;
+        const int lengths[3][2] = {{width, height}, {Half(width), Half(height)}, {Half(width), Half(height)}};
+        const int reduced[3][2] = {{newWidth, newHeight}, {Half(newWidth), Half(newHeight)},
+                                   {Half(newWidth), Half(newHeight)}};
+        std::vector<std::uint8_t> &buffer = halves_[level % 2];
+        const int stride = (newWidth + 63) / 64 * 64;
+        buffer.resize(std::size_t(stride) * std::size_t(newHeight + 2 * Half(newHeight)) + 64);
+        std::uint8_t *targets[3] = {buffer.data(), buffer.data() + std::size_t(stride) * newHeight,
+                                    buffer.data() + std::size_t(stride) * (newHeight + Half(newHeight))};
+        for (int p = 0; p < 3; ++p) {
+            (quarter ? QuarterPlane : HalvePlane)(planes[p], strides[p], lengths[p][0], lengths[p][1], targets[p],
+                                                  stride, reduced[p][0], reduced[p][1]);
+            planes[p] = targets[p];
+            strides[p] = stride;
+        }
+        width = newWidth;
+        height = newHeight;
+        ++level;
+    }
+    reduced_.width = width;
+    reduced_.height = height;
+    reduced_.format = picture->format;
+    reduced_.colorspace = picture->colorspace;
+    reduced_.color_range = picture->color_range;
+    for (int p = 0; p < 3; ++p) {
+        reduced_.data[p] = const_cast<std::uint8_t *>(planes[p]);
+        reduced_.linesize[p] = strides[p];
+    }
+    return &reduced_;
+}
+
 bool PictureScaler::Draw(const AVFrame *picture, QSize size, QImage &into) {
     if (!picture || size.isEmpty() || picture->width <= 0 || picture->height <= 0) return false;
-    SwsContext *context = sws_getCachedContext(context_, picture->width, picture->height,
-                                               AVPixelFormat(picture->format), size.width(), size.height(),
-                                               AV_PIX_FMT_BGR0, SWS_AREA, nullptr, nullptr, nullptr);
-    if (!context) return false;
-    if (context != context_) colours_ = range_ = -1;
-    context_ = context;
-    // The matrix the film states; where it states none, the one its size implies (HD 709,
-    // else 601), as players take it.
+    // The film's matrix is the one of its full size (HD 709, else 601, where it states none).
     int colours = picture->colorspace;
     if (colours == AVCOL_SPC_UNSPECIFIED || colours == AVCOL_SPC_RGB)
         colours = picture->width >= 1280 || picture->height > 576 ? AVCOL_SPC_BT709 : AVCOL_SPC_BT470BG;
     const int range = picture->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
+    const AVFrame *source = Reduce(picture, size);
+    // The scaler's own cache compares the formats it changed them to (a JPEG range to the
+    // other, an unused alpha to a used one) and would make the scaler anew for every picture.
+    const Key key{source->width, source->height, source->format, size.width(), size.height()};
+    if (!context_ || !(key == key_)) {
+        sws_freeContext(context_);
+        // BGRA: the pictures' fourth byte is 255, as an RGB32 picture's is.
+        context_ = sws_getContext(key.width, key.height, AVPixelFormat(key.format), key.toWidth, key.toHeight,
+                                  AV_PIX_FMT_BGRA, SWS_AREA, nullptr, nullptr, nullptr);
+        key_ = key;
+        colours_ = range_ = -1;
+    }
+    if (!context_) return false;
     if (colours != colours_ || range != range_) {
-        const int *coefficients = sws_getCoefficients(colours);
-        sws_setColorspaceDetails(context_, coefficients, range, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16,
-                                 1 << 16);
+        sws_setColorspaceDetails(context_, sws_getCoefficients(colours), range, sws_getCoefficients(SWS_CS_DEFAULT), 1,
+                                 0, 1 << 16, 1 << 16);
         colours_ = colours;
         range_ = range;
     }
@@ -36,7 +171,7 @@ bool PictureScaler::Draw(const AVFrame *picture, QSize size, QImage &into) {
     if (into.isNull()) return false;
     std::uint8_t *planes[] = {into.bits(), nullptr, nullptr, nullptr};
     const int strides[] = {int(into.bytesPerLine()), 0, 0, 0};
-    return sws_scale(context_, picture->data, picture->linesize, 0, picture->height, planes, strides) > 0;
+    return sws_scale(context_, source->data, source->linesize, 0, source->height, planes, strides) > 0;
 }
 
 }  // namespace media

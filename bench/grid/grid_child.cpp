@@ -132,7 +132,11 @@ int RunGridChild(int argc, char **argv, int n, const QString &file, double secon
         previous = now;
         std::printf("adv %.3f %llu\n", advanced, static_cast<unsigned long long>(pictures.Frames()));
         std::fflush(stdout);
-        if (wall.elapsed() >= seconds * 1000) app.quit();
+        if (wall.elapsed() >= seconds * 1000) {
+            // The grid's pictures are watched while it plays, not while the program ends.
+            watcher.stop();
+            app.quit();
+        }
     });
     sampler.start(200);
     app.exec();

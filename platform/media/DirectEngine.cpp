@@ -294,25 +294,12 @@ void DirectEngine::Play() {
             }
             --stepsWanted_;
             ++stepsBusy_;
-            lock.unlock();
-            FilmDecoder::Picture picture;
-            bool stepped = false;
-            if (next_.valid && !next_.end) {
-                Draw(next_.frame);
-                picture.seconds = next_.seconds;
-                stepped = true;
-            } else if (!next_.valid) {
-                stepped = film_->NextPicture(picture);
-                if (stepped) Draw(picture.frame);
+            if (!next_.valid) TakeNextPicture(lock, -1);
+            if (!next_.end) {  // at the end there is nothing to step to
+                ShowNextPicture(lock, true);
+                RestartClock(shownSeconds_);
             }
-            next_ = {};
-            lock.lock();
             --stepsBusy_;
-            if (stepped) {
-                shownSeconds_ = picture.seconds;
-                StorePosition(picture.seconds);
-                RestartClock(picture.seconds);
-            }
             continue;
         }
         if (resized_) {

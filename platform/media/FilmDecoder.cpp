@@ -257,24 +257,37 @@ bool FilmDecoder::SeekFile(double seconds) {
     const long long target = TimestampOf(std::max(seconds, 0.0), stream);
     if (avformat_seek_file(format_, stream, INT64_MIN, target, target, 0) >= 0) return true;
     if (av_seek_frame(format_, stream, target, AVSEEK_FLAG_BACKWARD) >= 0) return true;
-    // Containers without an index that reaches so far back: their first byte is their start.
-    return seconds <= 0 && !(format_->iformat->flags & AVFMT_NO_BYTE_SEEK) &&
-           avformat_seek_file(format_, -1, 0, 0, 0, AVSEEK_FLAG_BYTE) >= 0;
+    return seconds <= 0 && SeekFirstByte();
+}
+
+bool FilmDecoder::CanSeekBytes() const { return !(format_->iformat->flags & AVFMT_NO_BYTE_SEEK); }
+
+bool FilmDecoder::SeekFirstByte() {
+    // Containers without an index (transport and program streams) land anywhere near a time:
+    // their first byte is their start.
+    return CanSeekBytes() && avformat_seek_file(format_, -1, 0, 0, 0, AVSEEK_FLAG_BYTE) >= 0;
 }
 
 bool FilmDecoder::SeekTo(double seconds, Picture &out) {
     const double slack = frameSeconds_ / 4;
     double backOff = 0;
+    bool fromFirstByte = false;
     for (int attempt = 0; attempt < kSeekTries; ++attempt) {
         Flush();
         soundFrom_ = seconds;
         const double from = std::max(0.0, seconds - backOff);
-        SeekFile(from);
+        if (fromFirstByte)
+            SeekFirstByte();
+        else
+            SeekFile(from);
         Picture picture;
         bool first = true, landedLate = false, any = false;
         while (NextPicture(picture, seconds)) {
-            if (first && picture.seconds > seconds + slack && from > 0) {
-                landedLate = true;  // the key frame found lies after the target
+            // The key frame found lies after the target: further back, or from the first byte
+            // where the start itself was asked for and missed.
+            if (first && picture.seconds > seconds + slack && !fromFirstByte && (from > 0 || CanSeekBytes())) {
+                landedLate = true;
+                fromFirstByte = from <= 0;
                 break;
             }
             first = false;
@@ -286,6 +299,12 @@ bool FilmDecoder::SeekTo(double seconds, Picture &out) {
             av_frame_unref(last_);
             av_frame_ref(last_, picture.frame);
             lastKept_ = picture.seconds;
+        }
+        // No picture at all: the seek landed past the last key frame (a container without an
+        // index, near its end); further back as well.
+        if (!any && !fromFirstByte && (from > 0 || CanSeekBytes())) {
+            landedLate = true;
+            fromFirstByte = from <= 0;
         }
         if (landedLate) {
             backOff = backOff > 0 ? backOff * 2 : kFirstBackOff;

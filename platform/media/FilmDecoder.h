@@ -76,6 +76,8 @@ private:
     long long TimestampOf(double seconds, int stream) const;
     // Seeks the file to a key frame at or before the time; false where the container cannot.
     bool SeekFile(double seconds);
+    bool SeekFirstByte();
+    bool CanSeekBytes() const;
 
     std::shared_ptr<SoundQueue> sound_;
     AVFormatContext *format_ = nullptr;

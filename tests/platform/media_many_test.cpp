@@ -105,3 +105,19 @@ TEST(MediaMany, GraphsMadeWhileAPreparationLivesTakeItsLoadsInOrder) {
     { const media::GraphPreparation unused(video, 3, media::PictureUse::Small); }
     EXPECT_EQ(media::FilterGraph::LiveCount(), 0);
 }
+
+TEST(MediaMany, SmallPicturesOfAStreamWithoutAnIndexOpenAtTheirPlace) {
+    // A transport stream is sought by guessing: at its start the guess may land past the first
+    // key frame, and near its end past the last one, with no picture to decode from there.
+    const QString film = test::Video({.seconds = 10, .keyframeInterval = 100, .container = "ts"});
+    for (const LONGLONG at : {LONGLONG{0}, 9 * kSecond, 9 * kSecond + kSecond / 2}) {
+        SCOPED_TRACE(at);
+        const media::GraphPreparation prepared(film, 1, media::PictureUse::Small, [at](int, LONGLONG) { return at; });
+        Graph g;
+        ASSERT_EQ(g.builder->RenderFile(film), S_OK);
+        g.SeekTo(at);
+        EXPECT_TRUE(SettlesAt(g, at)) << "the picture it opened at";
+        g.SeekTo(0);
+        EXPECT_TRUE(SettlesAt(g, 0)) << "back at the start, not at a key frame after it";
+    }
+}

@@ -10,7 +10,7 @@ namespace tessaly {
 
 namespace {
 constexpr int kTickMs = 5;
-// A cell that never moves on (at the very end of its file) does not hold the others for long.
+// A cell whose seek is never seen shown does not hold the others for long.
 constexpr int kPatienceTicks = 2000 / kTickMs;
 }  // namespace
 
@@ -21,18 +21,16 @@ CellRegroup::CellRegroup(QObject *parent) : QObject(parent) {
 }
 
 void CellRegroup::SeekCells(double offsetSec) {
+    const bool running = OPENED && !PAUSED;
+    // A running grid stands while its cells land, each on its new picture.
+    if (running) PauseCells();
     tessaly::SeekCells(offsetSec);
-    if (!OPENED || PAUSED) {
+    if (!running) {
         // A paused grid lands while it waits; it starts together when it is run.
         timer_.stop();
         return;
     }
-    targets_.assign(ITEMS, 0.0);
-    landed_.assign(ITEMS, false);
-    for (int i = 0; i < ITEMS; ++i) targets_[i] = POSITION[i] + offsetSec;
-    paused_ = false;
-    ticks_ = 0;
-    timer_.start();
+    StartTogether();
 }
 
 void CellRegroup::StartTogether() {
@@ -41,13 +39,11 @@ void CellRegroup::StartTogether() {
         return;
     }
     landed_.assign(ITEMS, false);
-    paused_ = true;
     ticks_ = 0;
     timer_.start();
 }
 
 bool CellRegroup::landed(int i) const {
-    if (!paused_) return Seconds(media::CurrentPosition(g_pSeek[i])) > targets_[i] + 1e-3;
     OAFilterState state = State_Paused;
     return !pControl[i] || pControl[i]->GetState(0, &state) != VFW_S_STATE_INTERMEDIATE;
 }
@@ -63,7 +59,6 @@ void CellRegroup::tick() {
         if (landed_[i]) continue;
         if (landed(i)) {
             landed_[i] = true;
-            if (!paused_ && pControl[i]) pControl[i]->Pause();
         } else {
             all = false;
         }

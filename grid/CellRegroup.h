@@ -1,8 +1,9 @@
 #pragma once
 // Keeps the grid's cells in step across a grid-wide seek. An exact seek takes longer the
 // further its target lies from the key frame before it, so cells sought while running would
-// start again at different moments and drift apart loop after loop. Each cell is held on its
-// new frame as soon as it has landed and moves on; once every cell has, they all run together.
+// start again at different moments and drift apart loop after loop. A running grid is paused
+// for the seek, each cell stands on its new frame as soon as it has landed, and once every
+// cell has, they all run together.
 #include <QObject>
 #include <QTimer>
 #include <vector>
@@ -13,8 +14,8 @@ class CellRegroup : public QObject {
 public:
     explicit CellRegroup(QObject *parent = nullptr);
 
-    // Seeks every cell to the same offset (seconds) into its segment; a running grid is then
-    // held until every cell has landed.
+    // Seeks every cell to the same offset (seconds) into its segment; a running grid is held
+    // until every cell has landed.
     void SeekCells(double offsetSec);
     // Every cell has just been sought and paused (the grid is being opened): once all stand on
     // their new frames, a running grid runs them together. Nothing is sought a second time.
@@ -24,17 +25,13 @@ public:
     void Cancel() { timer_.stop(); }
 
 private:
-    // A running cell's position leaves the target only once the seek is done and it plays on;
-    // a paused cell's graph says when its seek is shown.
+    // The paused cell's graph says when its seek is shown.
     bool landed(int i) const;
     void tick();
     void finish();
 
     QTimer timer_;
-    std::vector<double> targets_;
     std::vector<bool> landed_;
-    // The cells wait paused for their seeks (else they run until they have landed).
-    bool paused_ = false;
     int ticks_ = 0;
 };
 

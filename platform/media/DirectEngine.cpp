@@ -128,9 +128,9 @@ FrameGrid DirectEngine::Frames() {
 
 double DirectEngine::FrameSeconds() const { return info_.fps > 0 ? 1 / info_.fps : 0.04; }
 
-void DirectEngine::RestartClock(double seconds) {
+void DirectEngine::RestartClock(double seconds, Clock::time_point at) {
     clock_.baseSeconds = seconds;
-    clock_.baseWall = Clock::now();
+    clock_.baseWall = at;
     clock_.rate = rate_;
     clock_.running = loaded_ && !paused_ && !atEnd_;
     sound_->SetClock(clock_);
@@ -152,7 +152,7 @@ void DirectEngine::SetPause(bool pause) {
 void DirectEngine::Seek(LONGLONG shown, LONGLONG frameStart) {
     {
         std::lock_guard lock(mutex_);
-        seek_ = {true, frameStart, ++seeksSent_};
+        seek_ = {true, frameStart, ++seeksSent_, Clock::now()};
         position_ = shown;
         held_ = true;
         stepsWanted_ = 0;  // the seek's picture is the one that stays
@@ -284,7 +284,10 @@ void DirectEngine::Play() {
             shownSeconds_ = shown;
             if (seeksDone_ == seeksSent_) StorePosition(shown);
             atEnd_ = false;
-            RestartClock(shown);
+            // Running, the film went on from its new place the moment it was asked to: the
+            // pictures decoded meanwhile are caught up with, so that a player sought into step
+            // with others stays in step however long its seek took.
+            RestartClock(shown, paused_ ? Clock::now() : seek.asked);
             continue;
         }
         if (stepsWanted_ > 0) {

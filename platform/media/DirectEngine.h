@@ -75,7 +75,8 @@ private:
 
     // With the lock held.
     void StorePosition(double seconds);
-    void RestartClock(double seconds);
+    // The clock reads `seconds` at `at` (now, unless said otherwise).
+    void RestartClock(double seconds, std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now());
     double FrameSeconds() const;
 
     std::shared_ptr<FrameExchange> exchange_;
@@ -110,6 +111,7 @@ private:
         bool active = false;
         LONGLONG frameStart = 0;
         std::uint64_t number = 0;
+        std::chrono::steady_clock::time_point asked{};
     } seek_;
     std::uint64_t seeksSent_ = 0;
     std::uint64_t seeksDone_ = 0;

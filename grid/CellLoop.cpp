@@ -19,10 +19,6 @@ constexpr double kPollSeconds = 0.2;
 constexpr double kAtEndSeconds = 0.02;
 // How often the last cell is looked at while its end is due but not yet reported.
 constexpr int kRecheckMs = 5;
-// Seconds of film: a cell handed on this far from where the last cell says it should be (its
-// engine was starved of time, on a machine too busy for all the cells) is sought back into
-// step; the others are left alone.
-constexpr double kOutOfStepSeconds = 0.15;
 
 // Seconds each frame of the last cell's film is shown (0 when the film does not tell).
 double lastCellFrameSeconds() {
@@ -123,14 +119,14 @@ void CellLoop::handOn(double late) {
     for (int i = 0; i < ITEMS; ++i)
         if (pVidWin[i]) pVidWin[i]->SetWindowPosition(_Left[i], _Top[i], _Width[i], _Height[i]);
     if (!PAUSED && pControl[0]) pControl[0]->Run();
-    // The cells handed on stand as far into their segments as the last cell was past its end:
-    // cell 0 joins them there (a few frames from the film's first key frame).
+    // The cells handed on stand as far into their segments as the last cell was past its end,
+    // by their clocks, between the pictures they show: cell 0 joins them there (a few frames
+    // from the film's first key frame), one playback after another in step. A cell that is
+    // behind is not sought: it keeps its clock and catches up by itself, where a seek would
+    // hold its picture for as long as the seek decodes.
+    if (ITEMS > 1) late = Seconds(media::ClockPosition(g_pSeek[1])) - POSITION[1];
     late = std::clamp(late, 0.0, DurationSec / ITEMS);
-    if (late > kAtEndSeconds) media::SeekAbsolute(g_pSeek[0], MediaTime(late));
-    for (int i = 1; i < ITEMS; ++i) {
-        const double into = Seconds(media::CurrentPosition(g_pSeek[i])) - POSITION[i];
-        if (std::abs(into - late) > kOutOfStepSeconds) media::SeekAbsolute(g_pSeek[i], MediaTime(POSITION[i] + late));
-    }
+    if (late > 0) media::SeekAbsolute(g_pSeek[0], MediaTime(late));
     // The last cell's playback, at the film's end, waits at its start for the next loop.
     if (control_) control_->Pause();
     PlaceSpare();

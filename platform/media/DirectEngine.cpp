@@ -152,7 +152,7 @@ void DirectEngine::SetPause(bool pause) {
 void DirectEngine::Seek(LONGLONG shown, LONGLONG frameStart) {
     {
         std::lock_guard lock(mutex_);
-        seek_ = {true, frameStart, ++seeksSent_, Clock::now()};
+        seek_ = {true, frameStart, ++seeksSent_, shown, Clock::now()};
         position_ = shown;
         held_ = true;
         stepsWanted_ = 0;  // the seek's picture is the one that stays
@@ -217,6 +217,11 @@ void DirectEngine::SetEnd(LONGLONG end) {
 LONGLONG DirectEngine::Position() {
     std::lock_guard lock(mutex_);
     return position_;
+}
+
+LONGLONG DirectEngine::ClockPosition() {
+    std::lock_guard lock(mutex_);
+    return std::llround(clock_.SecondsAt(Clock::now()) * 1e7);
 }
 
 double DirectEngine::Volume() {
@@ -287,7 +292,8 @@ void DirectEngine::Play() {
             // Running, the film went on from its new place the moment it was asked to: the
             // pictures decoded meanwhile are caught up with, so that a player sought into step
             // with others stays in step however long its seek took.
-            RestartClock(shown, paused_ ? Clock::now() : seek.asked);
+            // The clock stands at the time asked for, within the picture shown.
+            RestartClock(std::max(shown, UnitsToSeconds(seek.target)), paused_ ? Clock::now() : seek.asked);
             continue;
         }
         if (stepsWanted_ > 0) {

@@ -52,6 +52,7 @@ public:
     void SetEnd(LONGLONG end) override;
 
     LONGLONG Position() override;
+    LONGLONG ClockPosition() override;
     double Volume() override;
     bool TakeCompletion() override;
     bool WaitForCompletion(int timeoutMs) override;
@@ -111,6 +112,7 @@ private:
         bool active = false;
         LONGLONG frameStart = 0;
         std::uint64_t number = 0;
+        LONGLONG target = 0;
         std::chrono::steady_clock::time_point asked{};
     } seek_;
     std::uint64_t seeksSent_ = 0;

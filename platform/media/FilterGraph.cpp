@@ -48,6 +48,8 @@ double FilterGraph::EngineVolume() { return engine_->Volume(); }
 
 bool FilterGraph::EngineSettled() { return !engine_->Busy(); }
 
+LONGLONG FilterGraph::ClockPosition() { return Rendered() ? Clamp(engine_->ClockPosition()) : 0; }
+
 std::uint64_t FilterGraph::PicturesDrawn() { return engine_->Exchange()->Published(); }
 
 FilterGraph::FilterGraph(std::unique_ptr<PlaybackEngine> engine) : engine_(std::move(engine)) {

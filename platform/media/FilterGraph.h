@@ -29,6 +29,8 @@ public:
     double EngineVolume();
     // False while a seek or a frame step sent to the engine is not yet shown (for measurements).
     bool EngineSettled();
+    // Where the film stands by the engine's clock, between the pictures shown.
+    LONGLONG ClockPosition();
     // Pictures the graph has drawn for its window so far (for measurements).
     std::uint64_t PicturesDrawn();
 

@@ -55,6 +55,7 @@ public:
     void SetEnd(LONGLONG end) override;
 
     LONGLONG Position() override;
+    LONGLONG ClockPosition() override { return Position(); }
     // Asks the engine: for checks, not for the GUI thread.
     double Volume() override;
     bool TakeCompletion() override;

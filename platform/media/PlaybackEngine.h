@@ -78,6 +78,9 @@ public:
     virtual void SetEnd(LONGLONG end) = 0;
 
     virtual LONGLONG Position() = 0;
+    // Where the film stands by the engine's clock now, between the pictures it shows (the
+    // position where the engine keeps no clock of its own).
+    virtual LONGLONG ClockPosition() = 0;
     // The volume the engine plays at now (for checks).
     virtual double Volume() = 0;
     // True once for each time playback reaches the end.

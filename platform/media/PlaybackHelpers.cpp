@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/media/FilterGraph.h"
+
 namespace media {
 
 GraphStart StartFilterGraph(IGraphBuilder *&graph, HRESULT &hr) {
@@ -41,6 +43,11 @@ PictureSize SourceSizeOf(IBasicVideo *video) {
 
 PictureSize VideoSizeOf(IBasicVideo *video) {
     return sizeOf(video, &IBasicVideo::get_VideoWidth, &IBasicVideo::get_VideoHeight);
+}
+
+LONGLONG ClockPosition(IMediaSeeking *seek) {
+    if (auto *graph = dynamic_cast<FilterGraph *>(seek)) return graph->ClockPosition();
+    return CurrentPosition(seek);
 }
 
 LONGLONG CurrentPosition(IMediaSeeking *seek) {

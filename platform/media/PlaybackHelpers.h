@@ -42,6 +42,9 @@ PictureSize VideoSizeOf(IBasicVideo *video);
 
 // The graph's current position; 0 when it cannot be read.
 LONGLONG CurrentPosition(IMediaSeeking *seek);
+// Where the graph's film stands by its clock now, between the pictures it shows (its current
+// position where it keeps no clock); 0 when it cannot be read.
+LONGLONG ClockPosition(IMediaSeeking *seek);
 // Sets the current position, leaving the stop position alone; the result is not examined.
 void SeekAbsolute(IMediaSeeking *seek, LONGLONG target);
 

@@ -320,8 +320,10 @@ void DirectEngine::Play() {
         }
         if (!clock_.running) {
             // Paused while behind its clock: the pictures up to where the clock stopped are
-            // still shown, so that the players of a grid all stand at the same moment.
-            const double stoppedAt = clock_.baseSeconds + FrameSeconds() / 4;
+            // still shown, so that the players of a grid all stand at the same moment. A
+            // picture counts as passed once the clock is a quarter of a frame into it (time
+            // stamps are rounded; a seek's target may lie just before the next picture).
+            const double stoppedAt = clock_.baseSeconds - FrameSeconds() / 4;
             const bool catchingUp = info_.hasVideo && !atEnd_ && shownSeconds_ + FrameSeconds() <= stoppedAt;
             if (catchingUp && !next_.valid) {
                 TakeNextPicture(lock, -1);

@@ -68,8 +68,7 @@ HRESULT DirectEngine::Load(const QString &path, int timeoutMs, OpenAt openAt) {
         seek_ = {};
         seeksDone_ = seeksSent_;
         stepsWanted_ = 0;
-        position_ = 0;
-        held_ = false;
+        position_.Reset();
         openedAt_ = -1;
         atEnd_ = completion_ = false;
         shownSeconds_ = 0;
@@ -105,7 +104,7 @@ HRESULT DirectEngine::Load(const QString &path, int timeoutMs, OpenAt openAt) {
         std::lock_guard lock(mutex_);
         info_ = info;
         grid_ = info.hasVideo ? FrameGrid(info.fps) : FrameGrid();
-        position_ = grid_.PositionOfTime(shown);
+        position_.Reset(grid_.PositionOfTime(shown));
         shownSeconds_ = shown;
         if (openAt) openedAt_ = target;
         loaded_ = true;
@@ -153,8 +152,7 @@ void DirectEngine::Seek(LONGLONG shown, LONGLONG frameStart) {
     {
         std::lock_guard lock(mutex_);
         seek_ = {true, frameStart, ++seeksSent_, shown, Clock::now()};
-        position_ = shown;
-        held_ = true;
+        position_.Hold(shown);
         stepsWanted_ = 0;  // the seek's picture is the one that stays
     }
     wake_.notify_one();
@@ -163,8 +161,7 @@ void DirectEngine::Seek(LONGLONG shown, LONGLONG frameStart) {
 void DirectEngine::StepForward(LONGLONG shown) {
     {
         std::lock_guard lock(mutex_);
-        position_ = shown;
-        held_ = true;
+        position_.Hold(shown);
         ++stepsWanted_;
     }
     wake_.notify_one();
@@ -172,8 +169,7 @@ void DirectEngine::StepForward(LONGLONG shown) {
 
 void DirectEngine::Hold(LONGLONG shown) {
     std::lock_guard lock(mutex_);
-    position_ = shown;
-    held_ = true;
+    position_.Hold(shown);
 }
 
 bool DirectEngine::SeekPending() {
@@ -216,7 +212,7 @@ void DirectEngine::SetEnd(LONGLONG end) {
 
 LONGLONG DirectEngine::Position() {
     std::lock_guard lock(mutex_);
-    return position_;
+    return position_.Read();
 }
 
 LONGLONG DirectEngine::ClockPosition() {
@@ -241,12 +237,7 @@ bool DirectEngine::WaitForCompletion(int timeoutMs) {
 }
 
 void DirectEngine::StorePosition(double seconds) {
-    const LONGLONG reported = grid_.PositionOfTime(seconds);
-    // The picture shown after a seek began before the position asked for: that stands until a
-    // later picture is shown.
-    if (held_ && reported <= position_) return;
-    held_ = false;
-    position_ = reported;
+    position_.Report(grid_.PositionOfTime(seconds));
 }
 
 void DirectEngine::Draw(const AVFrame *picture) {

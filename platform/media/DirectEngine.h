@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/media/PlaybackEngine.h"
+#include "platform/media/ShownPosition.h"
 #include "platform/media/SoundMixer.h"
 
 struct AVFrame;
@@ -120,9 +121,7 @@ private:
     int stepsWanted_ = 0;
     int stepsBusy_ = 0;
     bool resized_ = false;
-    LONGLONG position_ = 0;
-    // The position is a seek's or a step's target, which stands until a later picture is shown.
-    bool held_ = false;
+    ShownPosition position_;
     FrameGrid grid_;
     LONGLONG openedAt_ = -1;
     bool atEnd_ = false;

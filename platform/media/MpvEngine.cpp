@@ -146,8 +146,7 @@ HRESULT MpvEngine::Load(const QString &path, int timeoutMs, OpenAt openAt) {
         ended_ = false;
         entryId_ = -1;
         firstFrameShown_ = false;
-        position_ = 0;
-        held_ = false;
+        position_.Reset();
         grid_ = {};
         atEnd_ = completionPending_ = false;
         stepsPending_ = 0;
@@ -201,7 +200,7 @@ HRESULT MpvEngine::Load(const QString &path, int timeoutMs, OpenAt openAt) {
     // The first picture's time was taken before its frames were known: a file opened past its
     // start must read as the frame it shows, not as the one before (time stamps rounded to
     // milliseconds may lie just before the frame's start).
-    if (shownAt >= 0 && !held_) position_ = grid_.PositionOfTime(shownAt);
+    if (shownAt >= 0 && !position_.Held()) position_.Reset(grid_.PositionOfTime(shownAt));
     return S_OK;
 }
 
@@ -261,8 +260,7 @@ void MpvEngine::Seek(LONGLONG shown, LONGLONG frameStart) {
     {
         std::lock_guard lock(mutex_);
         number = ++seeksSent_;
-        position_ = shown;
-        held_ = true;
+        position_.Hold(shown);
         if (StepsActive()) {
             deferred_ = {true, frameStart, number};
             return;
@@ -276,8 +274,7 @@ void MpvEngine::Seek(LONGLONG shown, LONGLONG frameStart) {
 void MpvEngine::StepForward(LONGLONG shown) {
     {
         std::lock_guard lock(mutex_);
-        position_ = shown;
-        held_ = true;
+        position_.Hold(shown);
         ++stepsPending_;
         stepSent_ = std::chrono::steady_clock::now();
     }
@@ -292,8 +289,7 @@ void MpvEngine::StepForward(LONGLONG shown) {
 
 void MpvEngine::Hold(LONGLONG shown) {
     std::lock_guard lock(mutex_);
-    position_ = shown;
-    held_ = true;
+    position_.Hold(shown);
 }
 
 void MpvEngine::FlushStaleSeek() {
@@ -336,7 +332,7 @@ void MpvEngine::SetEnd(LONGLONG end) {
 LONGLONG MpvEngine::Position() {
     FlushStaleSeek();
     std::lock_guard lock(mutex_);
-    return position_;
+    return position_.Read();
 }
 
 double MpvEngine::Volume() { return DoubleProperty(handle_, "volume", -1); }
@@ -353,12 +349,7 @@ bool MpvEngine::WaitForCompletion(int timeoutMs) {
 }
 
 void MpvEngine::StorePosition(double seconds) {
-    const LONGLONG reported = grid_.PositionOfTime(seconds);
-    // The frame shown after a seek began before the position asked for: that stands until a
-    // later frame is shown.
-    if (held_ && reported <= position_) return;
-    held_ = false;
-    position_ = reported;
+    position_.Report(grid_.PositionOfTime(seconds));
 }
 
 void MpvEngine::EventLoop() {

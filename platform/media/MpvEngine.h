@@ -15,6 +15,7 @@
 
 #include "platform/media/FrameGrid.h"
 #include "platform/media/PlaybackEngine.h"
+#include "platform/media/ShownPosition.h"
 
 struct mpv_handle;
 struct mpv_event;
@@ -92,10 +93,7 @@ private:
     LONGLONG openedAt_ = -1;
     bool ended_ = false;  // the file being played has ended (failed) after loading
     std::int64_t entryId_ = -1;
-    LONGLONG position_ = 0;
-    // The position is a seek's or a step's target, which stands until the engine reports a
-    // later one.
-    bool held_ = false;
+    ShownPosition position_;
     FrameGrid grid_;
     // Seeks are numbered; positions the engine reports are taken only once the last seek sent
     // has been carried out, so a stale report never overwrites a seek's target.

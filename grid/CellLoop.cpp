@@ -72,10 +72,10 @@ void CellLoop::SetRate(double rate) {
     if (seek_) seek_->SetRate(rate);
 }
 
-void CellLoop::Restart(double lastCellSec) {
+void CellLoop::Restart() {
     timer_.stop();
     if (graph_ && DurationSec > 0 && !regroup_->Active())
-        handOn(lastCellSec - segmentEnd());
+        handOn();
     else
         regroup_->SeekCells(0.0);
 }
@@ -105,10 +105,10 @@ void CellLoop::atSegmentEnd() {
         Schedule(lastCellSec);
         return;
     }
-    handOn(lastCellSec - segmentEnd());
+    handOn();
 }
 
-void CellLoop::handOn(double late) {
+void CellLoop::handOn() {
     rotate(pGraph, graph_);
     rotate(pControl, control_);
     rotate(pEvent, event_);
@@ -124,8 +124,8 @@ void CellLoop::handOn(double late) {
     // from the film's first key frame), one playback after another in step. A cell that is
     // behind is not sought: it keeps its clock and catches up by itself, where a seek would
     // hold its picture for as long as the seek decodes.
-    if (ITEMS > 1) late = Seconds(media::ClockPosition(g_pSeek[1])) - POSITION[1];
-    late = std::clamp(late, 0.0, DurationSec / ITEMS);
+    const double late =
+        std::clamp(Seconds(media::ClockPosition(g_pSeek[1])) - POSITION[1], 0.0, DurationSec / ITEMS);
     if (late > 0) media::SeekAbsolute(g_pSeek[0], MediaTime(late));
     // The last cell's playback, at the film's end, waits at its start for the next loop.
     if (control_) control_->Pause();

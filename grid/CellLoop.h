@@ -32,8 +32,8 @@ public:
 
     // The grid's rate, for the waiting playback too.
     void SetRate(double rate);
-    // Every cell starts its segment again; the last cell stands at the given position.
-    void Restart(double lastCellSec);
+    // Every cell starts its segment again.
+    void Restart();
     // The last cell's position at a poll: a segment end that comes before the next poll is
     // taken at its own moment.
     void Schedule(double lastCellSec);
@@ -45,8 +45,8 @@ private:
     double segmentEnd() const;
     void atSegmentEnd();
 
-    // `late`: how far (seconds of film) the last cell has passed its segment's end.
-    void handOn(double late);
+    // Cell i's playback goes on to cell i + 1 (a grid has four cells at least).
+    void handOn();
 
     CellRegroup *regroup_;
     QWidget *panel_;

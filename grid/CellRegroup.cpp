@@ -56,12 +56,8 @@ void CellRegroup::tick() {
     }
     bool all = true;
     for (int i = 0; i < ITEMS; ++i) {
-        if (landed_[i]) continue;
-        if (landed(i)) {
-            landed_[i] = true;
-        } else {
-            all = false;
-        }
+        if (!landed_[i]) landed_[i] = landed(i);
+        all = all && landed_[i];
     }
     if (all || ++ticks_ >= kPatienceTicks) finish();
 }

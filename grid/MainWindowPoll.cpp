@@ -35,7 +35,7 @@ void TForm1::pollGrid(UnicodeString &text, bool middleButton) {
     const double lastCellSec = Seconds(media::CurrentPosition(g_pSeek[last]));
     const GridProgress p = PollGridProgress(lastCellSec, POSITION[last], DurationSec, ITEMS, ReachedEnd(pEvent[last]));
     if (p.restart)
-        loop_->Restart(lastCellSec);
+        loop_->Restart();
     else
         loop_->Schedule(lastCellSec);
     if (PageControl1->currentIndex() == 1)

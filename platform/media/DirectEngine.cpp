@@ -93,7 +93,8 @@ HRESULT DirectEngine::Load(const QString &path, int timeoutMs, OpenAt openAt) {
             return VFW_E_UNSUPPORTED_STREAM;  // no picture can be decoded
         }
         shown = first.seconds;
-        Draw(first.frame);
+        Keep(first.frame);
+        DrawKept();
         info.width = film_->Info().width;
         info.height = film_->Info().height;
     } else if (start > 0) {
@@ -240,18 +241,15 @@ void DirectEngine::StorePosition(double seconds) {
     position_.Report(grid_.PositionOfTime(seconds));
 }
 
-void DirectEngine::Draw(const AVFrame *picture) {
-    if (picture != shownPicture_) {
-        av_frame_unref(shownPicture_);
-        if (av_frame_ref(shownPicture_, picture) < 0) return;
-    }
-    const QSize size = exchange_->WantedSize();
-    if (size.isEmpty()) return;  // nobody sees it
-    if (scaler_->Draw(shownPicture_, size, work_)) work_ = exchange_->Publish(std::move(work_));
+void DirectEngine::Keep(const AVFrame *picture) {
+    av_frame_unref(shownPicture_);
+    av_frame_ref(shownPicture_, picture);
 }
 
-void DirectEngine::Redraw() {
-    if (shownPicture_->width > 0) Draw(shownPicture_);
+void DirectEngine::DrawKept() {
+    const QSize size = exchange_->WantedSize();
+    if (size.isEmpty() || shownPicture_->width <= 0) return;  // nobody sees it, or none is kept
+    if (scaler_->Draw(shownPicture_, size, work_)) work_ = exchange_->Publish(std::move(work_));
 }
 
 double DirectEngine::ShowSought(LONGLONG frameStart) {
@@ -264,7 +262,8 @@ double DirectEngine::ShowSought(LONGLONG frameStart) {
     }
     FilmDecoder::Picture picture;
     if (!film_->SeekTo(target, picture)) return shownSeconds_;
-    Draw(picture.frame);
+    Keep(picture.frame);
+    DrawKept();
     return picture.seconds;
 }
 
@@ -280,10 +279,10 @@ void DirectEngine::Play() {
             shownSeconds_ = shown;
             if (seeksDone_ == seeksSent_) StorePosition(shown);
             atEnd_ = false;
-            // Running, the film went on from its new place the moment it was asked to: the
-            // pictures decoded meanwhile are caught up with, so that a player sought into step
-            // with others stays in step however long its seek took.
-            // The clock stands at the time asked for, within the picture shown.
+            // The clock stands at the time asked for, within the picture shown. Running, the
+            // film went on from there the moment it was asked to: the pictures decoded
+            // meanwhile are caught up with, so that a player sought into step with others
+            // stays in step however long its seek took.
             RestartClock(std::max(shown, UnitsToSeconds(seek.target)), paused_ ? Clock::now() : seek.asked);
             continue;
         }
@@ -305,7 +304,7 @@ void DirectEngine::Play() {
         if (resized_) {
             resized_ = false;
             lock.unlock();
-            Redraw();
+            DrawKept();
             lock.lock();
             continue;
         }
@@ -393,13 +392,11 @@ void DirectEngine::TakeNextPicture(std::unique_lock<std::mutex> &lock, double un
 void DirectEngine::ShowNextPicture(std::unique_lock<std::mutex> &lock, bool draw) {
     const Next shown = std::exchange(next_, {});
     lock.unlock();
+    // Kept also when not drawn: a new window size draws the picture the position reads.
+    Keep(shown.frame);
     if (draw) {
         lastDrawn_ = Clock::now();
-        Draw(shown.frame);
-    } else {
-        // Not drawn, but kept: a new window size draws the picture the position reads.
-        av_frame_unref(shownPicture_);
-        av_frame_ref(shownPicture_, shown.frame);
+        DrawKept();
     }
     lock.lock();
     shownSeconds_ = shown.seconds;

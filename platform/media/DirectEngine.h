@@ -67,13 +67,14 @@ private:
     // Playback thread, without the lock: shows the picture of an exact seek (or, for a film
     // with sound only, puts the sound there); the film time shown.
     double ShowSought(LONGLONG frameStart);
-    // Draws a picture where the window sees it and keeps it for redrawing.
-    void Draw(const AVFrame *picture);
+    // The picture the position reads, kept for drawing (again, at a new window size).
+    void Keep(const AVFrame *picture);
+    // Draws the kept picture where the window sees it.
+    void DrawKept();
     // With the lock held, which they let go meanwhile: the next picture decoded (or the end),
     // and that picture shown (drawn or only kept).
     void TakeNextPicture(std::unique_lock<std::mutex> &lock, double unseenBefore);
     void ShowNextPicture(std::unique_lock<std::mutex> &lock, bool draw);
-    void Redraw();
 
     // With the lock held.
     void StorePosition(double seconds);

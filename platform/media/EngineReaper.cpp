@@ -129,10 +129,11 @@ void BeginManyLoads() {
     std::lock_guard lock(g_manyLoadsMutex);
     if (g_manyLoads++ > 0) return;
     // Every engine that opens a file takes its buffers and its decoder's frames fresh (a libmpv
-    // engine also zeroes a 10 MiB probe buffer and drops it again). Memory fresh from the system costs a page fault for every
-    // 4 KiB, a large share of what a grid of engines takes to open; kept by the allocator while
-    // they load, the blocks one engine frees are the ones the next one takes (the more so where
-    // their threads share a few arenas: ShareAllocatorArenas).
+    // engine also zeroes a 10 MiB probe buffer and drops it again). Memory fresh from the
+    // system costs a page fault for every 4 KiB, a large share of what a grid of engines takes
+    // to open; kept by the allocator while they load, the blocks one engine frees are the ones
+    // the next one takes (the more so where their threads share a few arenas:
+    // ShareAllocatorArenas).
     mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
 }

@@ -215,10 +215,8 @@ bool FilmDecoder::NextPicture(Picture &out, double unseenBefore) {
             const long long stamp = picture_->best_effort_timestamp;
             const double seconds = stamp != AV_NOPTS_VALUE ? SecondsOf(stamp, videoStream_) : lastSeconds_ + frameSeconds_;
             lastSeconds_ = seconds;
-            if (info_.width != picture_->width || info_.height != picture_->height) {
-                info_.width = picture_->width;
-                info_.height = picture_->height;
-            }
+            info_.width = picture_->width;
+            info_.height = picture_->height;
             out = {picture_, seconds};
             return true;
         }
@@ -280,14 +278,15 @@ bool FilmDecoder::SeekTo(double seconds, Picture &out) {
             SeekFirstByte();
         else
             SeekFile(from);
+        // Where this try misses, the next starts further back, or from the first byte where the
+        // start itself was asked for.
+        const bool canGoBack = !fromFirstByte && (from > 0 || CanSeekBytes());
         Picture picture;
         bool first = true, landedLate = false, any = false;
         while (NextPicture(picture, seconds)) {
-            // The key frame found lies after the target: further back, or from the first byte
-            // where the start itself was asked for and missed.
-            if (first && picture.seconds > seconds + slack && !fromFirstByte && (from > 0 || CanSeekBytes())) {
+            // The key frame found lies after the target.
+            if (first && picture.seconds > seconds + slack && canGoBack) {
                 landedLate = true;
-                fromFirstByte = from <= 0;
                 break;
             }
             first = false;
@@ -301,12 +300,10 @@ bool FilmDecoder::SeekTo(double seconds, Picture &out) {
             lastKept_ = picture.seconds;
         }
         // No picture at all: the seek landed past the last key frame (a container without an
-        // index, near its end); further back as well.
-        if (!any && !fromFirstByte && (from > 0 || CanSeekBytes())) {
-            landedLate = true;
-            fromFirstByte = from <= 0;
-        }
+        // index, near its end).
+        if (!any && canGoBack) landedLate = true;
         if (landedLate) {
+            fromFirstByte = from <= 0;
             backOff = backOff > 0 ? backOff * 2 : kFirstBackOff;
             continue;
         }

@@ -14,7 +14,8 @@ class QWidget;
 namespace media {
 
 // A picture to draw into: RGB32 (bytes B, G, R, X in memory) with rows and buffer on 64-byte
-// boundaries, which the fast paths of the renderers want. Null when there is no memory.
+// boundaries, which the fast paths of the renderers want (a row of an odd width so has room for
+// one pixel more). Null when there is no memory.
 QImage PictureBuffer(QSize size);
 
 class FrameExchange {

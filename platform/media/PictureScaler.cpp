@@ -149,9 +149,13 @@ bool PictureScaler::Draw(const AVFrame *picture, QSize size, QImage &into) {
         colours = picture->width >= 1280 || picture->height > 576 ? AVCOL_SPC_BT709 : AVCOL_SPC_BT470BG;
     const int range = picture->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
     const AVFrame *source = Reduce(picture, size);
+    // The scaler's fast paths write pixels in pairs: at an odd width it takes its plain C path,
+    // at six times the cost. An odd window's picture is scaled to the next even width, of which
+    // the window shows all but the last column (its rows have room for it: see PictureBuffer).
+    const int scaledWidth = size.width() + size.width() % 2;
     // The scaler's own cache compares the formats it changed them to (a JPEG range to the
     // other, an unused alpha to a used one) and would make the scaler anew for every picture.
-    const Key key{source->width, source->height, source->format, size.width(), size.height()};
+    const Key key{source->width, source->height, source->format, scaledWidth, size.height()};
     if (!context_ || !(key == key_)) {
         sws_freeContext(context_);
         // BGRA: the pictures' fourth byte is 255, as an RGB32 picture's is.
@@ -167,8 +171,8 @@ bool PictureScaler::Draw(const AVFrame *picture, QSize size, QImage &into) {
         colours_ = colours;
         range_ = range;
     }
-    if (into.size() != size || !into.isDetached()) into = PictureBuffer(size);
-    if (into.isNull()) return false;
+    if (into.size() != size || !into.isDetached() || into.bytesPerLine() < 4 * scaledWidth) into = PictureBuffer(size);
+    if (into.isNull() || into.bytesPerLine() < 4 * scaledWidth) return false;
     std::uint8_t *planes[] = {into.bits(), nullptr, nullptr, nullptr};
     const int strides[] = {int(into.bytesPerLine()), 0, 0, 0};
     return sws_scale(context_, source->data, source->linesize, 0, source->height, planes, strides) > 0;

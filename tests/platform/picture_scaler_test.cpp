@@ -94,21 +94,28 @@ TEST(PictureScaler, HalvingFirstLooksAsTheAreaMeanInOnePass) {
     const Frame f = Picture(
         1280, 720, [](int x, int y) { return x < 640 ? 16 + (x + y) / 10 : 235 - y / 4; },
         [](int x, int) { return 64 + x / 5; }, [](int, int y) { return 200 - y / 3; }, AVCOL_SPC_BT709);
-    for (const QSize window : {QSize(262, 147), QSize(310, 174), QSize(160, 90)}) {
+    auto difference = [](QRgb a, QRgb b) {
+        return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+    };
+    // An odd width is drawn from the next even one: its columns may stand up to half a pixel
+    // from the one-pass scaler's, so the sharp edge is looked for within a column of its place.
+    for (const QSize window : {QSize(262, 147), QSize(310, 174), QSize(160, 90), QSize(261, 146), QSize(427, 240)}) {
         SCOPED_TRACE(window.width());
         media::PictureScaler scaler;
         QImage shown;
         ASSERT_TRUE(scaler.Draw(f.get(), window, shown));
+        ASSERT_EQ(shown.size(), window);
         const QImage reference = DirectlyScaled(f.get(), window);
+        const int reach = window.width() % 2;
         int worst = 0;
         long long total = 0;
         for (int y = 0; y < window.height(); ++y)
             for (int x = 0; x < window.width(); ++x) {
-                const QRgb a = shown.pixel(x, y), b = reference.pixel(x, y);
-                const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                        std::abs(qBlue(a) - qBlue(b))});
-                worst = std::max(worst, d);
-                total += d;
+                total += difference(shown.pixel(x, y), reference.pixel(x, y));
+                int nearest = 255;
+                for (int near = std::max(0, x - reach); near <= std::min(window.width() - 1, x + reach); ++near)
+                    nearest = std::min(nearest, difference(shown.pixel(x, y), reference.pixel(near, y)));
+                worst = std::max(worst, nearest);
             }
         EXPECT_LT(double(total) / (window.width() * window.height()), 3.0) << "mean difference";
         EXPECT_LE(worst, 48) << "largest difference (at the sharp edge)";

@@ -20,6 +20,8 @@ constexpr double kSoundLead = 0.5;
 constexpr double kDrawnLateFrames = 2;
 // The longest a late player goes without drawing a picture.
 constexpr auto kLongestUndrawn = std::chrono::milliseconds(100);
+// How far ahead of the picture shown a seek's target may lie to be reached by decoding on.
+constexpr double kDecodeOnSeconds = 0.5;
 // How often a film with sound only moves its position on.
 constexpr auto kSoundOnlyTick = std::chrono::milliseconds(20);
 
@@ -128,6 +130,11 @@ FrameGrid DirectEngine::Frames() {
 
 double DirectEngine::FrameSeconds() const { return info_.fps > 0 ? 1 / info_.fps : 0.04; }
 
+void DirectEngine::FollowWithSeekClock(Clock::time_point now) {
+    if (seeksDone_ == seeksSent_) return;
+    seekClock_ = {loaded_ && !paused_, seekClock_.SecondsAt(now), now, rate_};
+}
+
 void DirectEngine::RestartClock(double seconds, Clock::time_point at) {
     clock_.baseSeconds = seconds;
     clock_.baseWall = at;
@@ -142,9 +149,11 @@ void DirectEngine::SetPause(bool pause) {
         if (paused_ == pause) return;
         // Paused, the film stands where its clock was (a player behind it catches up with the
         // pictures there); it goes on from there.
-        const double now = std::max(clock_.SecondsAt(Clock::now()), shownSeconds_);
+        const auto wall = Clock::now();
+        const double now = std::max(clock_.SecondsAt(wall), shownSeconds_);
         paused_ = pause;
-        RestartClock(now);
+        RestartClock(now, wall);
+        FollowWithSeekClock(wall);
     }
     wake_.notify_one();
 }
@@ -152,7 +161,9 @@ void DirectEngine::SetPause(bool pause) {
 void DirectEngine::Seek(LONGLONG shown, LONGLONG frameStart) {
     {
         std::lock_guard lock(mutex_);
-        seek_ = {true, frameStart, ++seeksSent_, shown, Clock::now()};
+        const auto now = Clock::now();
+        seek_ = {true, frameStart, ++seeksSent_, shown, now};
+        seekClock_ = {loaded_ && !paused_, UnitsToSeconds(shown), now, rate_};
         position_.Hold(shown);
         stepsWanted_ = 0;  // the seek's picture is the one that stays
     }
@@ -187,9 +198,11 @@ void DirectEngine::SetSpeed(double rate) {
     if (!(rate > 0)) return;
     {
         std::lock_guard lock(mutex_);
-        const double now = clock_.SecondsAt(Clock::now());
+        const auto wall = Clock::now();
+        const double now = clock_.SecondsAt(wall);
         rate_ = rate;
-        RestartClock(now);
+        RestartClock(now, wall);
+        FollowWithSeekClock(wall);
     }
     wake_.notify_one();
 }
@@ -218,7 +231,8 @@ LONGLONG DirectEngine::Position() {
 
 LONGLONG DirectEngine::ClockPosition() {
     std::lock_guard lock(mutex_);
-    return std::llround(clock_.SecondsAt(Clock::now()) * 1e7);
+    const SoundClock &clock = seeksDone_ != seeksSent_ ? seekClock_ : clock_;
+    return std::llround(clock.SecondsAt(Clock::now()) * 1e7);
 }
 
 double DirectEngine::Volume() {
@@ -252,19 +266,48 @@ void DirectEngine::DrawKept() {
     if (scaler_->Draw(shownPicture_, size, work_)) work_ = exchange_->Publish(std::move(work_));
 }
 
+bool DirectEngine::DecodeOnTo(double target, const AVFrame *&frame, double &seconds) {
+    // As an exact seek does, the first picture at or after the target (give or take a quarter
+    // of a frame, for rounded time stamps).
+    const double from = target - FrameSeconds() / 4;
+    if (!info_.hasVideo || atEnd_ || from <= shownSeconds_ || target - shownSeconds_ > kDecodeOnSeconds) return false;
+    if (next_.valid && (next_.end || next_.seconds >= from)) {
+        if (next_.end) return false;
+        frame = next_.frame;
+        seconds = next_.seconds;
+        return true;
+    }
+    FilmDecoder::Picture picture;
+    while (film_->NextPicture(picture, target))
+        if (picture.seconds >= from) {
+            frame = picture.frame;
+            seconds = picture.seconds;
+            return true;
+        }
+    return false;  // the film ended on the way: the seek finds its last picture
+}
+
 double DirectEngine::ShowSought(LONGLONG frameStart) {
-    next_ = {};
     behind_ = false;
     const double target = UnitsToSeconds(frameStart);
     if (!info_.hasVideo) {
+        next_ = {};
         film_->SeekSoundTo(target);
         return target;
     }
-    FilmDecoder::Picture picture;
-    if (!film_->SeekTo(target, picture)) return shownSeconds_;
-    Keep(picture.frame);
+    const AVFrame *frame = nullptr;
+    double seconds = 0;
+    if (!DecodeOnTo(target, frame, seconds)) {
+        next_ = {};
+        FilmDecoder::Picture picture;
+        if (!film_->SeekTo(target, picture)) return shownSeconds_;
+        frame = picture.frame;
+        seconds = picture.seconds;
+    }
+    next_ = {};
+    Keep(frame);
     DrawKept();
-    return picture.seconds;
+    return seconds;
 }
 
 void DirectEngine::Play() {
@@ -275,15 +318,21 @@ void DirectEngine::Play() {
             lock.unlock();
             const double shown = ShowSought(seek.frameStart);
             lock.lock();
-            if (seek.number == seeksSent_) seeksDone_ = seeksSent_;
+            const bool latest = seek.number == seeksSent_;
             shownSeconds_ = shown;
-            if (seeksDone_ == seeksSent_) StorePosition(shown);
             atEnd_ = false;
+            if (!latest) {
+                // A later seek is waiting: it sets the clock.
+                RestartClock(std::max(shown, UnitsToSeconds(seek.target)));
+                continue;
+            }
+            seeksDone_ = seeksSent_;
+            StorePosition(shown);
             // The clock stands at the time asked for, within the picture shown. Running, the
-            // film went on from there the moment it was asked to: the pictures decoded
-            // meanwhile are caught up with, so that a player sought into step with others
-            // stays in step however long its seek took.
-            RestartClock(std::max(shown, UnitsToSeconds(seek.target)), paused_ ? Clock::now() : seek.asked);
+            // film went on from there the moment it was asked to, and a pause meanwhile stopped
+            // it there: the pictures decoded meanwhile are caught up with, so that a player
+            // sought into step with others stays in step however long its seek took.
+            RestartClock(std::max(shown, seekClock_.baseSeconds), seekClock_.running ? seekClock_.baseWall : Clock::now());
             continue;
         }
         if (stepsWanted_ > 0) {

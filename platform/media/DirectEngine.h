@@ -67,6 +67,10 @@ private:
     // Playback thread, without the lock: shows the picture of an exact seek (or, for a film
     // with sound only, puts the sound there); the film time shown.
     double ShowSought(LONGLONG frameStart);
+    // A target a little ahead of the picture shown (a loop's new first cell, a few frames into
+    // the film) is reached by decoding on, as playing would, instead of going back to a key
+    // frame and decoding from there again; false where it cannot be.
+    bool DecodeOnTo(double target, const AVFrame *&frame, double &seconds);
     // The picture the position reads, kept for drawing (again, at a new window size).
     void Keep(const AVFrame *picture);
     // Draws the kept picture where the window sees it.
@@ -78,6 +82,8 @@ private:
 
     // With the lock held.
     void StorePosition(double seconds);
+    // The seek's clock follows a pause or a new speed while the seek is on its way.
+    void FollowWithSeekClock(Clock::time_point now);
     // The clock reads `seconds` at `at` (now, unless said otherwise).
     void RestartClock(double seconds, std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now());
     double FrameSeconds() const;
@@ -119,6 +125,10 @@ private:
     } seek_;
     std::uint64_t seeksSent_ = 0;
     std::uint64_t seeksDone_ = 0;
+    // Where the film of the latest seek stands while its picture is being decoded: at its target
+    // the moment it was asked, going on from there while the player runs. A player paused before
+    // the seek lands stands where this clock stopped.
+    SoundClock seekClock_;
     int stepsWanted_ = 0;
     int stepsBusy_ = 0;
     bool resized_ = false;

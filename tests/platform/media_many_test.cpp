@@ -2,6 +2,7 @@
 // graph follows the process-wide waveform volume.
 #include <QWidget>
 #include <memory>
+#include <thread>
 
 #include "platform/media/FilterGraph.h"
 #include "platform/media/GraphPreparation.h"
@@ -120,4 +121,36 @@ TEST(MediaMany, SmallPicturesOfAStreamWithoutAnIndexOpenAtTheirPlace) {
         g.SeekTo(0);
         EXPECT_TRUE(SettlesAt(g, 0)) << "back at the start, not at a key frame after it";
     }
+}
+
+TEST(MediaMany, ASmallPicturePausedBeforeItsSeekLandsStandsWhereItsFilmHadGotTo) {
+    // Sought while playing, a cell goes on from the target the moment it was asked, as the
+    // cells beside it do; paused while it still decodes its way there (from a key frame nine
+    // seconds back), it stands where its film had got to by then, not at the target.
+    const QString film = test::Video({.width = 1280, .height = 720, .seconds = 10, .keyframeInterval = 250});
+    const media::GraphPreparation prepared(film, 1, media::PictureUse::Small);
+    Graph g;
+    ASSERT_EQ(g.builder->RenderFile(film), S_OK);
+    constexpr double kRate = 8;  // so that a few hundredths of a second show
+    ASSERT_EQ(g.seek->SetRate(kRate), S_OK);
+    g.control->Run();
+    ASSERT_TRUE(test::WaitFor([&] { return g.Position() > kSecond / 2; }, 10s));
+    const LONGLONG target = 9 * kSecond;
+    const auto asked = std::chrono::steady_clock::now();
+    g.SeekTo(target);
+    const auto sent = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(40ms);
+    const auto pausing = std::chrono::steady_clock::now();
+    g.control->Pause();
+    const auto paused = std::chrono::steady_clock::now();
+    auto filmUnits = [&](std::chrono::steady_clock::duration wall) {
+        return target + LONGLONG(std::chrono::duration<double>(wall).count() * kRate * kSecond);
+    };
+    // Give or take a frame and a half: a paused cell shows the pictures its clock has passed.
+    const LONGLONG least = filmUnits(pausing - sent) - 3 * kSecond / 50;
+    const LONGLONG most = filmUnits(paused - asked) + 3 * kSecond / 50;
+    EXPECT_TRUE(test::WaitFor([&] { return g.Position() >= least; }, 5s)) << g.Position() << " < " << least;
+    test::Pump(200ms);
+    EXPECT_GE(g.Position(), least);
+    EXPECT_LE(g.Position(), most);
 }

@@ -119,6 +119,38 @@ TEST(MediaWindow, OwnerShowsThePictureAtTheRectangleGiven) {
     }
 }
 
+TEST(MediaWindow, ASmallPictureSoughtAFewFramesOnShowsTheFrameAsked) {
+    // A target a little ahead is reached by decoding on from the picture shown, a farther or
+    // an earlier one by going back to a key frame: each shows the frame asked for, B-frames and
+    // all (the frames show their numbers).
+    const QString video = test::Video({.seconds = 4, .keyframeInterval = 50, .numbered = true, .bFrames = 3});
+    QWidget window;
+    window.resize(320, 240);
+    QWidget *owner = MakeOwner(&window, {0, 0, 320, 240});
+    window.show();
+    const media::GraphPreparation prepared(video, 1, media::PictureUse::Small);
+    Graph g;
+    ASSERT_EQ(g.builder->RenderFile(video), S_OK);
+    ASSERT_EQ(g.window->put_Owner(owner), S_OK);
+    ASSERT_EQ(g.window->SetWindowPosition(0, 0, 320, 240), S_OK);
+    g.control->Pause();
+    auto shownNumber = [&] {
+        const QImage shot = owner->grab().toImage().convertToFormat(QImage::Format_RGB888);
+        if (shot.size() != QSize(320, 240)) return -1;
+        std::vector<unsigned char> rows;
+        for (int y = 0; y < shot.height(); ++y)
+            rows.insert(rows.end(), shot.constScanLine(y), shot.constScanLine(y) + 3 * shot.width());
+        // The test videos' frames read as blue, green, red bytes; the green one decides.
+        return test::FrameNumberIn(rows.data(), 320, 240);
+    };
+    // On by 3 and by 1 frame, on by 12 (half a second), back by 2, on by 16, on past a key frame.
+    for (const int frame : {10, 13, 14, 26, 24, 40, 55}) {
+        SCOPED_TRACE(frame);
+        g.SeekTo(frame * kSecond / 25);
+        EXPECT_TRUE(test::WaitFor([&] { return shownNumber() == frame; }, 5s)) << "shows " << shownNumber();
+    }
+}
+
 TEST(MediaWindow, MouseInputGoesToTheDrainOrElseToTheOwner) {
     QWidget window;
     window.resize(600, 400);

@@ -269,8 +269,14 @@ void DirectEngine::DrawKept() {
 bool DirectEngine::DecodeOnTo(double target, const AVFrame *&frame, double &seconds) {
     // As an exact seek does, the first picture at or after the target (give or take a quarter
     // of a frame, for rounded time stamps).
-    const double from = target - FrameSeconds() / 4;
-    if (!info_.hasVideo || atEnd_ || from <= shownSeconds_ || target - shownSeconds_ > kDecodeOnSeconds) return false;
+    const double slack = FrameSeconds() / 4, from = target - slack;
+    if (!info_.hasVideo || atEnd_ || target - shownSeconds_ > kDecodeOnSeconds) return false;
+    if (std::abs(target - shownSeconds_) <= slack && shownPicture_->width > 0) {
+        frame = nullptr;  // the picture shown is the one
+        seconds = shownSeconds_;
+        return true;
+    }
+    if (from <= shownSeconds_) return false;
     if (next_.valid && (next_.end || next_.seconds >= from)) {
         if (next_.end) return false;
         frame = next_.frame;
@@ -304,9 +310,11 @@ double DirectEngine::ShowSought(LONGLONG frameStart) {
         frame = picture.frame;
         seconds = picture.seconds;
     }
-    next_ = {};
-    Keep(frame);
-    DrawKept();
+    if (frame) {
+        next_ = {};
+        Keep(frame);
+        DrawKept();
+    }
     return seconds;
 }
 
@@ -370,6 +378,12 @@ void DirectEngine::Play() {
             }
             if (catchingUp && !next_.end && next_.seconds <= stoppedAt) {
                 ShowNextPicture(lock, true);
+                continue;
+            }
+            // The next picture waits decoded, so that a player run or sought a little on (the
+            // first cell of a grid at a loop) shows it at once, also when the machine is busy.
+            if (info_.hasVideo && !atEnd_ && !next_.valid && loaded_) {
+                TakeNextPicture(lock, -1);
                 continue;
             }
             wake_.wait(lock);

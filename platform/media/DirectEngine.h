@@ -69,7 +69,8 @@ private:
     double ShowSought(LONGLONG frameStart);
     // A target a little ahead of the picture shown (a loop's new first cell, a few frames into
     // the film) is reached by decoding on, as playing would, instead of going back to a key
-    // frame and decoding from there again; false where it cannot be.
+    // frame and decoding from there again (no picture: the one shown stays); false where it
+    // cannot be.
     bool DecodeOnTo(double target, const AVFrame *&frame, double &seconds);
     // The picture the position reads, kept for drawing (again, at a new window size).
     void Keep(const AVFrame *picture);

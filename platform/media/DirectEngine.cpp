@@ -162,7 +162,7 @@ void DirectEngine::Seek(LONGLONG shown, LONGLONG frameStart) {
     {
         std::lock_guard lock(mutex_);
         const auto now = Clock::now();
-        seek_ = {true, frameStart, ++seeksSent_, shown, now};
+        seek_ = {true, frameStart, ++seeksSent_};
         seekClock_ = {loaded_ && !paused_, UnitsToSeconds(shown), now, rate_};
         position_.Hold(shown);
         stepsWanted_ = 0;  // the seek's picture is the one that stays
@@ -277,8 +277,8 @@ bool DirectEngine::DecodeOnTo(double target, const AVFrame *&frame, double &seco
         return true;
     }
     if (from <= shownSeconds_) return false;
-    if (next_.valid && (next_.end || next_.seconds >= from)) {
-        if (next_.end) return false;
+    if (next_.valid && next_.end) return false;
+    if (next_.valid && next_.seconds >= from) {
         frame = next_.frame;
         seconds = next_.seconds;
         return true;
@@ -326,14 +326,9 @@ void DirectEngine::Play() {
             lock.unlock();
             const double shown = ShowSought(seek.frameStart);
             lock.lock();
-            const bool latest = seek.number == seeksSent_;
             shownSeconds_ = shown;
             atEnd_ = false;
-            if (!latest) {
-                // A later seek is waiting: it sets the clock.
-                RestartClock(std::max(shown, UnitsToSeconds(seek.target)));
-                continue;
-            }
+            if (seek.number != seeksSent_) continue;  // a later seek waits: it sets the clock
             seeksDone_ = seeksSent_;
             StorePosition(shown);
             // The clock stands at the time asked for, within the picture shown. Running, the
@@ -369,21 +364,18 @@ void DirectEngine::Play() {
             // Paused while behind its clock: the pictures up to where the clock stopped are
             // still shown, so that the players of a grid all stand at the same moment. A
             // picture counts as passed once the clock is a quarter of a frame into it (time
-            // stamps are rounded; a seek's target may lie just before the next picture).
+            // stamps are rounded; a seek's target may lie just before the next picture). The
+            // next picture waits decoded also when none is passed, so that a player run or
+            // sought a little on (the first cell of a grid at a loop) shows it at once, also
+            // when the machine is busy.
+            if (info_.hasVideo && !atEnd_ && !next_.valid) {
+                TakeNextPicture(lock, -1);
+                continue;
+            }
             const double stoppedAt = clock_.baseSeconds - FrameSeconds() / 4;
             const bool catchingUp = info_.hasVideo && !atEnd_ && shownSeconds_ + FrameSeconds() <= stoppedAt;
-            if (catchingUp && !next_.valid) {
-                TakeNextPicture(lock, -1);
-                continue;
-            }
             if (catchingUp && !next_.end && next_.seconds <= stoppedAt) {
                 ShowNextPicture(lock, true);
-                continue;
-            }
-            // The next picture waits decoded, so that a player run or sought a little on (the
-            // first cell of a grid at a loop) shows it at once, also when the machine is busy.
-            if (info_.hasVideo && !atEnd_ && !next_.valid && loaded_) {
-                TakeNextPicture(lock, -1);
                 continue;
             }
             wake_.wait(lock);

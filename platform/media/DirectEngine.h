@@ -121,8 +121,6 @@ private:
         bool active = false;
         LONGLONG frameStart = 0;
         std::uint64_t number = 0;
-        LONGLONG target = 0;
-        std::chrono::steady_clock::time_point asked{};
     } seek_;
     std::uint64_t seeksSent_ = 0;
     std::uint64_t seeksDone_ = 0;

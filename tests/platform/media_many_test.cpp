@@ -1,6 +1,7 @@
 // Many graphs in one process: a grid of graphs of one file plays at once, and every live
 // graph follows the process-wide waveform volume.
 #include <QWidget>
+#include <algorithm>
 #include <memory>
 #include <thread>
 
@@ -146,8 +147,10 @@ TEST(MediaMany, ASmallPicturePausedBeforeItsSeekLandsStandsWhereItsFilmHadGotTo)
     auto filmUnits = [&](std::chrono::steady_clock::duration wall) {
         return target + LONGLONG(std::chrono::duration<double>(wall).count() * kRate * kSecond);
     };
-    // Give or take a frame and a half: a paused cell shows the pictures its clock has passed.
-    const LONGLONG least = filmUnits(pausing - sent) - 3 * kSecond / 50;
+    // Give or take a frame and a half: a paused cell shows the pictures its clock has passed,
+    // and stands at its last one where a slow machine took it to the film's end meanwhile.
+    const LONGLONG lastPicture = g.Duration() - kSecond / 25;
+    const LONGLONG least = std::min(filmUnits(pausing - sent), lastPicture) - 3 * kSecond / 50;
     const LONGLONG most = filmUnits(paused - asked) + 3 * kSecond / 50;
     EXPECT_TRUE(test::WaitFor([&] { return g.Position() >= least; }, 5s)) << g.Position() << " < " << least;
     test::Pump(200ms);

@@ -8,7 +8,9 @@ extern "C" {
 }
 
 #include <QFile>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/media/SoundMixer.h"
@@ -123,6 +125,7 @@ bool FilmDecoder::Open(const QString &path, Deadline deadline) {
         }
         if (first != AV_NOPTS_VALUE) startSeconds_ = double(first) * av_q2d(stream->time_base);
     }
+    decodeOrderTimes_ = video_ && std::strcmp(format_->iformat->name, "avi") == 0;
     info_.hasVideo = video_ != nullptr;
     info_.hasAudio = audio_ != nullptr;
     if (video_) {
@@ -212,8 +215,7 @@ bool FilmDecoder::NextPicture(Picture &out, double unseenBefore) {
     for (;;) {
         const int received = avcodec_receive_frame(video_, picture_);
         if (received == 0) {
-            const long long stamp = picture_->best_effort_timestamp;
-            const double seconds = stamp != AV_NOPTS_VALUE ? SecondsOf(stamp, videoStream_) : lastSeconds_ + frameSeconds_;
+            const double seconds = PictureSeconds();
             lastSeconds_ = seconds;
             info_.width = picture_->width;
             info_.height = picture_->height;
@@ -231,12 +233,26 @@ bool FilmDecoder::NextPicture(Picture &out, double unseenBefore) {
         }
         AVPacket *packet = pictures_.front();
         pictures_.pop_front();
-        const bool unseen = unseenBefore >= 0 && packet->pts != AV_NOPTS_VALUE &&
+        // Pictures left out would change which packet brings the next one out, and so the
+        // time a film of decoding-order times gives it.
+        const bool unseen = unseenBefore >= 0 && !decodeOrderTimes_ && packet->pts != AV_NOPTS_VALUE &&
                             SecondsOf(packet->pts, videoStream_) < unseenBefore - frameSeconds_ / 4;
         video_->skip_frame = unseen ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
         avcodec_send_packet(video_, packet);  // a damaged packet is passed over
         av_packet_free(&packet);
     }
+}
+
+double FilmDecoder::PictureSeconds() {
+    if (decodeOrderTimes_) {
+        // Draining at the film's end, no packet brings a picture out: the pictures follow on.
+        const long long by = picture_->pkt_dts;
+        if (by == AV_NOPTS_VALUE || by <= lastBroughtOutBy_) return lastSeconds_ + frameSeconds_;
+        lastBroughtOutBy_ = by;
+        return SecondsOf(by, videoStream_) - video_->has_b_frames * frameSeconds_;
+    }
+    const long long stamp = picture_->best_effort_timestamp;
+    return stamp != AV_NOPTS_VALUE ? SecondsOf(stamp, videoStream_) : lastSeconds_ + frameSeconds_;
 }
 
 void FilmDecoder::Flush() {
@@ -248,6 +264,7 @@ void FilmDecoder::Flush() {
     sound_->Clear();
     fileEnded_ = false;
     decoderDrained_ = false;
+    lastBroughtOutBy_ = LLONG_MIN;
 }
 
 bool FilmDecoder::SeekFile(double seconds) {

@@ -10,6 +10,7 @@
 // them.
 #include <QString>
 #include <chrono>
+#include <climits>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -73,6 +74,8 @@ private:
     void DecodeSound(AVPacket *packet);
     void Flush();
     double SecondsOf(long long timestamp, int stream) const;
+    // The time of the picture just received from the decoder.
+    double PictureSeconds();
     long long TimestampOf(double seconds, int stream) const;
     // Seeks the file to a key frame at or before the time; false where the container cannot.
     bool SeekFile(double seconds);
@@ -88,6 +91,12 @@ private:
     AVFrame *last_ = nullptr;  // the last picture before a seek's target that lies past the end
     double lastKept_ = 0;
     double lastSeconds_ = 0;  // of the last picture decoded
+    // AVI keeps only the order in which pictures are stored (a frame count in decoding order),
+    // not when they are shown: with B-frames a picture's time is then that of the packet whose
+    // decoding brought it out, less the pictures the decoder holds back (as many as it
+    // reorders), which neither the container nor the decoder's own guess gives right.
+    bool decodeOrderTimes_ = false;
+    long long lastBroughtOutBy_ = LLONG_MIN;  // the decode time of the packet that brought out the last picture
     AVFrame *samples_ = nullptr;
     struct {
         int rate = 0;

@@ -122,32 +122,44 @@ TEST(MediaWindow, OwnerShowsThePictureAtTheRectangleGiven) {
 TEST(MediaWindow, ASmallPictureSoughtAFewFramesOnShowsTheFrameAsked) {
     // A target a little ahead is reached by decoding on from the picture shown, a farther or
     // an earlier one by going back to a key frame: each shows the frame asked for, B-frames and
-    // all (the frames show their numbers).
-    const QString video = test::Video({.seconds = 4, .keyframeInterval = 50, .numbered = true, .bFrames = 3});
-    QWidget window;
-    window.resize(320, 240);
-    QWidget *owner = MakeOwner(&window, {0, 0, 320, 240});
-    window.show();
-    const media::GraphPreparation prepared(video, 1, media::PictureUse::Small);
-    Graph g;
-    ASSERT_EQ(g.builder->RenderFile(video), S_OK);
-    ASSERT_EQ(g.window->put_Owner(owner), S_OK);
-    ASSERT_EQ(g.window->SetWindowPosition(0, 0, 320, 240), S_OK);
-    g.control->Pause();
-    auto shownNumber = [&] {
-        const QImage shot = owner->grab().toImage().convertToFormat(QImage::Format_RGB888);
-        if (shot.size() != QSize(320, 240)) return -1;
-        std::vector<unsigned char> rows;
-        for (int y = 0; y < shot.height(); ++y)
-            rows.insert(rows.end(), shot.constScanLine(y), shot.constScanLine(y) + 3 * shot.width());
-        // The test videos' frames read as blue, green, red bytes; the green one decides.
-        return test::FrameNumberIn(rows.data(), 320, 240);
+    // all (the frames show their numbers). AVI stores its pictures' decoding order only, with
+    // MPEG-4 Part 2 as with H.264 (which holds back two pictures where the other holds one).
+    const test::VideoSpec films[] = {
+        {.seconds = 4, .keyframeInterval = 50, .numbered = true, .bFrames = 3},
+        {.seconds = 4, .keyframeInterval = 50, .container = "avi", .videoCodec = "mpeg4", .audioCodec = "mp3",
+         .numbered = true, .bFrames = 2},
+        {.seconds = 4, .keyframeInterval = 50, .container = "avi", .audioCodec = "mp3", .numbered = true, .bFrames = 3},
     };
-    // On by 3 and by 1 frame, on by 12 (half a second), back by 2, on by 16, on past a key frame.
-    for (const int frame : {10, 13, 14, 26, 24, 40, 55}) {
-        SCOPED_TRACE(frame);
-        g.SeekTo(frame * kSecond / 25);
-        EXPECT_TRUE(test::WaitFor([&] { return shownNumber() == frame; }, 5s)) << "shows " << shownNumber();
+    for (const test::VideoSpec &film : films) {
+        SCOPED_TRACE((film.container + " " + film.videoCodec).toStdString());
+        const QString video = test::Video(film);
+        QWidget window;
+        window.resize(320, 240);
+        QWidget *owner = MakeOwner(&window, {0, 0, 320, 240});
+        window.show();
+        const media::GraphPreparation prepared(video, 1, media::PictureUse::Small);
+        Graph g;
+        ASSERT_EQ(g.builder->RenderFile(video), S_OK);
+        ASSERT_EQ(g.window->put_Owner(owner), S_OK);
+        ASSERT_EQ(g.window->SetWindowPosition(0, 0, 320, 240), S_OK);
+        g.control->Pause();
+        auto shownNumber = [&] {
+            const QImage shot = owner->grab().toImage().convertToFormat(QImage::Format_RGB888);
+            if (shot.size() != QSize(320, 240)) return -1;
+            std::vector<unsigned char> rows;
+            for (int y = 0; y < shot.height(); ++y)
+                rows.insert(rows.end(), shot.constScanLine(y), shot.constScanLine(y) + 3 * shot.width());
+            // The test videos' frames read as blue, green, red bytes; the green one decides.
+            return test::FrameNumberIn(rows.data(), 320, 240);
+        };
+        EXPECT_TRUE(test::WaitFor([&] { return shownNumber() == 0; }, 5s)) << "opens on " << shownNumber();
+        // On by 3 and by 1 frame, on by 12 (half a second), back by 2, on by 16, on past a key
+        // frame, back to the start, and on by 1 from there.
+        for (const int frame : {10, 13, 14, 26, 24, 40, 55, 0, 1}) {
+            SCOPED_TRACE(frame);
+            g.SeekTo(frame * kSecond / 25);
+            EXPECT_TRUE(test::WaitFor([&] { return shownNumber() == frame; }, 5s)) << "shows " << shownNumber();
+        }
     }
 }
 

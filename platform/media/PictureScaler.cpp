@@ -11,6 +11,9 @@ extern "C" {
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "platform/media/FrameExchange.h"
 
@@ -50,6 +53,40 @@ void HalvePlane(const std::uint8_t *source, int sourceStride, int width, int hei
     }
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// Sixteen results at a time from 64 bytes of each of the four rows, where the processor has the
+// wider vectors (the grid's cells reduce every picture of dozens of films): the bytes are summed
+// in pairs as they are multiplied by one, the pairs of the four rows added, then pairs of pairs.
+// The same sums and rounding as the plain loop; returns the first result not made.
+__attribute__((target("avx2"))) int QuarterRowAvx2(const std::uint8_t *const *rows, int width, std::uint8_t *out,
+                                                   int targetWidth) {
+    const __m256i ones8 = _mm256_set1_epi8(1);
+    const __m256i ones16 = _mm256_set1_epi16(1);
+    const __m256i eight = _mm256_set1_epi32(8);
+    int x = 0;
+    for (; x + 16 <= targetWidth && 4 * x + 64 <= width; x += 16) {
+        __m256i pairs[2] = {_mm256_setzero_si256(), _mm256_setzero_si256()};
+        for (int r = 0; r < 4; ++r)
+            for (int half = 0; half < 2; ++half) {
+                const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[r] + 4 * x + 32 * half));
+                pairs[half] = _mm256_add_epi16(pairs[half], _mm256_maddubs_epi16(bytes, ones8));
+            }
+        const __m256i first = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(pairs[0], ones16), eight), 4);
+        const __m256i second = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(pairs[1], ones16), eight), 4);
+        // The packs work within each half of the register: put the results back in order.
+        const __m256i words = _mm256_permute4x64_epi64(_mm256_packs_epi32(first, second), _MM_SHUFFLE(3, 1, 2, 0));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x),
+                         _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1)));
+    }
+    return x;
+}
+
+bool HaveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#endif
+
 // Each pixel the rounded mean of a 4 x 4 block (clamped at the plane's edges): two halvings in
 // one pass over the source, which is read once instead of once and a quarter.
 void QuarterPlane(const std::uint8_t *source, int sourceStride, int width, int height, std::uint8_t *target,
@@ -59,6 +96,9 @@ void QuarterPlane(const std::uint8_t *source, int sourceStride, int width, int h
         for (int r = 0; r < 4; ++r) rows[r] = source + std::ptrdiff_t(std::min(4 * y + r, height - 1)) * sourceStride;
         std::uint8_t *out = target + std::ptrdiff_t(y) * targetStride;
         int x = 0;
+#if defined(__x86_64__) || defined(__i386__)
+        if (HaveAvx2()) x = QuarterRowAvx2(rows, width, out, targetWidth);
+#endif
 #ifdef __SSE2__
         const __m128i zero = _mm_setzero_si128();
         const __m128i ones = _mm_set1_epi16(1);

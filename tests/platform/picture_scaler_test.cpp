@@ -127,3 +127,33 @@ TEST(PictureScaler, HalvingFirstLooksAsTheAreaMeanInOnePass) {
     ASSERT_TRUE(scaler.Draw(f.get(), {131, 73}, shown));
     EXPECT_EQ(shown.size(), QSize(131, 73));
 }
+
+TEST(PictureScaler, EachBlockOfThePictureBecomesItsMean) {
+    // Blocks of uneven means, each block's samples above and below its mean in turn: halved or
+    // quartered, the picture must look as the picture of the means alone at the window's size,
+    // sample for sample (a block or a run of them summed wrong or put in the wrong place differs).
+    auto mean = [](int bx, int by, unsigned salt) {
+        return int(40 + (unsigned(bx) * 73u + unsigned(by) * 151u + salt) * 2654435761u % 171u);
+    };
+    struct Case {
+        int width, height, block;
+    };
+    for (const Case c : {Case{1920, 1080, 4}, Case{1280, 720, 4}, Case{1280, 720, 2}, Case{1928, 1084, 4}}) {
+        SCOPED_TRACE(c.width);
+        const QSize window(c.width / c.block, c.height / c.block);
+        auto uneven = [&](unsigned salt) {
+            return [=](int x, int y) { return mean(x / c.block, y / c.block, salt) + ((x + y) % 2 ? 9 : -9); };
+        };
+        auto means = [&](unsigned salt) { return [=](int x, int y) { return mean(x, y, salt); }; };
+        const Frame picture = Picture(c.width, c.height, uneven(0), uneven(5), uneven(11), AVCOL_SPC_BT709);
+        const Frame reduced = Picture(window.width(), window.height(), means(0), means(5), means(11), AVCOL_SPC_BT709);
+        media::PictureScaler scaler;
+        QImage shown, expected;
+        ASSERT_TRUE(scaler.Draw(picture.get(), window, shown));
+        ASSERT_TRUE(media::PictureScaler().Draw(reduced.get(), window, expected));
+        int differing = 0;
+        for (int y = 0; y < window.height(); ++y)
+            for (int x = 0; x < window.width(); ++x) differing += shown.pixel(x, y) != expected.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}

@@ -1,6 +1,7 @@
 #include "platform/codec/VideoReader.h"
 
 #include <cmath>
+#include <cstring>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -33,6 +34,10 @@ struct VideoReader::State {
     AVRational frameRate{25, 1};
     std::int64_t first = kFromStart;
     bool awaitKeyframe = false;  // packets are passed over after a seek until a keyframe's
+    // AVI keeps only its pictures' decoding order (a frame count): with B-frames a picture's
+    // time is that of the packet whose decoding brought it out, less the pictures the decoder
+    // holds back to reorder, which neither the container nor the decoder's guess gives right.
+    bool decodeOrderTimes = false;
 
     std::thread reader;
     std::mutex lock;
@@ -51,6 +56,9 @@ struct VideoReader::State {
     bool stopped();
     // The frame's time from the file's start, or a frame after the one before where it has none.
     bool secondsOf(const AVFrame *frame, double &seconds) const;
+    // Puts a picture of decoding-order times at its time (none where no packet brought it out,
+    // as at the end: it then follows the one before).
+    void retime(AVFrame *frame) const;
     std::int64_t numberOf(double seconds) const {
         return std::llround(seconds * av_q2d(frameRate));
     }
@@ -97,6 +105,13 @@ bool VideoReader::State::secondsOf(const AVFrame *f, double &seconds) const {
     return true;
 }
 
+void VideoReader::State::retime(AVFrame *frame) const {
+    const AVRational tb = in->streams[videoIndex]->time_base;
+    const std::int64_t by = frame->pkt_dts;
+    frame->best_effort_timestamp = frame->pts =
+        by == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : by - av_rescale_q(decoder->has_b_frames, av_inv_q(frameRate), tb);
+}
+
 bool VideoReader::State::seekBefore(double seconds) {
     // The start by the file's first byte where the container allows it: a seek by time to the
     // start of a stream without an index (a transport stream) may land past its first keyframe.
@@ -131,6 +146,7 @@ void VideoReader::State::decodeAll() {
                 av_frame_free(&frame);
                 return true;
             }
+            if (decodeOrderTimes) retime(frame);
             double seconds = 0;
             const bool timed = secondsOf(frame, seconds);
             if (checking && timed) {
@@ -204,6 +220,7 @@ VideoReader::VideoReader(const QString &sourcePath, std::int64_t first, int thre
     if (const int r = avcodec_open2(d->decoder, codec, nullptr); r < 0) throw CodecError(CodecError::Kind::OpenSource, ErrorText(r));
     d->origin = d->in->start_time == AV_NOPTS_VALUE ? 0 : d->in->start_time;
     d->frameRate = VideoRateOf(video);
+    d->decodeOrderTimes = std::strcmp(d->in->iformat->name, "avi") == 0;
     d->first = first;
     for (unsigned i = 0; i < d->in->nb_streams; ++i)
         if (int(i) != d->videoIndex) d->in->streams[i]->discard = AVDISCARD_ALL;

@@ -213,6 +213,30 @@ TEST(Lensbake, RenderInPartsJoinsEveryFrameOnceInOrder) {
     }
 }
 
+// AVI keeps its pictures in decoding order only: with B-frames (MPEG-4 Part 2 holds one
+// picture back to reorder, H.264 two) every frame still comes once, in order, the first at the
+// start with the sound, also in parts.
+TEST(Lensbake, AnAviSourceWithBFramesKeepsEveryFrameInItsPlace) {
+    const QString dir = test::ScratchDir("lensbake-avi-source");
+    for (const char *codec : {"mpeg4", "libx264"}) {
+        test::VideoSpec spec;
+        spec.seconds = 8;
+        spec.keyframeInterval = 50;
+        spec.numbered = true;
+        spec.container = "avi";
+        spec.videoCodec = codec;
+        spec.audioCodec = "mp3";
+        spec.bFrames = 2;
+        const QString video = test::Video(spec);
+        for (const int parts : {1, 3}) {
+            const QString result = dir + QStringLiteral("/%1-%2.mp4").arg(codec).arg(parts);
+            ASSERT_EQ(runLensbake(project(dir, video, result, "H264", 320, 240), nullptr, parts), 0) << codec;
+            EXPECT_EQ(numbersShown(result), upTo(200)) << codec << " in " << parts << " parts";
+            EXPECT_EQ(probe(result, "v", "start_time"), QStringList{"0.000000"}) << "the picture starts with its sound";
+        }
+    }
+}
+
 // A transport stream has no index of its keyframes: a part's seek there lands on any picture,
 // here ten seconds after the last keyframe before the join (frame 150 of 300, keyframes at 0
 // and 250). Every frame still comes once.

@@ -8,7 +8,6 @@ extern "C" {
 }
 
 #include <QFile>
-#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -247,8 +246,7 @@ double FilmDecoder::PictureSeconds() {
     if (decodeOrderTimes_) {
         // Draining at the film's end, no packet brings a picture out: the pictures follow on.
         const long long by = picture_->pkt_dts;
-        if (by == AV_NOPTS_VALUE || by <= lastBroughtOutBy_) return lastSeconds_ + frameSeconds_;
-        lastBroughtOutBy_ = by;
+        if (by == AV_NOPTS_VALUE) return lastSeconds_ + frameSeconds_;
         return SecondsOf(by, videoStream_) - video_->has_b_frames * frameSeconds_;
     }
     const long long stamp = picture_->best_effort_timestamp;
@@ -264,7 +262,6 @@ void FilmDecoder::Flush() {
     sound_->Clear();
     fileEnded_ = false;
     decoderDrained_ = false;
-    lastBroughtOutBy_ = LLONG_MIN;
 }
 
 bool FilmDecoder::SeekFile(double seconds) {

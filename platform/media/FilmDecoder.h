@@ -10,7 +10,6 @@
 // them.
 #include <QString>
 #include <chrono>
-#include <climits>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -96,7 +95,6 @@ private:
     // decoding brought it out, less the pictures the decoder holds back (as many as it
     // reorders), which neither the container nor the decoder's own guess gives right.
     bool decodeOrderTimes_ = false;
-    long long lastBroughtOutBy_ = LLONG_MIN;  // the decode time of the packet that brought out the last picture
     AVFrame *samples_ = nullptr;
     struct {
         int rate = 0;

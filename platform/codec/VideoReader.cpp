@@ -1,8 +1,8 @@
 #include "platform/codec/VideoReader.h"
 
 #include <cmath>
-#include <cstring>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>

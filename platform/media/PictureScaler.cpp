@@ -91,13 +91,16 @@ bool HaveAvx2() {
 // one pass over the source, which is read once instead of once and a quarter.
 void QuarterPlane(const std::uint8_t *source, int sourceStride, int width, int height, std::uint8_t *target,
                   int targetStride, int targetWidth, int targetHeight) {
+#if defined(__x86_64__) || defined(__i386__)
+    const bool wide = HaveAvx2();
+#endif
     for (int y = 0; y < targetHeight; ++y) {
         const std::uint8_t *rows[4];
         for (int r = 0; r < 4; ++r) rows[r] = source + std::ptrdiff_t(std::min(4 * y + r, height - 1)) * sourceStride;
         std::uint8_t *out = target + std::ptrdiff_t(y) * targetStride;
         int x = 0;
 #if defined(__x86_64__) || defined(__i386__)
-        if (HaveAvx2()) x = QuarterRowAvx2(rows, width, out, targetWidth);
+        if (wide) x = QuarterRowAvx2(rows, width, out, targetWidth);
 #endif
 #ifdef __SSE2__
         const __m128i zero = _mm_setzero_si128();

@@ -210,6 +210,23 @@ TEST(BitmapSet, TheTurnedAndZoomedWindow) {
     // A quarter turn clockwise over the source: dst(i, j) reads (c - dy, c + dx).
     bitmapSet(src, dst, 16, 11, 8, 8, fill, 90, 0);
     expectEveryPixel(dst, 8, 8, [](int x, int y) { return Place(20 - (y - 4), 15 + (x - 4)); });
+    // Quarter turns of windows whose sums leave a residue of the cosine: every pixel is the
+    // exactly turned one, none a row or column short (outside the source, the colour).
+    const struct { int angle, x, y, w, h; } turns[] = {
+        {90, -1, 2, 8, 4}, {90, 12, -3, 4, 6}, {270, 2, 2, 4, 8}, {270, 9, 4, 8, 8}};
+    for (const auto &t : turns) {
+        bitmapSet(src, dst, t.x, t.y, t.w, t.h, fill, t.angle, 0);
+        const int turn = t.angle == 90 ? 1 : -1;
+        for (int j = 0; j < t.h; ++j)
+            for (int i = 0; i < t.w; ++i) {
+                const int sx = t.x + t.w / 2 - turn * (j - t.h / 2);
+                const int sy = t.y + t.h / 2 + turn * (i - t.w / 2);
+                if (sx >= 0 && sx < 40 && sy >= 0 && sy < 30)
+                    ASSERT_EQ(CodedPlace(dst, i, j), Place(sx, sy)) << t.angle << " at " << i << "," << j;
+                else
+                    ASSERT_EQ(ColorAt(dst, i, j), fill) << t.angle << " at " << i << "," << j;
+            }
+    }
     // A window past the source's corner: a point between -1 and 0 truncates to row 0.
     bitmapSet(src, dst, -1, -1, 2, 2, fill, 0, -500);
     EXPECT_EQ(CodedPlace(dst, 0, 0), Place(0, 0));

@@ -54,7 +54,6 @@ void bitmapSet(const TBitmap &src, TBitmap &dst, int x, int y, int w, int h, int
     const double k = zoom > 0 ? 1000 / (1000 - zoom) : (zoom + 1000) / 1000;
     const double alpha = angle * M_PI / 180;
     const double sinA = std::sin(alpha), cosA = std::cos(alpha);
-    const double cx = double(x) + w / 2, cy = double(y) + h / 2;
     for (int j = 0; j < h; ++j) {
         std::uint8_t *row = dst.ScanLine(j);
         const double dy = j - h / 2;
@@ -62,8 +61,11 @@ void bitmapSet(const TBitmap &src, TBitmap &dst, int x, int y, int w, int h, int
             const double dx = i - w / 2;
             // Truncated toward zero, so a point between -1 and 0 still reads column or row 0;
             // compared as doubles, so far points (and points that are no number) are outside.
-            const double sx = std::trunc(k * (dx * cosA - dy * sinA) + cx);
-            const double sy = std::trunc(k * (dx * sinA + dy * cosA) + cy);
+            // Offset, then corner, then half size, in this order: at a quarter turn the offset
+            // carries the cosine's residue (about 1e-16), which the corner rounds away, while
+            // the centre added as one sum would keep it and truncate a row or column early.
+            const double sx = std::trunc(k * (dx * cosA - dy * sinA) + x + w / 2);
+            const double sy = std::trunc(k * (dx * sinA + dy * cosA) + y + h / 2);
             if (!nothingShown && sx >= 0 && sx < W && sy >= 0 && sy < H)
                 std::memcpy(row + 3 * i, src.ScanLine(int(sy)) + 3 * int(sx), 3);
             else

@@ -98,6 +98,19 @@ TEST(FitBitmapsGetDelta, MeasuresAndTheirCountedPoints) {
     EXPECT_TRUE(std::isnan(fitBitmapsGetDelta(A.data(), A.data(), W, H, 100, 0, 1.0, 0.0, 3, 3)));
 }
 
+// Four million points of difference 765 add up past 2^31: the 32-bit sum goes round to
+// 3,060,000,000 - 2^32, and both measures give that value's mean (the sanitizer build stops on
+// a signed sum there).
+TEST(FitBitmapsGetDelta, SumsPastThirtyTwoBitsGoRound) {
+    const Buffer black = blank(3, 3);
+    const Buffer white(3 * 3 * 3, 255);
+    const double wrapped = -1234967296.0 / 4000000 / 3.0;
+    // A window of no size: every grid point is the centre pixel, compared half a pixel away.
+    EXPECT_EQ(fitBitmapsGetDelta(black.data(), white.data(), 2, 2, -0.5, -0.5, 0, 0, 2000, 2000), wrapped);
+    // Scale 0: every grid point maps onto the centre (1, 1).
+    EXPECT_EQ(fitBitmapsGetDelta(black.data(), white.data(), 3, 3, 0, 0, 0.0, 0.0, 2000, 2000), wrapped);
+}
+
 TEST(FitBitmapsCenter, FindsAKnownShiftBack) {
     const int W = 64, H = 64;
     const Buffer A = transformed(W, H, 0, 0, 1, 0);

@@ -34,8 +34,15 @@ struct Transform {
     }
 };
 
+// The sum is a 32-bit signed number, and past about 2.8 million points of large differences
+// it goes round. It is added up unsigned, where going round is defined, and read as signed at
+// the end (modulo 2^32 since C++20): the same 32-bit value, without the signed overflow.
+using Sum = std::uint32_t;
+
 // The mean of nothing is not a number, as it should be: 0.0 / 0 in doubles.
-double measure(std::int32_t sum, int count) { return static_cast<double>(sum) / count / 3.0; }
+double measure(Sum sum, int count) {
+    return static_cast<double>(static_cast<std::int32_t>(sum)) / count / 3.0;
+}
 
 double overlap(double a0, double a1, double b0, double b1) {
     return std::max(0.0, std::min(a1, b1) - std::max(a0, b0));
@@ -78,7 +85,7 @@ double fitBitmapsGetDelta(const std::uint8_t *A, const std::uint8_t *B, int W, i
                           double dy, int w, int h, int nx, int ny) {
     const int offx = (W - w) / 2;
     const int offy = (H - h) / 2;
-    std::int32_t sum = 0;
+    Sum sum = 0;
     int count = 0;
     for (int j = 0; j < ny; ++j) {
         const int yy = offy + (j * h) / (ny - 1);
@@ -87,7 +94,7 @@ double fitBitmapsGetDelta(const std::uint8_t *A, const std::uint8_t *B, int W, i
             if (xx < 0 || xx > W - 1 || yy < 0 || yy > H - 1) continue;
             std::uint8_t r, g, b;
             if (!bitmapGetPixelValue(B, W, H, xx + dx, yy + dy, r, g, b)) continue;
-            sum += channelDifference(pixel(A, W, xx, yy), r, g, b);
+            sum += Sum(channelDifference(pixel(A, W, xx, yy), r, g, b));
             ++count;
         }
     }
@@ -97,7 +104,7 @@ double fitBitmapsGetDelta(const std::uint8_t *A, const std::uint8_t *B, int W, i
 double fitBitmapsGetDelta(const std::uint8_t *A, const std::uint8_t *B, int W, int H, double dx,
                           double dy, double scale, double angle, int nx, int ny) {
     const Transform t(dx, dy, scale, angle, W / 2, H / 2);
-    std::int32_t sum = 0;
+    Sum sum = 0;
     int count = 0;
     for (int j = 0; j < ny; ++j) {
         const double ya = static_cast<double>(H - 1) * j / (ny - 1);
@@ -109,7 +116,7 @@ double fitBitmapsGetDelta(const std::uint8_t *A, const std::uint8_t *B, int W, i
             std::uint8_t ra, ga, ba, rb, gb, bb;
             bitmapGetPixelValue(A, W, H, xa, ya, ra, ga, ba);
             bitmapGetPixelValue(B, W, H, xb, yb, rb, gb, bb);
-            sum += std::abs(ba - bb) + std::abs(ga - gb) + std::abs(ra - rb);
+            sum += Sum(std::abs(ba - bb) + std::abs(ga - gb) + std::abs(ra - rb));
             ++count;
         }
     }

@@ -2,6 +2,7 @@
 
 #include <libimagequant.h>
 #include <memory>
+#include <unordered_map>
 
 #include "platform/text/Exceptions.h"
 
@@ -21,6 +22,38 @@ struct ResultDeleter { void operator()(liq_result *r) const { liq_result_destroy
     throw Exception(QStringLiteral("Colour reduction failed (code %1)").arg(int(code)));
 }
 
+// The place of a pixel's colour in a palette that is filled as colours come; the transparent
+// colour gets a key of its own outside the 24 bits.
+constexpr std::uint32_t kTransparentKey = 1u << 24;
+
+// A picture of no more than 256 colours (the transparent one counted among them) is its own
+// palette: no reduction and no dithering, so every pixel is written exactly. Nothing when the
+// picture has more colours.
+std::optional<IndexedPicture> OwnPalette(const BgrPixels &pixels, std::optional<PaletteColour> transparent,
+                                         IndexedPicture out) {
+    std::unordered_map<std::uint32_t, std::uint8_t> places;
+    out.indices.resize(std::size_t(pixels.width) * std::size_t(pixels.height));
+    std::uint8_t *index = out.indices.data();
+    for (int y = 0; y < pixels.height; ++y) {
+        const std::uint8_t *row = pixels.bits + y * pixels.bytesPerLine;
+        for (int x = 0; x < pixels.width; ++x, row += pixels.bytesPerPixel) {
+            const PaletteColour colour{row[2], row[1], row[0]};
+            const bool isTransparent = transparent && *transparent == colour;
+            const std::uint32_t key = isTransparent ? kTransparentKey
+                                                    : std::uint32_t(row[2]) << 16 | row[1] << 8 | row[0];
+            auto place = places.find(key);
+            if (place == places.end()) {
+                if (out.palette.size() == 256) return std::nullopt;
+                if (isTransparent) out.transparentIndex = int(out.palette.size());
+                place = places.emplace(key, std::uint8_t(out.palette.size())).first;
+                out.palette.push_back(colour);
+            }
+            *index++ = place->second;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 IndexedPicture ReduceToPalette(const BgrPixels &pixels, std::optional<PaletteColour> transparent) {
@@ -32,6 +65,7 @@ IndexedPicture ReduceToPalette(const BgrPixels &pixels, std::optional<PaletteCol
         out.palette.push_back({});
         return out;
     }
+    if (std::optional<IndexedPicture> own = OwnPalette(pixels, transparent, out)) return std::move(*own);
 
     std::vector<liq_color> rgba(count);
     for (int y = 0; y < pixels.height; ++y) {

@@ -30,9 +30,10 @@ struct BgrPixels {
     int bytesPerPixel = 3;  // 3 or 4
 };
 
-// A palette of the picture's own colours, with error-diffusion dithering so that gradients stay
-// smooth instead of breaking into bands. Pixels of exactly `transparent` become one transparent
-// palette entry. Throws Exception when the reduction fails (out of memory).
+// A palette of the picture's own colours. A picture of 256 colours or fewer keeps them exactly;
+// one of more is reduced with error-diffusion dithering so that gradients stay smooth instead
+// of breaking into bands. Pixels of exactly `transparent` become one transparent palette entry.
+// Throws Exception when the reduction fails (out of memory).
 IndexedPicture ReduceToPalette(const BgrPixels &pixels, std::optional<PaletteColour> transparent = {});
 
 }  // namespace picture

@@ -107,26 +107,51 @@ TEST_F(PictureFiles, EachFormatByItsExtensionInAnyCase) {
     }
 }
 
-TEST_F(PictureFiles, GifKeepsTheColoursAndMakesTheCornerColourTransparent) {
-    TBitmap bitmap = bitmapOf(blocks(W, H, 3), W, H, 24);
-    ASSERT_FALSE(bitmap.Transparent());
-    const QString path = dir + "/c.GIF";
-    ASSERT_TRUE(save_bitmap(&bitmap, path, false, 0));
-    EXPECT_TRUE(bitmap.Transparent());  // the caller's bitmap keeps the switch
-    EXPECT_TRUE(test::ReadBytes(path).startsWith("GIF8"));
+// A picture of n colours: pixel i of the rows, counted from the top left, has colour i mod n,
+// its channels spread so that none lies on a round value.
+TBitmap coloursPicture(int W, int H, int n) {
+    std::vector<std::uint8_t> buffer(std::size_t(W) * H * 3);
+    for (int i = 0; i < W * H; ++i) {
+        const int c = i % n;
+        buffer[3 * i] = std::uint8_t(c * 37 + 11);
+        buffer[3 * i + 1] = std::uint8_t(c * 101 + 200);
+        buffer[3 * i + 2] = std::uint8_t(255 - c);
+    }
+    return bitmapOf(buffer, W, H, 24);
+}
 
-    TBitmap loaded;
-    ASSERT_TRUE(read_bitmap(&loaded, path));
-    ASSERT_EQ(loaded.PixelFormat(), pf32bit);
-    ASSERT_EQ(loaded.Width(), W);
-    ASSERT_EQ(loaded.Height(), H);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const std::uint8_t *want = bitmap.ScanLine(y) + 3 * x, *got = loaded.ScanLine(y) + 4 * x;
-            const bool corner = want[0] == 0 && want[1] == 0 && want[2] == 0;  // the bottom-left colour
-            EXPECT_EQ(got[3], corner ? 0 : 255) << x << "," << y;
-            for (int k = 0; k < 3 && !corner; ++k) EXPECT_NEAR(got[k], want[k], 2) << x << "," << y;
-        }
+// A picture that fits a palette (256 colours or fewer, the transparent one among them) comes
+// back exactly; the bottom-left colour is the transparent one.
+TEST_F(PictureFiles, GifKeepsTheColoursAndMakesTheCornerColourTransparent) {
+    const struct { const char *name; TBitmap picture; } cases[] = {
+        {"four blocks", bitmapOf(blocks(W, H, 3), W, H, 24)},
+        {"two colours", coloursPicture(7, 5, 2)},
+        {"256 colours", coloursPicture(32, 8, 256)},
+    };
+    for (const auto &c : cases) {
+        TBitmap bitmap = c.picture;
+        ASSERT_FALSE(bitmap.Transparent());
+        const QString path = dir + "/c.GIF";
+        ASSERT_TRUE(save_bitmap(&bitmap, path, false, 0));
+        EXPECT_TRUE(bitmap.Transparent());  // the caller's bitmap keeps the switch
+        EXPECT_TRUE(test::ReadBytes(path).startsWith("GIF8"));
+
+        TBitmap loaded;
+        ASSERT_TRUE(read_bitmap(&loaded, path));
+        ASSERT_EQ(loaded.PixelFormat(), pf32bit);
+        ASSERT_EQ(loaded.Width(), bitmap.Width());
+        ASSERT_EQ(loaded.Height(), bitmap.Height());
+        const std::uint8_t *corner = bitmap.ScanLine(bitmap.Height() - 1);
+        int wrong = 0;
+        for (int y = 0; y < bitmap.Height(); ++y)
+            for (int x = 0; x < bitmap.Width(); ++x) {
+                const std::uint8_t *want = bitmap.ScanLine(y) + 3 * x, *got = loaded.ScanLine(y) + 4 * x;
+                const bool transparent = std::memcmp(want, corner, 3) == 0;
+                wrong += got[3] != (transparent ? 0 : 255);
+                wrong += !transparent && std::memcmp(got, want, 3) != 0;
+            }
+        EXPECT_EQ(wrong, 0) << c.name;
+    }
 }
 
 TEST_F(PictureFiles, PngWithAndWithoutAlpha) {

@@ -50,7 +50,7 @@ bool isDepthFirst(const QStringList &lines, const QString &root) {
 }
 
 // root: a.avi B.AVI .hidden.avi notes.txt file-link.avi -> a.avi
-//       sub/ c.avi .h.avi deeper/ d.avi      .secret/ e.avi      dir-link -> sub
+//       sub/ c.avi .h.avi deeper/ d.avi up -> ../..      .secret/ e.avi      dir-link -> sub
 class DirectoryTree : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -61,6 +61,7 @@ protected:
         QDir().mkpath(root + "/empty");
         ASSERT_TRUE(QFile::link("a.avi", root + "/file-link.avi"));
         ASSERT_TRUE(QFile::link("sub", root + "/dir-link"));
+        ASSERT_TRUE(QFile::link("../..", root + "/sub/deeper/up"));  // back to root: not entered
     }
     QString root;
 };
@@ -69,9 +70,11 @@ TEST_F(DirectoryTree, FileListingsFlatAndRecursive) {
     const struct { bool recursive, withDirs; QStringList expected; } cases[] = {
         {false, false, {"a.avi", "B.AVI", "file-link.avi"}},
         {false, true, {"a.avi", "B.AVI", "file-link.avi"}},  // withDirs needs recursive
-        {true, false, {"a.avi", "B.AVI", "file-link.avi", "sub/c.avi", "sub/deeper/d.avi"}},
+        {true, false, {"a.avi", "B.AVI", "file-link.avi", "sub/c.avi", "sub/deeper/d.avi",
+                       "dir-link/c.avi", "dir-link/deeper/d.avi"}},
         {true, true, {"a.avi", "B.AVI", "file-link.avi", "sub", "sub/c.avi", "sub/deeper",
-                      "sub/deeper/d.avi", "empty", "dir-link"}},
+                      "sub/deeper/d.avi", "sub/deeper/up", "empty", "dir-link", "dir-link/c.avi",
+                      "dir-link/deeper", "dir-link/deeper/d.avi", "dir-link/deeper/up"}},
     };
     for (const auto &c : cases) {
         const UnicodeString text = GetFilesFromDirectory(root, "*.avi", c.recursive, c.withDirs);
@@ -95,7 +98,8 @@ TEST_F(DirectoryTree, FileListingsFlatAndRecursive) {
 }
 
 TEST_F(DirectoryTree, DirectoryListingsParentBeforeChildren) {
-    const QStringList all = prefixed(root, {"sub", "sub/deeper", "empty", "dir-link"});
+    const QStringList all = prefixed(root, {"sub", "sub/deeper", "sub/deeper/up", "empty", "dir-link",
+                                            "dir-link/deeper", "dir-link/deeper/up"});
     const QStringList lines = linesOf(GetDirsFromDirectory(root, true));
     EXPECT_EQ(sorted(lines), sorted(all));
     EXPECT_LT(lines.indexOf(root + "/sub"), lines.indexOf(root + "/sub/deeper"));
@@ -104,8 +108,29 @@ TEST_F(DirectoryTree, DirectoryListingsParentBeforeChildren) {
 
     TStringList list;
     list.Add("cleared");
-    EXPECT_EQ(GetDirsFromDirectory(root + "/", true, &list), 4);  // one trailing "/" taken off
+    EXPECT_EQ(GetDirsFromDirectory(root + "/", true, &list), 7);  // one trailing "/" taken off
     EXPECT_EQ(list.lines(), lines);
+}
+
+// Links between siblings, to the folder itself and to folders above: each is listed, and
+// entered only while it does not lead back to a folder the listing is in or above one.
+TEST(LinkedFolders, EnteredUnlessTheyLeadBack) {
+    const QString root = test::ScratchDir("linked-folders") + "/root";
+    touch(root + "/x/f.avi");
+    touch(root + "/y/g.avi");
+    const struct { const char *target, *link; } links[] = {
+        {"../y", "x/to-y"}, {"../x", "y/to-x"}, {".", "x/self"}, {"..", "x/top"}, {"../..", "x/above"}};
+    for (const auto &l : links) ASSERT_TRUE(QFile::link(l.target, root + "/" + l.link));
+
+    EXPECT_EQ(sorted(linesOf(GetFilesFromDirectory(root, "*.avi", true, false))),
+              sorted(prefixed(root, {"x/f.avi", "x/to-y/g.avi", "y/g.avi", "y/to-x/f.avi"})));
+    EXPECT_EQ(sorted(linesOf(GetDirsFromDirectory(root, true))),
+              sorted(prefixed(root, {"x", "x/to-y", "x/to-y/to-x", "x/self", "x/top", "x/above", "y",
+                                     "y/to-x", "y/to-x/to-y", "y/to-x/self", "y/to-x/top",
+                                     "y/to-x/above"})));
+    // Listed from inside a link, the walk starts at the folder it leads to.
+    EXPECT_EQ(sorted(linesOf(GetFilesFromDirectory(root + "/x/to-y", "*.avi", true, false))),
+              sorted(prefixed(root + "/x/to-y", {"g.avi", "to-x/f.avi"})));
 }
 
 TEST_F(DirectoryTree, DirectoryIsUsedExactlyAsPassed) {

@@ -14,9 +14,26 @@ UnicodeString join(const UnicodeString &directory, const UnicodeString &name) {
     return directory + u'/' + name;
 }
 
-// A subdirectory entry of a directory search; a link to one is listed but not entered.
 bool isSubdirectory(const TSearchRec &rec) { return (rec.Attr & faDirectory) != 0; }
-bool mayDescend(const TSearchRec &rec) { return (rec.Attr & faSymLink) == 0; }
+
+// The folders a recursive listing is in, from the one it was given down to the current one, by
+// their real paths (links resolved).
+using Walk = QStringList;
+
+UnicodeString realPath(const UnicodeString &path) { return QFileInfo(path).canonicalFilePath(); }
+
+// A link to a folder is entered like the folder itself, unless it leads back to a folder the
+// listing is in or to one above it: that would list the same files again without end. (Every
+// endless walk needs such a link, since a real subfolder always lies deeper.)
+bool mayDescend(const UnicodeString &directory, const TSearchRec &rec, const Walk &walk) {
+    if ((rec.Attr & faSymLink) == 0) return true;
+    const UnicodeString target = realPath(join(directory, rec.Name));
+    if (target.isEmpty()) return false;
+    const UnicodeString above = target.endsWith(u'/') ? target : target + u'/';
+    for (const UnicodeString &folder : walk)
+        if (folder == target || folder.startsWith(above)) return false;
+    return true;
+}
 
 bool isDotEntry(const TSearchRec &rec) {
     return rec.Name == QStringLiteral(".") || rec.Name == QStringLiteral("..");
@@ -57,11 +74,41 @@ void forEachSubdirectory(const UnicodeString &directory, Visit visit) {
         if (isSubdirectory(rec) && !isDotEntry(rec)) visit(rec);
 }
 
-void addDirs(const UnicodeString &directory, bool recursive, TStringList &out) {
+// visit(sub) for every subdirectory, then enter(sub) for each that a recursive listing goes
+// into, with the walk grown by it meanwhile.
+template <class Visit, class Enter>
+void walkSubdirectories(const UnicodeString &directory, Walk &walk, Visit visit, Enter enter) {
     forEachSubdirectory(directory, [&](const TSearchRec &rec) {
-        out.Add(join(directory, rec.Name));
-        if (recursive && mayDescend(rec)) addDirs(join(directory, rec.Name), true, out);
+        const UnicodeString sub = join(directory, rec.Name);
+        visit(sub);
+        if (!mayDescend(directory, rec, walk)) return;
+        walk.append(realPath(sub));
+        enter(sub);
+        walk.removeLast();
     });
+}
+
+void addDirs(const UnicodeString &directory, Walk &walk, TStringList &out) {
+    walkSubdirectories(
+        directory, walk, [&](const UnicodeString &sub) { out.Add(sub); },
+        [&](const UnicodeString &sub) { addDirs(sub, walk, out); });
+}
+
+void addDirs(const UnicodeString &directory, bool recursive, TStringList &out) {
+    if (!recursive) {
+        forEachSubdirectory(directory, [&](const TSearchRec &rec) { out.Add(join(directory, rec.Name)); });
+        return;
+    }
+    Walk walk{realPath(directory)};
+    addDirs(directory, walk, out);
+}
+
+void addTreeFiles(const UnicodeString &directory, const UnicodeString &mask, bool withDirs, Walk &walk,
+                  TStringList &out) {
+    addFiles(directory, mask, anyName, out);
+    walkSubdirectories(
+        directory, walk, [&](const UnicodeString &sub) { if (withDirs) out.Add(sub); },
+        [&](const UnicodeString &sub) { addTreeFiles(sub, mask, withDirs, walk, out); });
 }
 
 bool directoryExists(const UnicodeString &path) { return QFileInfo(path).isDir(); }
@@ -69,13 +116,12 @@ bool directoryExists(const UnicodeString &path) { return QFileInfo(path).isDir()
 
 void GetFilesFromDirectory(UnicodeString directory, UnicodeString mask, bool recursive,
                            bool withDirs, TStringList *list) {
-    addFiles(directory, mask, anyName, *list);
-    if (!recursive) return;
-    forEachSubdirectory(directory, [&](const TSearchRec &rec) {
-        const UnicodeString sub = join(directory, rec.Name);
-        if (withDirs) list->Add(sub);
-        if (mayDescend(rec)) GetFilesFromDirectory(sub, mask, true, withDirs, list);
-    });
+    if (!recursive) {
+        addFiles(directory, mask, anyName, *list);
+        return;
+    }
+    Walk walk{realPath(directory)};
+    addTreeFiles(directory, mask, withDirs, walk, *list);
 }
 
 UnicodeString GetFilesFromDirectory(UnicodeString directory, UnicodeString mask, bool recursive,

@@ -5,9 +5,10 @@
 // text forms, so a non-empty listing text ends with one). Entries come in the order the file
 // system gives them, a directory's files before its subdirectories, each subdirectory's own line
 // (where asked for) right before its contents. Hidden entries (names beginning with a dot) are
-// never listed; masks match without regard to case. Links to directories are listed, but a
-// recursive listing does not descend into them, so a link to a folder above cannot make it
-// endless. Failure shows only as an empty text, a count of 0 or no lines added.
+// never listed; masks match without regard to case. Links to directories are listed and
+// entered as directories are, except a link that leads to a directory the listing is already
+// in or to one above it, so that no link can make a listing endless. Failure shows only as an
+// empty text, a count of 0 or no lines added.
 #include <cstdint>
 
 #include "platform/text/TStringList.h"

@@ -4,6 +4,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -56,6 +58,19 @@ UnicodeString linkText(const QFileInfo &link) {
     return n < 0 ? UnicodeString() : QFile::decodeName(target.left(n));
 }
 
+// The source's mode and its access and modification times on the copy, as a shell copy or move
+// keeps them (a link keeps its own times; its mode means nothing). A file system that cannot
+// hold them does not make the copy fail: its content has arrived all the same.
+void keepModeAndTimes(const QFileInfo &source, const UnicodeString &place) {
+    struct stat status {};
+    const QByteArray to = QFile::encodeName(place);
+    if (::lstat(QFile::encodeName(source.filePath()).constData(), &status) != 0) return;
+    const bool link = S_ISLNK(status.st_mode);
+    if (!link) ::chmod(to.constData(), status.st_mode & 07777);
+    const timespec times[2] = {status.st_atim, status.st_mtim};
+    ::utimensat(AT_FDCWD, to.constData(), times, link ? AT_SYMLINK_NOFOLLOW : 0);
+}
+
 bool copyLink(const QFileInfo &link, const UnicodeString &place) {
     const UnicodeString text = linkText(link);
     if (text.isEmpty()) return false;
@@ -69,7 +84,17 @@ bool copyFile(const UnicodeString &from, const UnicodeString &place) {
     return QFile::copy(from, place);
 }
 
+bool copyContent(const QFileInfo &source, const UnicodeString &place);
+
 bool copyInto(const QFileInfo &source, const UnicodeString &place) {
+    if (!copyContent(source, place)) return false;
+    // A folder's after its content: filling it changes its times, and a read-only one could not
+    // be filled.
+    keepModeAndTimes(source, place);
+    return true;
+}
+
+bool copyContent(const QFileInfo &source, const UnicodeString &place) {
     if (source.isSymLink()) return copyLink(source, place);
     if (!source.isDir()) return copyFile(source.filePath(), place);
     if (!QDir().mkpath(place)) return false;

@@ -8,10 +8,11 @@ bool MoveTreeToTrash(const UnicodeString &path);
 
 // Moves a file or directory to target; when target is an existing directory it goes inside it
 // under its own name. A name already taken there gives the moved item a new one ("name (2)",
-// "name (3)", ...). Missing folders above the place are created.
+// "name (3)", ...). Missing folders above the place are created. Across file systems the tree
+// is copied as CopyTree does (modes and times kept), and the source removed once all arrived.
 bool MoveTree(const UnicodeString &source, const UnicodeString &target);
 
 // Copies a file or directory to target, into it when target is an existing directory; folders
-// are merged and existing files replaced. Links are copied as links, so a link to a folder
-// above never makes the copy endless.
+// are merged and existing files replaced. Every item keeps its mode and its times. Links are
+// copied as links, so a link to a folder above never makes the copy endless.
 bool CopyTree(const UnicodeString &source, const UnicodeString &target);

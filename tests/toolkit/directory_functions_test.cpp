@@ -3,7 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <vector>
 
 #include "tests/support/test_videos.h"
 #include "toolkit/files/DirectoryFunctions.h"
@@ -251,6 +256,75 @@ TEST_F(TreeOperations, CopyReplacesFilesAndKeepsLinksAsLinks) {
 
     EXPECT_FALSE(CopyDirectoryFull(root, root + "/sub/again"));  // not into itself
     EXPECT_FALSE(QFileInfo::exists(root + "/sub/again"));
+}
+
+// A tree of odd modes whose every item has a time of its own (to the nanosecond), as a copy
+// or a move must keep them.
+class KeptAttributes : public ::testing::Test {
+protected:
+    struct Item {
+        const char *path;  // in the tree
+        unsigned mode;
+    };
+    // The tree itself last, as filling it changes its time.
+    const std::vector<Item> items{{"/private", 0700}, {"/private/read-only.txt", 0444}, {"/run.sh", 0750},
+                                  {"/open.txt", 0666}, {"", 0751}};
+
+    static std::filesystem::file_time_type timeOf(int n) {
+        return std::filesystem::file_time_type(std::chrono::seconds(1000000000 + 86400 * n) +
+                                               std::chrono::nanoseconds(123456789));
+    }
+    void makeTree(const QString &tree) {
+        for (const char *file : {"/private/read-only.txt", "/run.sh", "/open.txt"}) touch(tree + file);
+        int n = 0;
+        for (const Item &item : items) {
+            const std::string path = (tree + item.path).toStdString();
+            std::filesystem::permissions(path, std::filesystem::perms(item.mode));
+            std::filesystem::last_write_time(path, timeOf(n++));
+        }
+    }
+    void expectKept(const QString &tree) {
+        int n = 0;
+        for (const Item &item : items) {
+            const std::string path = (tree + item.path).toStdString();
+            EXPECT_EQ(unsigned(std::filesystem::status(path).permissions()), item.mode) << path;
+            EXPECT_EQ(std::filesystem::last_write_time(path).time_since_epoch().count(),
+                      timeOf(n++).time_since_epoch().count()) << path;
+        }
+    }
+};
+
+TEST_F(KeptAttributes, CopyKeepsModesAndTimes) {
+    const QString dir = test::ScratchDir("kept-by-copy");
+    makeTree(dir + "/tree");
+    EXPECT_TRUE(CopyDirectoryFull(dir + "/tree", dir + "/copy"));
+    expectKept(dir + "/copy");
+    // copied again over the first copy, whose read-only file is replaced
+    EXPECT_TRUE(CopyDirectoryFull(dir + "/tree", dir + "/copy"));
+    expectKept(dir + "/copy/tree");
+}
+
+// A folder on another file system than the test's scratch folder, when the machine has one.
+QString otherFileSystem(const QString &here) {
+    const QString root = QStorageInfo(here).rootPath();
+    for (const QString &candidate : {QStringLiteral("/dev/shm"), QDir::tempPath(), qEnvironmentVariable("XDG_RUNTIME_DIR")}) {
+        const QFileInfo info(candidate);
+        if (!candidate.isEmpty() && info.isDir() && info.isWritable() && QStorageInfo(candidate).rootPath() != root)
+            return candidate;
+    }
+    return {};
+}
+
+TEST_F(KeptAttributes, MoveToAnotherFileSystemKeepsModesAndTimes) {
+    const QString dir = test::ScratchDir("kept-by-move");
+    const QString other = otherFileSystem(dir);
+    if (other.isEmpty()) GTEST_SKIP() << "no second file system to move to";
+    QTemporaryDir away(other + "/tree-move-XXXXXX");
+    ASSERT_TRUE(away.isValid());
+    makeTree(dir + "/tree");
+    EXPECT_TRUE(MoveDirectoryFull(dir + "/tree", away.path() + "/moved"));
+    EXPECT_FALSE(QFileInfo::exists(dir + "/tree"));
+    expectKept(away.path() + "/moved");
 }
 
 TEST(GetFileSize, SixtyFourBitSizesAndMissingFiles) {

@@ -114,11 +114,6 @@ bool removeTree(const QFileInfo &item) {
 }
 }  // namespace
 
-bool MoveTreeToTrash(const UnicodeString &path) {
-    if (path.isEmpty() || !exists(path)) return false;
-    return QFile::moveToTrash(path);
-}
-
 bool MoveTree(const UnicodeString &source, const UnicodeString &target) {
     const QFileInfo from(source);
     if (source.isEmpty() || target.isEmpty() || !exists(source)) return false;

@@ -3,7 +3,10 @@
 // returns whether it did its work, which callers may read or not.
 #include "platform/text/UnicodeString.h"
 
-// Moves a file or directory into the desktop's trash, from which the user can restore it.
+// Moves a file or directory into the desktop's trash, from which the user can restore it: the
+// home trash under the user's data folder (made, private, when missing), or for an item on
+// another file system the trash at that file system's top. False when the item is missing or
+// no trash could take it; the item then stays where it is.
 bool MoveTreeToTrash(const UnicodeString &path);
 
 // Moves a file or directory to target; when target is an existing directory it goes inside it

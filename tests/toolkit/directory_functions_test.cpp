@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -179,7 +180,8 @@ TEST(SoundAndPictureListings, ByTheUpperCasedEndOfTheName) {
     EXPECT_EQ(sorted(list.lines()), sorted(pictures));
 }
 
-// The trash of the desktop lives under the user's data folder: a test gets its own.
+// The trash of the desktop lives under the user's data folder: a test gets its own, on a
+// fresh account that has no data folder yet.
 class TreeOperations : public DirectoryTree {
 protected:
     void SetUp() override {
@@ -187,9 +189,9 @@ protected:
         base = QFileInfo(root).absolutePath();
         oldHome = qgetenv("HOME");
         oldData = qgetenv("XDG_DATA_HOME");
+        QDir().mkpath(base + "/home");
         qputenv("HOME", (base + "/home").toUtf8());
-        qputenv("XDG_DATA_HOME", (base + "/home/.local/share").toUtf8());
-        QDir().mkpath(base + "/home/.local/share");
+        qunsetenv("XDG_DATA_HOME");
     }
     void TearDown() override {
         qputenv("HOME", oldHome);
@@ -199,14 +201,66 @@ protected:
     QByteArray oldHome, oldData;
 };
 
-TEST_F(TreeOperations, DeleteMovesTheTreeIntoTheTrash) {
-    EXPECT_TRUE(DeleteDirectoryFull(root));
-    EXPECT_FALSE(QFileInfo::exists(root));
-    const QString trashed = base + "/home/.local/share/Trash/files/root";
-    EXPECT_TRUE(QFileInfo::exists(trashed + "/sub/deeper/d.avi"));
-    EXPECT_TRUE(QFileInfo::exists(trashed + "/.secret/e.avi"));
-    EXPECT_TRUE(QFileInfo::exists(base + "/home/.local/share/Trash/info/root.trashinfo"));
+QFile::Permissions permissionsOf(const QString &path) {
+    return QFileInfo(path).permissions() & (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                            QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                            QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+}
 
+// The lines of a .trashinfo file, and its Path line made back into a path.
+struct TrashInfo {
+    QList<QByteArray> lines;
+    QByteArray path;
+};
+
+TrashInfo readInfo(const QString &file) {
+    TrashInfo info;
+    info.lines = test::ReadBytes(file).split('\n');
+    for (const QByteArray &line : info.lines)
+        if (line.startsWith("Path=")) info.path = QByteArray::fromPercentEncoding(line.mid(5));
+    return info;
+}
+
+TEST_F(TreeOperations, DeleteMakesTheHomeTrashAndMovesTheTreeIntoIt) {
+    const struct { QString data; const char *trash; } cases[] = {
+        {QString(), "home/.local/share/Trash"},  // the data folder's default place
+        {base + "/data/own", "data/own/Trash"},  // a data folder of its own, missing too
+        {"relative/data", "home/.local/share/Trash"},  // a relative one does not count
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.trash);
+        if (!c.data.isNull()) qputenv("XDG_DATA_HOME", c.data.toUtf8());
+        const QString trash = base + "/" + c.trash;
+        // A name with a line feed, a space, a percent sign and a letter beyond ASCII.
+        const QString tree = base + "/odd\nname %41 \u00e9";
+        touch(tree + "/inner/f.txt", "kept");
+        QStringList seen;
+        for (int round = 1; round <= 2; ++round) {  // the second tree of that name gets another
+            EXPECT_TRUE(DeleteDirectoryFull(tree));
+            EXPECT_FALSE(QFileInfo::exists(tree));
+            QStringList infos = QDir(trash + "/info").entryList(QDir::Files);
+            ASSERT_EQ(infos.size(), round);
+            for (const QString &old : seen) infos.removeOne(old);
+            seen << infos;
+            const QString entry = infos[0].chopped(QString(".trashinfo").size());
+            EXPECT_EQ(test::ReadBytes(trash + "/files/" + entry + "/inner/f.txt"), "kept");
+            const TrashInfo info = readInfo(trash + "/info/" + infos[0]);
+            ASSERT_EQ(info.lines.size(), 4);  // three lines, each ended
+            EXPECT_EQ(info.lines[0], "[Trash Info]");
+            EXPECT_TRUE(info.lines[1].endsWith("/odd%0Aname%20%2541%20%C3%A9")) << info.lines[1].data();
+            EXPECT_EQ(info.path, QFile::encodeName(tree));  // it goes back where it was
+            EXPECT_TRUE(QRegularExpression("^DeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d$")
+                            .match(QString::fromLatin1(info.lines[2])).hasMatch()) << info.lines[2].data();
+            touch(tree + "/inner/f.txt", "kept");
+        }
+        QDir(tree).removeRecursively();
+        for (const QString &folder : {trash, trash + "/files", trash + "/info"})
+            EXPECT_EQ(permissionsOf(folder), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) << folder.toStdString();
+        QDir(trash).removeRecursively();
+    }
+
+    EXPECT_TRUE(DeleteDirectoryFull(root));
+    EXPECT_TRUE(QFileInfo::exists(base + "/home/.local/share/Trash/files/root/.secret/e.avi"));
     // a path that is not there (and the empty one) is already deleted
     EXPECT_TRUE(DeleteDirectoryFull(root));
     EXPECT_TRUE(DeleteDirectoryFull(""));

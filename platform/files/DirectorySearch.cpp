@@ -3,20 +3,34 @@
 #include <QDirIterator>
 
 namespace {
+bool sameChar(QChar name, QChar mask) {
+    return mask == u'?' || name.toCaseFolded() == mask.toCaseFolded();
+}
+
+// Greedy, with a return only to the last star: a star that already matched must not be tried
+// again with every other length, which would take time exponential in the number of stars.
+// That is enough, since the part after the last star can use whatever name follows it: if it
+// fails at every later place, no other choice for the earlier stars could help. So the work is
+// at most the name's length times the mask's.
 bool matchFrom(QStringView name, QStringView mask) {
-    while (!mask.isEmpty()) {
-        if (mask[0] == u'*') {
-            mask = mask.mid(1);
-            for (qsizetype skip = 0; skip <= name.size(); ++skip)
-                if (matchFrom(name.mid(skip), mask)) return true;
+    qsizetype n = 0, m = 0;
+    qsizetype starMask = -1, starName = 0;  // after the last star seen, and where its match ends
+    while (n < name.size()) {
+        if (m < mask.size() && mask[m] == u'*') {
+            starMask = ++m;
+            starName = n;
+        } else if (m < mask.size() && sameChar(name[n], mask[m])) {
+            ++n;
+            ++m;
+        } else if (starMask >= 0) {
+            m = starMask;
+            n = ++starName;  // the last star takes one character more
+        } else {
             return false;
         }
-        if (name.isEmpty()) return false;
-        if (mask[0] != u'?' && name[0].toCaseFolded() != mask[0].toCaseFolded()) return false;
-        name = name.mid(1);
-        mask = mask.mid(1);
     }
-    return name.isEmpty();
+    while (m < mask.size() && mask[m] == u'*') ++m;
+    return m == mask.size();
 }
 }  // namespace
 

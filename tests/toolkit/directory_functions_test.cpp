@@ -180,6 +180,17 @@ TEST(SoundAndPictureListings, ByTheUpperCasedEndOfTheName) {
     EXPECT_EQ(sorted(list.lines()), sorted(pictures));
 }
 
+// A folder on another file system than the test's scratch folder, when the machine has one.
+QString otherFileSystem(const QString &here) {
+    const QString root = QStorageInfo(here).rootPath();
+    for (const QString &candidate : {QStringLiteral("/dev/shm"), QDir::tempPath(), qEnvironmentVariable("XDG_RUNTIME_DIR")}) {
+        const QFileInfo info(candidate);
+        if (!candidate.isEmpty() && info.isDir() && info.isWritable() && QStorageInfo(candidate).rootPath() != root)
+            return candidate;
+    }
+    return {};
+}
+
 // The trash of the desktop lives under the user's data folder: a test gets its own, on a
 // fresh account that has no data folder yet.
 class TreeOperations : public DirectoryTree {
@@ -264,6 +275,37 @@ TEST_F(TreeOperations, DeleteMakesTheHomeTrashAndMovesTheTreeIntoIt) {
     // a path that is not there (and the empty one) is already deleted
     EXPECT_TRUE(DeleteDirectoryFull(root));
     EXPECT_TRUE(DeleteDirectoryFull(""));
+}
+
+// On another file system than the home trash, an item goes to the trash at that file system's
+// top, private to the user, with its Path line relative to the top.
+TEST_F(TreeOperations, DeleteOnAnotherFileSystemUsesTheTrashAtItsTop) {
+    const QString other = otherFileSystem(base);
+    if (other.isEmpty()) GTEST_SKIP() << "no second file system to delete on";
+    QTemporaryDir away(other + "/tree-trash-XXXXXX");
+    ASSERT_TRUE(away.isValid());
+    const QString top = QStorageInfo(other).rootPath();
+    const QString trash = (top == "/" ? QString() : top) + "/.Trash-" + QString::number(QFileInfo(away.path()).ownerId());
+    const bool trashWasThere = QFileInfo::exists(trash);
+    const QString tree = away.path() + "/gone";
+    touch(tree + "/f.txt", "kept");
+
+    EXPECT_TRUE(DeleteDirectoryFull(tree));
+    EXPECT_FALSE(QFileInfo::exists(tree));
+    // Other trashed items named so may be there: ours is the one whose Path leads to the tree.
+    const QStringList infos = QDir(trash + "/info").entryList({"gone*.trashinfo"}, QDir::Files);
+    QString mine;
+    for (const QString &info : infos)
+        if (readInfo(trash + "/info/" + info).path == QFile::encodeName(tree).mid(top.size() == 1 ? 1 : top.size() + 1))
+            mine = info.chopped(QString(".trashinfo").size());
+    ASSERT_FALSE(mine.isEmpty()) << infos.join(' ').toStdString();
+    EXPECT_EQ(test::ReadBytes(trash + "/files/" + mine + "/f.txt"), "kept");
+    EXPECT_EQ(permissionsOf(trash), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_FALSE(QFileInfo::exists(base + "/home/.local/share/Trash/files/gone"));
+
+    QDir(trash + "/files/" + mine).removeRecursively();
+    QFile::remove(trash + "/info/" + mine + ".trashinfo");
+    if (!trashWasThere) QDir(trash).removeRecursively();
 }
 
 TEST_F(TreeOperations, MoveRenamesOnANameCollision) {
@@ -356,17 +398,6 @@ TEST_F(KeptAttributes, CopyKeepsModesAndTimes) {
     // copied again over the first copy, whose read-only file is replaced
     EXPECT_TRUE(CopyDirectoryFull(dir + "/tree", dir + "/copy"));
     expectKept(dir + "/copy/tree");
-}
-
-// A folder on another file system than the test's scratch folder, when the machine has one.
-QString otherFileSystem(const QString &here) {
-    const QString root = QStorageInfo(here).rootPath();
-    for (const QString &candidate : {QStringLiteral("/dev/shm"), QDir::tempPath(), qEnvironmentVariable("XDG_RUNTIME_DIR")}) {
-        const QFileInfo info(candidate);
-        if (!candidate.isEmpty() && info.isDir() && info.isWritable() && QStorageInfo(candidate).rootPath() != root)
-            return candidate;
-    }
-    return {};
 }
 
 TEST_F(KeptAttributes, MoveToAnotherFileSystemKeepsModesAndTimes) {

@@ -132,7 +132,8 @@ TEST_F(FormTest, RenameRefusalsKeepTheBoxOpen) {
     const struct {
         QString text, message;
     } refused[] = {{"", "Пустая строка!"}, {"B", "Вкладка с таким название уже существует!"},
-                   {kUngrouped, "Вкладка с таким название уже существует!"}};
+                   {kUngrouped, "Вкладка с таким название уже существует!"},
+                   {"A\r\nB", UnfitNameMessage("A\r\nB")}, {"A\tB", UnfitNameMessage("A\tB")}};
     for (const auto &c : refused) {
         form->Edit1->setText(c.text);
         form->Edit1KeyDown(Qt::Key_Return);
@@ -432,4 +433,32 @@ TEST_F(FormTest, ClickingAGroupTabCommitsTheRename) {
     EXPECT_FALSE(form->Edit1->isVisible());
     EXPECT_EQ(GroupTabs(), (QStringList{kUngrouped, "Action", "B"}));
     EXPECT_EQ(SelectedGroup(), kUngrouped);
+}
+
+// Group names and file names with a line end or a TAB (a later start may send any) would break
+// the tabs file's lines and fields: they are refused with a message, and the file reads back
+// as it was written.
+TEST_F(FormTest, NamesTheTabsFileCannotHoldAreRefused) {
+    const QString m = Movie("a.mp4");
+    const QString lineFeed = folder + "/line\nfeed.mp4";
+    ASSERT_TRUE(QFile::copy(m, lineFeed));
+    Start({"Группа\r\nвторая", m});
+    EXPECT_EQ(test::TakeMessages(), QStringList{UnfitNameMessage("Группа\r\nвторая")});
+    EXPECT_EQ(GroupIndex("Группа\r\nвторая"), -1);
+    EXPECT_EQ(ELEMENTS, 0);
+
+    const QStringList requests[] = {{"g", lineFeed}, {"a\rb", m}, {"g", m}};
+    for (const QStringList &r : requests) {
+        ASSERT_TRUE(HandOverToRunningCopy(instance, QStringList{instance} + r));
+        form->Timer2Timer(nullptr);
+    }
+    EXPECT_EQ(test::TakeMessages(), (QStringList{UnfitNameMessage(lineFeed), UnfitNameMessage("a\rb")}));
+    EXPECT_EQ(Records(), QStringList{"g|" + m});
+
+    form->close();
+    const TabsData data = ReadTabsLines(ReadTabsFile());
+    ASSERT_EQ(data.records.size(), 1);
+    EXPECT_EQ(data.records[0][1], m);
+    EXPECT_TRUE(data.groups.contains("g"));
+    EXPECT_EQ(data.groups.size(), 28);
 }

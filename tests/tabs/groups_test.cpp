@@ -462,3 +462,26 @@ TEST_F(FormTest, NamesTheTabsFileCannotHoldAreRefused) {
     EXPECT_TRUE(data.groups.contains("g"));
     EXPECT_EQ(data.groups.size(), 28);
 }
+
+// Many movies in a small window: the two strips of tabs leave the video panel most of the
+// window, and the last movie tab can be brought into sight.
+TEST_F(FormTest, ManyMovieTabsLeaveTheVideoItsRoom) {
+    for (const int movies : {62, 5000}) {
+        SCOPED_TRACE(movies);
+        QStringList lines{"2", "1", kUngrouped + "\t0", "Много\t0"};
+        for (int i = 0; i < movies; ++i) lines << QStringLiteral("Много\t/films/movie-%1.mp4\t0\t10\t50").arg(i);
+        WriteTabsFile(lines);
+        Start();
+        form->resize(500, 300);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        QCoreApplication::processEvents();
+        const QRect page = form->TabControl1->Page()->geometry();
+        EXPECT_GE(page.height(), form->TabControl2->height() / 2) << "the video's area";
+        EXPECT_EQ(MovieTabs().size(), movies);
+        form->TabControl1->SetTabIndex(movies - 1);
+        EXPECT_FALSE(form->TabControl1->TabRect(movies - 1).isEmpty());
+        form.reset();
+        test::TakeMessages();
+    }
+}

@@ -1,6 +1,7 @@
 #include "scenes/SceneDatabase.h"
 
 #include <QFile>
+#include <optional>
 
 #include "platform/database/SqlQuery.h"
 #include "platform/text/ReplacingFile.h"
@@ -39,14 +40,23 @@ void InsertRow(TSQLQuery &query, const UnicodeString &videoPath, const TStringGr
 SceneDatabaseResult WriteSceneDatabase(TSQLConnection &connection, TSQLQuery &query, const UnicodeString &videoPath,
                                        const TStringGrid &grid) {
     const UnicodeString target = SceneDatabaseName(videoPath);
-    const UnicodeString written = NameBeside(target);
+    // The engine opens the hidden file made for it (empty: a new database), never a name
+    // someone else planted.
+    std::optional<ReplacingFile> written;
     connection.SetConnected(false);
-    connection.Params["Database"] = written;
-    connection.Params["FailIfMissing"] = "False";
     try {
+        written.emplace(target);
+        connection.Params["Database"] = written->Path();
+        connection.Params["FailIfMissing"] = "True";
         connection.SetConnected(true);
+        // No journal beside it either: a name derived from the hidden one could be planted
+        // there as a link. A failed export is thrown away whole, so the journal in memory
+        // does all the rollback it needs.
+        query.SQLConnection = &connection;
+        query.SetSQL(QStringLiteral("PRAGMA journal_mode=MEMORY"));
+        query.ExecSQL(true);
     } catch (const std::exception &) {
-        QFile::remove(written);
+        connection.SetConnected(false);
         return SceneDatabaseResult::ConnectionError;
     }
     try {
@@ -66,10 +76,9 @@ SceneDatabaseResult WriteSceneDatabase(TSQLConnection &connection, TSQLQuery &qu
         }
         connection.Commit();
         connection.SetConnected(false);
-        RenameOver(written, target);
+        written->Commit();
     } catch (...) {
         connection.SetConnected(false);
-        QFile::remove(written);
         throw;
     }
     return SceneDatabaseResult::Written;

@@ -1,5 +1,7 @@
 #include "tabs/CommandLine.h"
 
+#include <QDir>
+
 namespace flipdeck {
 
 const UnicodeString kUngroupedName = QStringLiteral("Без разделения");
@@ -21,6 +23,11 @@ StartRequest ParseCommandLine(const QStringList &arguments) {
         if (n >= 6) r.position = arg(6);
     }
     return r;
+}
+
+QStringList WithAbsoluteMovie(QStringList arguments) {
+    if (arguments.size() >= 3 && !arguments[2].isEmpty()) arguments[2] = QDir::current().absoluteFilePath(arguments[2]);
+    return arguments;
 }
 
 }  // namespace flipdeck

@@ -22,4 +22,8 @@ struct StartRequest {
 // The arguments after the program's own name.
 StartRequest ParseCommandLine(const QStringList &arguments);
 
+// The arguments with a relative movie path (argument 3) made absolute in the current folder:
+// the running copy that takes it, and the tabs file that keeps it, are elsewhere.
+QStringList WithAbsoluteMovie(QStringList arguments);
+
 }  // namespace flipdeck

@@ -5,9 +5,11 @@
 
 #include <cstring>
 
+#include "platform/kernel/TerminationSignal.h"
 #include "platform/kernel/TurnQueue.h"
 
 #include "tabs/CommandLine.h"
+#include "tabs/Globals.h"
 #include "toolkit/text/TextFunctions.h"
 
 namespace flipdeck {
@@ -82,22 +84,30 @@ bool runningCopyExists(const UnicodeString &instance) {
     return mutex != nullptr;
 }
 
-// Waits until the condition holds; false when the deadline passes or the running copy ends.
+enum class Wait { Met, TimedOut, CopyGone, Ended };
+
+// Waits until the condition holds, the deadline passes, the running copy ends or this process
+// is asked to end.
 template <class F>
-bool waitFor(const UnicodeString &instance, QDeadlineTimer deadline, F condition) {
+Wait waitFor(const UnicodeString &instance, QDeadlineTimer deadline, F condition) {
     QElapsedTimer sinceCheck;
     sinceCheck.start();
     for (;;) {
-        if (condition()) return true;
-        if (deadline.hasExpired()) return false;
+        if (condition()) return Wait::Met;
+        if (EndRequested()) return Wait::Ended;
+        if (deadline.hasExpired()) return Wait::TimedOut;
         // The running copy may close meanwhile; then nobody will take anything.
         if (sinceCheck.elapsed() >= 250) {
-            if (!runningCopyExists(instance)) return false;
+            if (!runningCopyExists(instance)) return Wait::CopyGone;
             sinceCheck.restart();
         }
         Sleep(20);
     }
 }
+
+// A copy that ended before it took the request leaves the instance to the next start, this
+// one perhaps: the caller tries again.
+HandOver outcomeOf(Wait w) { return w == Wait::CopyGone ? HandOver::NoRunningCopy : HandOver::NotTaken; }
 }  // namespace
 
 bool HandOverToRunningCopy(const UnicodeString &instance, const QStringList &arguments) {
@@ -117,20 +127,54 @@ HandOver HandOverIfRunning(const QStringList &arguments, int takeTimeoutMs) {
     // second. The others wait their turn in the order they were started.
     TurnQueue queue(QueueName(instance));
     if (!queue.Joined()) return HandOver::NotTaken;
-    if (!waitFor(instance, QDeadlineTimer::Forever, [&] { return queue.IsMyTurn(); })) return HandOver::NotTaken;
+    if (const Wait w = waitFor(instance, QDeadlineTimer::Forever, [&] { return queue.IsMyTurn(); }); w != Wait::Met)
+        return outcomeOf(w);
     // A request left by a start that gave up, or written by one outside the queue, is the
     // running copy's to take first.
-    if (!waitFor(instance, QDeadlineTimer(takeTimeoutMs), [&] { return blockIsEmpty(instance); })) return HandOver::NotTaken;
+    if (const Wait w = waitFor(instance, QDeadlineTimer(takeTimeoutMs), [&] { return blockIsEmpty(instance); }); w != Wait::Met)
+        return outcomeOf(w);
     const UnicodeString text = BuildRequestText(arguments);
     if (!HandOverToRunningCopy(instance, arguments)) return HandOver::NotTaken;
-    if (waitFor(instance, QDeadlineTimer(takeTimeoutMs), [&] { return blockIsEmpty(instance); }))
-        return HandOver::Delivered;
-    // Not taken in time: the request is withdrawn, so that a failure said is a failure done.
-    withBlock(instance, [&](unsigned char *view) {
+    const Wait taken = waitFor(instance, QDeadlineTimer(takeTimeoutMs), [&] { return blockIsEmpty(instance); });
+    if (taken == Wait::Met) return HandOver::Delivered;
+    // Not taken: the request is withdrawn, so that a failure said is a failure done (and a
+    // start that tries again does not send it twice).
+    bool withdrawn = false;
+    const bool blockStands = withBlock(instance, [&](unsigned char *view) {
         unsigned char mine[kHandOverBytes];
         std::memcpy(mine, view, kHandOverBytes);
-        if (TakeRequest(mine) == text) view[0] = view[1] = 0;
+        if (TakeRequest(mine) == text) {
+            view[0] = view[1] = 0;
+            withdrawn = true;
+        }
     });
+    // Gone from a block that stands: the copy took it as it ended.
+    if (blockStands && !withdrawn && taken == Wait::CopyGone) return HandOver::Delivered;
+    return outcomeOf(taken);
+}
+
+HandOver ClaimOrHandOver(const QStringList &arguments, int takeTimeoutMs) {
+    const UnicodeString instance = ParseCommandLine(arguments).instance;
+    // Each round either finds the copy that runs or makes this start the one; a round is lost
+    // only to a copy that ended (or began) in between, so a few suffice.
+    for (int round = 0; round < 100; ++round) {
+        const HandOver h = HandOverIfRunning(arguments, takeTimeoutMs);
+        if (h != HandOver::NoRunningCopy) return h;
+        HANDLE mutex = CreateMutex(nullptr, true, MutexName(instance));
+        if (!mutex) return HandOver::NoRunningCopy;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) {
+            hMutex = mutex;
+            // Made before anything else, for the starts that find the mutex to write to. A
+            // block still held from the copy before keeps what it holds: a start that wrote
+            // it is waiting for it to be taken, and this copy takes it.
+            hDataBlock = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                           static_cast<DWORD>(kHandOverBytes), BlockName(instance));
+            return HandOver::NoRunningCopy;
+        }
+        // Another start owns it since a moment ago: the request is for that one.
+        CloseHandle(mutex);
+        Sleep(10);
+    }
     return HandOver::NotTaken;
 }
 

@@ -52,9 +52,16 @@ enum class HandOver {
     NotTaken,       // a copy runs but did not take the request in time (nothing was left behind)
 };
 // A start of the program: when a copy of the arguments' instance runs already, queues behind
-// the other later starts of the instance (in the order they started), writes the request once
-// the block is empty and waits until the running copy has taken it.
+// the other later starts of the instance, writes the request once the block is empty and waits
+// until the running copy has taken it.
 HandOver HandOverIfRunning(const QStringList &arguments, int takeTimeoutMs = kTakeTimeoutMs);
+
+// Makes this start the running copy of the instance, or hands its request over to the one
+// that runs, whatever the timing of other starts: the mutex is owned by exactly one start, and
+// every other hands over to it. NoRunningCopy when this start now owns the instance (hMutex,
+// and hDataBlock, the block made at once for the later starts to write to); it also says so
+// when the instance's objects cannot be made (hMutex null), for the window to report.
+HandOver ClaimOrHandOver(const QStringList &arguments, int takeTimeoutMs = kTakeTimeoutMs);
 // What a later start says when its request was not taken.
 UnicodeString NotTakenMessage(const UnicodeString &instance);
 

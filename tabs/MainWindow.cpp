@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <utility>
 
 #include "platform/kernel/Foreground.h"
 #include "platform/kernel/KernelObjects.h"
@@ -27,8 +28,10 @@
 #include "tabs/Globals.h"
 #include "tabs/HandOver.h"
 #include "tabs/KeyPositions.h"
+#include "tabs/PlaybackNumbers.h"
 #include "platform/text/FloatText.h"
 #include "tabs/TTabControl.h"
+#include "tabs/TabsFile.h"
 
 namespace flipdeck {
 
@@ -37,27 +40,26 @@ TForm1::TForm1(QWidget *owner, const QStringList &arguments, const UnicodeString
     const StartRequest request = ParseCommandLine(arguments);
     INSTANCE = request.instance;
 
-    // The block comes first: a later start that finds the mutex finds the block ready. Its
-    // creation handle stays open as long as this window: the block lives with it.
-    hDataBlock = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                   static_cast<DWORD>(kHandOverBytes), BlockName(INSTANCE));
-    if (hDataBlock && GetLastError() == ERROR_ALREADY_EXISTS) {
-        // Still held by a start of the copy that closed before this one: whatever it holds was
-        // meant for that copy.
-        if (auto *view = static_cast<unsigned char *>(MapViewOfFile(hDataBlock, FILE_MAP_ALL_ACCESS, 0, 0, kHandOverBytes))) {
-            view[0] = view[1] = 0;
-            UnmapViewOfFile(view);
+    // The start claimed the instance before the window was made (ClaimOrHandOver); a window
+    // made without that claim claims it here.
+    if (!hMutex) {
+        hMutex = CreateMutex(nullptr, true, MutexName(INSTANCE));
+        if (hMutex && GetLastError() == ERROR_ALREADY_EXISTS) {
+            CloseHandle(hMutex);
+            hMutex = nullptr;
+            throw Exception(QStringLiteral("Flipdeck [") + INSTANCE + QStringLiteral("] уже запущен."));
         }
     }
-    hMutex = CreateMutex(nullptr, true, MutexName(INSTANCE));
     if (!hMutex) {
         // Without the mutex a later start could not find this copy and would become a second
         // one: better no window than two that overwrite each other's tabs file.
-        if (hDataBlock) CloseHandle(hDataBlock);
-        hDataBlock = nullptr;
         throw Exception(QStringLiteral("Flipdeck [") + INSTANCE +
                         QStringLiteral("]: нет личной папки пользователя для объектов экземпляра."));
     }
+    // Its creation handle stays open as long as this window: the block lives with it.
+    if (!hDataBlock)
+        hDataBlock = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                       static_cast<DWORD>(kHandOverBytes), BlockName(INSTANCE));
 
     Form1 = this;
     CURRENT = 0;
@@ -87,6 +89,10 @@ void TForm1::TabsChanged() {
 
 void TForm1::saveInPassing() {
     if (closed_) return;
+    // Also when the write fails: it is tried again by the clock, not at every tick.
+    const bool loaded = CURRENT >= 0 && CURRENT < ELEMENTS;
+    savedPath_ = loaded ? StringGrid1.Cell(1, CURRENT) : UnicodeString();
+    savedSecond_ = loaded ? RecordNumber(StringGrid1.Cell(5, CURRENT), 0) : 0;
     try {
         Savedatafile1Click(this);
         saveFailing_ = false;
@@ -161,7 +167,12 @@ void TForm1::buildControls() {
     connect(Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(Timer1); }));
     Timer2 = new QTimer(this);
     Timer2->setInterval(1000);
-    connect(Timer2, &QTimer::timeout, this, Guarded([this] { Timer2Timer(Timer2); }));
+    // The reader runs from a call of its own: a message that one request shows (a modal box,
+    // with its own event loop) then keeps neither this clock from ticking nor the later starts
+    // from handing over; what comes meanwhile is taken at once and applied after it.
+    connect(Timer2, &QTimer::timeout, this, [this] {
+        QTimer::singleShot(0, this, Guarded([this] { Timer2Timer(Timer2); }));
+    });
     // The tabs file is also written while the program runs, so that a crash or a power cut
     // loses little: a few seconds after a change, and every minute while a movie plays.
     saveSoon_ = new QTimer(this);
@@ -257,6 +268,13 @@ void TForm1::buildMenus() {
 }
 
 void TForm1::applyCommandLine(const StartRequest &request) {
+    for (const UnicodeString &name : {request.hasGroup ? request.group : UnicodeString(),
+                                      request.hasMovie ? request.movie : UnicodeString()}) {
+        if (!FitsTabsFile(name)) {
+            ShowMessage(UnfitNameMessage(name));
+            return;
+        }
+    }
     if (request.hasGroup) {
         int tab = findGroupTab(request.group, true);
         if (tab < 0) tab = appendGroupTab(request.group);
@@ -283,29 +301,34 @@ void TForm1::applyCommandLine(const StartRequest &request) {
 }
 
 void TForm1::Timer2Timer(QObject *) {
+    if (closed_) return;
     const UnicodeString text = TakeHandedOverRequest(INSTANCE);
-    if (text.isEmpty()) return;
+    if (!text.isEmpty()) handedOver_ << text;
+    if (applyingHandOver_) return;
+    applyingHandOver_ = true;
+    try {
+        while (!handedOver_.isEmpty() && !closed_) applyHandOver(handedOver_.takeFirst());
+    } catch (...) {
+        applyingHandOver_ = false;
+        throw;
+    }
+    applyingHandOver_ = false;
+}
+
+void TForm1::applyHandOver(const UnicodeString &text) {
     const HandOverRequest request = ParseRequest(text);
+    for (const UnicodeString &name : {request.group, request.path}) {
+        if (!FitsTabsFile(name)) {
+            ShowMessage(UnfitNameMessage(name));
+            return;
+        }
+    }
     if (!QFileInfo(request.path).isFile()) {
         ShowMessage(QStringLiteral("File not found: ") + request.path);
         return;
     }
-    int tab = findGroupTab(request.group, false);
-    if (tab < 0) tab = appendGroupTab(request.group);
-    if (tab < 0) tab = 0;  // the tab set is full: the movie joins the ungrouped group
-    const UnicodeString group = TabControl2->Tab(tab);
-
-    int row = StringGrid1.FindPath(request.path);
-    if (row < 0) {
-        row = StringGrid1.Append();
-        syncElements();
-    }
-    StringGrid1.SetCell(0, row, group);
-    StringGrid1.SetCell(1, row, request.path);
-    StringGrid1.SetCell(5, row, request.position);
-    StringGrid1.SetCell(6, row, request.speed);
-    StringGrid1.SetCell(7, row, request.volume);
-
+    int row = -1;
+    const int tab = recordHandOver(request, row);
     Stop1Click(this);
     CURRENTS[tab] = GetTabNumber(row);
     if (!Edit1->isHidden()) Edit1->hide();  // the rename of the tab being left is given up
@@ -315,14 +338,40 @@ void TForm1::Timer2Timer(QObject *) {
     BringWindowToForeground(windowHandle());
 }
 
+int TForm1::recordHandOver(const HandOverRequest &request, int &row) {
+    int tab = findGroupTab(request.group, false);
+    if (tab < 0) tab = appendGroupTab(request.group);
+    if (tab < 0) tab = 0;  // the tab set is full: the movie joins the ungrouped group
+    const UnicodeString group = TabControl2->Tab(tab);
+
+    row = StringGrid1.FindPath(request.path);
+    if (row < 0) {
+        row = StringGrid1.Append();
+        syncElements();
+    }
+    StringGrid1.SetCell(0, row, group);
+    StringGrid1.SetCell(1, row, request.path);
+    StringGrid1.SetCell(5, row, request.position);
+    StringGrid1.SetCell(6, row, request.speed);
+    StringGrid1.SetCell(7, row, request.volume);
+    return tab;
+}
+
 void TForm1::FormCloseQuery(QObject *, bool &CanClose) {
     CanClose = true;
     // Written here for the last time: once the mutex is released a new copy may own the file.
     closed_ = true;
     saveSoon_->stop();
     saveWhilePlaying_->stop();
-    // Nor does it take requests any more: they are the next copy's.
+    // Nor does it take requests any more: they are the next copy's. Those taken while a
+    // message was shown and not played yet are kept in the file.
     Timer2->stop();
+    for (const UnicodeString &text : std::exchange(handedOver_, {})) {
+        const HandOverRequest request = ParseRequest(text);
+        int row = -1;
+        if (FitsTabsFile(request.group) && FitsTabsFile(request.path) && QFileInfo(request.path).isFile())
+            recordHandOver(request, row);
+    }
     try {
         Savedatafile1Click(this);
     } catch (const Exception &e) {

@@ -58,7 +58,8 @@ public:
     void Defaulttabs1Click(QObject *Sender);
     void Fillfileslist1Click(QObject *Sender);  // show the selected group, play
 
-    // Hand-over reader.
+    // Hand-over reader: takes the block's request and applies it, and the ones taken while an
+    // earlier one showed a message, in order.
     void Timer2Timer(QObject *Sender);
     void Timer1Timer(QObject *Sender);
 
@@ -107,6 +108,8 @@ public:
     void TabsChanged();
     static constexpr int kSaveAfterChangeMs = 3000;
     static constexpr int kSaveWhilePlayingMs = 60000;
+    // Nor does a fast movie get further than this from its saved position (seconds of film).
+    static constexpr int kSaveEveryFilmSeconds = 45;
 
     // The new-tab command with its own candidate names: base, then base + " 2" up to " 999".
     void AddGroupTab(const UnicodeString &base);
@@ -153,6 +156,16 @@ private:
     QTimer *saveSoon_ = nullptr;          // a few seconds after a change
     QTimer *saveWhilePlaying_ = nullptr;  // every minute while a movie plays
     bool saveFailing_ = false;
+    // Requests taken from the block and not applied yet, and whether one is being applied.
+    QStringList handedOver_;
+    bool applyingHandOver_ = false;
+    void applyHandOver(const UnicodeString &text);
+    // Puts the movie of a request into its group (made if new); the group tab's index, and the
+    // movie's row in row.
+    int recordHandOver(const HandOverRequest &request, int &row);
+    // The playing movie as the tabs file last holds it: its path and position (column 5).
+    UnicodeString savedPath_;
+    int savedSecond_ = 0;
     bool closed_ = false;  // the close wrote the tabs file for the last time
     bool committing_ = false;  // a rename is being committed (its messages take the focus)
 };

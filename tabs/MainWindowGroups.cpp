@@ -125,7 +125,13 @@ void TForm1::Open1Click(QObject *) {
     if (!OpenDialog1->Execute()) return;
     Stop1Click(this);
     const UnicodeString group = selectedGroup();
+    UnicodeString opened;
     for (const UnicodeString &file : OpenDialog1->Files) {
+        if (!FitsTabsFile(file)) {
+            ShowMessage(UnfitNameMessage(file));
+            continue;
+        }
+        opened = file;
         const int r = StringGrid1.FindPath(file);
         if (r >= 0) {
             StringGrid1.SetCell(0, r, group);
@@ -134,7 +140,7 @@ void TForm1::Open1Click(QObject *) {
             syncElements();
         }
     }
-    CURRENTS[TabControl2->TabIndex()] = GetTabNumber(StringGrid1.FindPath(OpenDialog1->Files.last()));
+    if (!opened.isEmpty()) CURRENTS[TabControl2->TabIndex()] = GetTabNumber(StringGrid1.FindPath(opened));
     Fillfileslist1Click(this);
 }
 
@@ -192,6 +198,9 @@ void TForm1::Edit1Exit(QObject *) {
     bool refused = false;
     if (text.isEmpty()) {
         ShowMessage(QStringLiteral("Пустая строка!"));
+        refused = true;
+    } else if (!FitsTabsFile(text)) {
+        ShowMessage(UnfitNameMessage(text));
         refused = true;
     } else {
         for (int i = 0; i < TabControl2->Count() && !refused; ++i) {

@@ -133,7 +133,14 @@ void TForm1::Init1Click(QObject *) {
 }
 
 void TForm1::Timer1Timer(QObject *) {
-    if (OPENED) Info1Click(Timer1);
+    if (!OPENED) return;
+    Info1Click(Timer1);
+    // A minute of playing at a high speed is minutes of film: the film's own time bounds
+    // what a crash may lose as well.
+    if (CURRENT >= 0 && CURRENT < ELEMENTS &&
+        (StringGrid1.Cell(1, CURRENT) != savedPath_ ||
+         std::abs(RecordNumber(StringGrid1.Cell(5, CURRENT), 0) - savedSecond_) >= kSaveEveryFilmSeconds))
+        saveInPassing();
 }
 
 void TForm1::Info1Click(QObject *) {

@@ -1,5 +1,6 @@
 #include "tabs/ProgramWindows.h"
 
+#include <csignal>
 #include <cstdio>
 
 #include "platform/kernel/TerminationSignal.h"
@@ -39,9 +40,12 @@ bool g_constructing = false;
 std::optional<int> EndAsLaterStart(int argc, char **argv) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    switch (HandOverIfRunning(arguments)) {
+    switch (ClaimOrHandOver(WithAbsoluteMovie(arguments))) {
     case HandOver::Delivered: return 0;
-    case HandOver::NotTaken: return reportNotTaken(argc, argv, arguments);
+    case HandOver::NotTaken:
+        // Asked to end while it waited: it ends as asked, and its request was taken back.
+        if (EndRequested()) return 128 + SIGTERM;
+        return reportNotTaken(argc, argv, arguments);
     case HandOver::NoRunningCopy: break;
     }
     return std::nullopt;
@@ -80,7 +84,7 @@ TForm1 *CreateWindows(const QStringList &arguments, const UnicodeString &program
 }
 
 TForm1 *CreateWindows() {
-    return CreateWindows(QCoreApplication::arguments().mid(1), TApplication::ProgramDirectory());
+    return CreateWindows(WithAbsoluteMovie(QCoreApplication::arguments().mid(1)), TApplication::ProgramDirectory());
 }
 
 void DestroyWindows() {

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 namespace flipdeck {
 
@@ -85,7 +86,40 @@ void TTabControl::changeEvent(QEvent *e) {
 
 void TTabControl::SetTabIndex(int i) {
     index_ = (i >= 0 && i < Count()) ? i : -1;
-    update();
+    revealSelected_ = true;
+    invalidate();
+}
+
+int TTabControl::RowCount() const {
+    ensureLayout();
+    return rows_;
+}
+
+int TTabControl::VisibleRowCount() const {
+    ensureLayout();
+    return visibleRows_;
+}
+
+int TTabControl::FirstVisibleRow() const {
+    ensureLayout();
+    return firstRow_;
+}
+
+void TTabControl::ScrollRows(int delta) {
+    ensureLayout();
+    const int first = std::clamp(firstRow_ + delta, 0, std::max(0, rows_ - visibleRows_));
+    if (first == firstRow_) return;
+    firstRow_ = first;
+    hot_ = -1;
+    relayout();
+}
+
+QRect TTabControl::ScrollButtonRect(bool forward) const {
+    ensureLayout();
+    if (rows_ <= visibleRows_) return {};
+    const int h = tabHeight();
+    const int top = edge_ == Edge::Top ? 0 : height() - stripHeight_;
+    return QRect(width() - (forward ? 1 : 2) * h, top, h, stripHeight_);
 }
 
 QRect TTabControl::TabRect(int i) const {
@@ -112,30 +146,49 @@ QSize TTabControl::minimumSizeHint() const { return {50, tabHeight() + 10}; }
 void TTabControl::relayout() {
     // Tabs flow left to right and wrap into further rows; rows grow away from the edge.
     layoutDue_ = false;
-    rects_.clear();
-    rects_.reserve(tabs_.size());
     const int h = tabHeight();
-    const int w = std::max(width(), 1);
     const QFontMetrics metrics = fontMetrics();
-    int x = 0, row = 0;
-    QList<int> rowOf;
-    rowOf.reserve(tabs_.size());
-    for (int i = 0; i < tabs_.size(); ++i) {
-        if (widths_[i] < 0) widths_[i] = metrics.horizontalAdvance(tabs_[i]);
-        const int tw = std::min(widths_[i] + 2 * kPadding, w);
-        if (x > 0 && x + tw > w) {
-            x = 0;
-            ++row;
+    const int maxRows = std::max(1, height() / (4 * h));
+    QList<QRect> flowed;
+    const auto flow = [&](int w) {
+        flowed.clear();
+        rowOf_.clear();
+        flowed.reserve(tabs_.size());
+        rowOf_.reserve(tabs_.size());
+        int x = 0, row = 0;
+        for (int i = 0; i < tabs_.size(); ++i) {
+            if (widths_[i] < 0) widths_[i] = metrics.horizontalAdvance(tabs_[i]);
+            const int tw = std::min(widths_[i] + 2 * kPadding, w);
+            if (x > 0 && x + tw > w) {
+                x = 0;
+                ++row;
+            }
+            flowed.append(QRect(x, 0, tw, h));
+            rowOf_.append(row);
+            x += tw;
         }
-        rects_.append(QRect(x, 0, tw, h));
-        rowOf.append(row);
-        x += tw;
+        return tabs_.isEmpty() ? 1 : row + 1;
+    };
+    rows_ = flow(std::max(width(), 1));
+    // More rows than may be shown: the scroll buttons take the strip's end.
+    if (rows_ > maxRows) rows_ = flow(std::max(width() - 2 * h, 1));
+    visibleRows_ = std::min(rows_, maxRows);
+    if (revealSelected_ && index_ >= 0 && index_ < rowOf_.size()) {
+        const int row = rowOf_[index_];
+        if (row < firstRow_) firstRow_ = row;
+        if (row >= firstRow_ + visibleRows_) firstRow_ = row - visibleRows_ + 1;
     }
-    const int rows = tabs_.isEmpty() ? 1 : row + 1;
-    stripHeight_ = rows * h;
+    revealSelected_ = false;
+    firstRow_ = std::clamp(firstRow_, 0, rows_ - visibleRows_);
+    stripHeight_ = visibleRows_ * h;
+    const int stripTop = edge_ == Edge::Top ? 0 : height() - stripHeight_;
+    rects_ = flowed;
     for (int i = 0; i < rects_.size(); ++i) {
-        const int top = edge_ == Edge::Top ? rowOf[i] * h : height() - stripHeight_ + rowOf[i] * h;
-        rects_[i].moveTop(top);
+        const int shown = rowOf_[i] - firstRow_;
+        if (shown < 0 || shown >= visibleRows_)
+            rects_[i] = QRect();
+        else
+            rects_[i].moveTop(stripTop + shown * h);
     }
     if (edge_ == Edge::Top)
         page_->setGeometry(0, stripHeight_, width(), std::max(0, height() - stripHeight_));
@@ -168,11 +221,27 @@ void TTabControl::paintEvent(QPaintEvent *e) {
         p.setPen(text);
         p.drawText(r, Qt::AlignCenter, metrics.elidedText(tabs_[i], Qt::ElideRight, r.width() - 4));
     }
+    for (const bool forward : {false, true}) {
+        const QRect b = ScrollButtonRect(forward).adjusted(0, 0, -1, -1);
+        if (b.isEmpty()) continue;
+        const bool enabled = forward ? firstRow_ + visibleRows_ < rows_ : firstRow_ > 0;
+        p.fillRect(b, pal.color(QPalette::Button));
+        p.setPen(pal.color(QPalette::Mid));
+        p.drawRect(b);
+        p.setPen(pal.color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        p.drawText(b, Qt::AlignCenter, forward ? QStringLiteral("▼") : QStringLiteral("▲"));
+    }
 }
 
 void TTabControl::mousePressEvent(QMouseEvent *e) {
     const QPoint pos = e->position().toPoint();
     pressPos_ = pos;
+    for (const bool forward : {false, true}) {
+        if (e->button() == Qt::LeftButton && ScrollButtonRect(forward).contains(pos)) {
+            ScrollRows(forward ? 1 : -1);
+            return;
+        }
+    }
     const int i = IndexOfTabAt(pos);
     if (e->button() == Qt::LeftButton && i >= 0 && i != index_) {
         if (!OnChanging || OnChanging()) {
@@ -207,6 +276,19 @@ void TTabControl::mouseReleaseEvent(QMouseEvent *) { dragDistance_ = -1; }
 void TTabControl::leaveEvent(QEvent *) {
     hot_ = -1;
     update();
+}
+
+void TTabControl::wheelEvent(QWheelEvent *e) {
+    // Over the rows of tabs the wheel scrolls them; over the page it is the page's.
+    const QPoint pos = e->position().toPoint();
+    const bool overStrip = edge_ == Edge::Top ? pos.y() < stripHeight_ : pos.y() >= height() - stripHeight_;
+    const int notches = e->angleDelta().y() / 120;
+    if (!overStrip || rows_ <= visibleRows_ || notches == 0) {
+        e->ignore();
+        return;
+    }
+    ScrollRows(-notches);
+    e->accept();
 }
 
 void TTabControl::dragEnterEvent(QDragEnterEvent *e) {

@@ -2,6 +2,11 @@
 // A tab control: a row of tabs along one edge, wrapping into several rows when they do not
 // fit, with hot-tracking, over a page that holds the control's children.
 //
+// The rows take at most a quarter of the control's height (at least one row), so the page
+// keeps its room however many tabs there are; further rows are scrolled into sight with the
+// two buttons at the strip's end or the mouse wheel over the strip, and selecting a tab brings
+// its row into sight. A tab out of sight has no rectangle and cannot be hit.
+//
 // Tabs are laid out once for a batch of changes, when they are next needed (painted, hit, asked
 // for) or the event loop comes round, so filling a row of thousands of tabs costs one layout.
 //
@@ -34,7 +39,8 @@ public:
     int TabIndex() const { return index_; }
     void SetTabIndex(int i);
 
-    // A tab's rectangle in this control's coordinates; the tab at a point, or -1.
+    // A tab's rectangle in this control's coordinates (empty while its row is out of sight);
+    // the tab at a point, or -1.
     QRect TabRect(int i) const;
     int IndexOfTabAt(const QPoint &p) const;
 
@@ -49,6 +55,14 @@ public:
     void BeginDrag(int distance);
     // Drops of a dragged tab control are accepted.
     void SetAcceptsTabDrops(bool accept);
+
+    // The rows of tabs, the rows in sight and the first of them; scrolls by whole rows.
+    int RowCount() const;
+    int VisibleRowCount() const;
+    int FirstVisibleRow() const;
+    void ScrollRows(int delta);
+    // The buttons that scroll one row back and one row on; empty when every row is in sight.
+    QRect ScrollButtonRect(bool forward) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -67,6 +81,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *) override;
     void mouseReleaseEvent(QMouseEvent *) override;
     void leaveEvent(QEvent *) override;
+    void wheelEvent(QWheelEvent *) override;
     void dragEnterEvent(QDragEnterEvent *) override;
     void dragMoveEvent(QDragMoveEvent *) override;
     void dropEvent(QDropEvent *) override;
@@ -81,7 +96,12 @@ private:
     Edge edge_;
     QStringList tabs_;
     QList<int> widths_;  // each tab's text width, -1 until measured
-    QList<QRect> rects_;
+    QList<QRect> rects_;  // in sight; empty for a tab whose row is not
+    QList<int> rowOf_;
+    int rows_ = 1;
+    int visibleRows_ = 1;
+    int firstRow_ = 0;
+    bool revealSelected_ = false;  // the selected tab's row is brought into sight at the next layout
     bool layoutDue_ = false;
     bool layoutPosted_ = false;
     int index_ = -1;

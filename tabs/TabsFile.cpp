@@ -36,6 +36,16 @@ UnicodeString TabsFileName(const UnicodeString &folder, const UnicodeString &ins
     return folder + QStringLiteral("/Flipdeck.") + SafeObjectName(instance) + QStringLiteral(".tabs");
 }
 
+bool FitsTabsFile(const UnicodeString &text) {
+    return !text.contains(u'\r') && !text.contains(u'\n') && !text.contains(u'\t');
+}
+
+UnicodeString UnfitNameMessage(const UnicodeString &text) {
+    UnicodeString shown = text;
+    shown.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n")).replace(u'\t', QStringLiteral("\\t"));
+    return QStringLiteral("Имя с переводом строки или табуляцией не может быть сохранено: ") + shown;
+}
+
 QStringList WriteTabsLines(const TabsData &data) {
     QStringList lines;
     lines << QString::number(data.groups.size()) << QString::number(data.selected);

@@ -31,6 +31,12 @@ UnicodeString TabsFileName(const UnicodeString &folder, const UnicodeString &ins
 
 QStringList WriteTabsLines(const TabsData &data);
 
+// A group name or movie path the file can hold: its lines end at CR and LF and its fields at
+// TAB, so a name holding one would not read back. Such names are refused where they come in,
+// with this message.
+bool FitsTabsFile(const UnicodeString &text);
+UnicodeString UnfitNameMessage(const UnicodeString &text);
+
 // Never fails. Malformed files are read by these rules:
 // - a line 0 that is not a non-negative number, or announces more lines than the file holds:
 //   the group lines are the lines from line 2 on that look like one (two fields, the second a

@@ -6,9 +6,11 @@
 #include <QCoreApplication>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "outside/lensbake/PartRender.h"
 #include "platform/text/Exceptions.h"
+#include "platform/text/ReplacingFile.h"
 #include "platform/text/TStringList.h"
 
 namespace lensbake {
@@ -21,16 +23,6 @@ std::uint32_t tag(const QString &fourcc) {
     const QByteArray b = fourcc.toLatin1();
     return std::uint32_t(std::uint8_t(b[0])) | std::uint32_t(std::uint8_t(b[1])) << 8 |
            std::uint32_t(std::uint8_t(b[2])) << 16 | std::uint32_t(std::uint8_t(b[3])) << 24;
-}
-
-// The file written while rendering: hidden, beside the result, named after it and this process.
-QString temporaryName(const QFileInfo &result) {
-    return result.absolutePath() + QStringLiteral("/.") + result.fileName() +
-           QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
-}
-
-bool replaceFile(const QString &from, const QString &to) {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 }  // namespace
@@ -99,7 +91,14 @@ RenderOutcome RenderProject(const QString &projectPath, RenderProgress &progress
     if (!folder.isDir() || !folder.isWritable())
         return failed(QStringLiteral("Нельзя записать результат в папку:\n%1").arg(result.absolutePath()));
 
-    const QString temporary = temporaryName(result);
+    // Written under a hidden name beside the result, made here exclusively (a name someone
+    // planted is never used) and renamed over the result when complete.
+    std::optional<ReplacingFile> written;
+    try {
+        written.emplace(result.absoluteFilePath());
+    } catch (const EFCreateError &) {
+        return failed(QStringLiteral("Нельзя записать результат в папку:\n%1").arg(result.absolutePath()));
+    }
     try {
         // The rate and length as the header tells them, in a few milliseconds: the parts'
         // readers then open while the encoders do. A header that does not tell the length
@@ -112,7 +111,7 @@ RenderOutcome RenderProject(const QString &projectPath, RenderProgress &progress
         }
         progress.total = look.frames;
         RecodeTarget target;
-        target.path = temporary;
+        target.path = written->Path();
         target.container = container;
         target.codec = VideoCodec(codec);
         target.fourcc = tag(settings.fourcc.trimmed().toUpper());
@@ -122,22 +121,18 @@ RenderOutcome RenderProject(const QString &projectPath, RenderProgress &progress
         int parts = PartsFor(progress.total);
         for (;;) {
             try {
-                if (!RenderInParts(settings.source, progress.total, rows, settings.normal, target, parts, progress)) {
-                    QFile::remove(temporary);
+                if (!RenderInParts(settings.source, progress.total, rows, settings.normal, target, parts, progress))
                     return {RenderOutcome::Status::Cancelled, {}};
-                }
                 break;
             } catch (const CodecError &e) {
                 // Parts that cannot be joined (a source whose times are uneven, encoders that
                 // began differently) leave one part, which always joins: rendered again in one.
                 if (e.kind() != CodecError::Kind::PartsDisagree || parts == 1) throw;
-                QFile::remove(temporary);
                 parts = 1;
                 progress.done = 0;
             }
         }
     } catch (const CodecError &e) {
-        QFile::remove(temporary);
         const QString detail = QString::fromStdString(e.what());
         switch (e.kind()) {
         case CodecError::Kind::OpenSource:
@@ -150,12 +145,10 @@ RenderOutcome RenderProject(const QString &projectPath, RenderProgress &progress
         }
         return failed(QStringLiteral("Ошибка при обработке видео:\n%1\n(%2)").arg(settings.source, detail));
     }
-    if (progress.cancel) {
-        QFile::remove(temporary);
-        return {RenderOutcome::Status::Cancelled, {}};
-    }
-    if (!replaceFile(temporary, result.absoluteFilePath())) {
-        QFile::remove(temporary);
+    if (progress.cancel) return {RenderOutcome::Status::Cancelled, {}};
+    try {
+        written->Commit();
+    } catch (const EFCreateError &) {
         return failed(QStringLiteral("Не удалось записать файл результата:\n%1").arg(result.absoluteFilePath()));
     }
     return {RenderOutcome::Status::Done, {}};

@@ -13,6 +13,7 @@
 
 #include "platform/codec/AudioPass.h"
 #include "platform/codec/FfmpegHelpers.h"
+#include "platform/codec/OutputFile.h"
 #include "platform/codec/StreamHeaders.h"
 
 namespace {
@@ -93,7 +94,7 @@ VideoWriter::State::~State() {
     av_packet_free(&nextAudio);
     audio.reset();
     if (out) {
-        if (out->pb) avio_closep(&out->pb);
+        if (out->pb) CloseOutputFile(&out->pb);
         avformat_free_context(out);
     }
     avformat_close_input(&audioIn);
@@ -213,7 +214,7 @@ VideoWriter::VideoWriter(const QString &sourcePath, const RecodeTarget &target, 
     sourceHeaders.get();
     d->openSourceAudio();
 
-    if (!(d->out->oformat->flags & AVFMT_NOFILE) && (r = avio_open(&d->out->pb, path.constData(), AVIO_FLAG_WRITE)) < 0)
+    if (!(d->out->oformat->flags & AVFMT_NOFILE) && !(d->out->pb = OpenOutputFile(path, r)))
         throw CodecError(CodecError::Kind::Create, ErrorText(r));
     if ((r = avformat_write_header(d->out, nullptr)) < 0) throw CodecError(CodecError::Kind::Create, ErrorText(r));
     for (auto &p : d->parts) {
@@ -430,7 +431,7 @@ void VideoWriter::Finish() {
     if (d->audio) d->audio->Finish();
     int r = av_write_trailer(d->out);
     if (r < 0) throw CodecError(CodecError::Kind::Failed, ErrorText(r));
-    if (d->out->pb && (r = avio_closep(&d->out->pb)) < 0) throw CodecError(CodecError::Kind::Failed, ErrorText(r));
+    if (d->out->pb && (r = CloseOutputFile(&d->out->pb)) < 0) throw CodecError(CodecError::Kind::Failed, ErrorText(r));
 }
 
 void VideoWriter::Abort() {

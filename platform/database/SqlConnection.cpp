@@ -17,7 +17,8 @@ void TSQLConnection::SetConnected(bool on) {
     const bool mayCreate = Params.value(QStringLiteral("FailIfMissing"), QStringLiteral("True"))
                                .compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0;
     if (path.isEmpty()) throw EDatabaseError(QStringLiteral("Missing Database parameter"));
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    // A link at the database's name is refused, never written through.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW;
     if (mayCreate) flags |= SQLITE_OPEN_CREATE;
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);

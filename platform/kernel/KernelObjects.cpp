@@ -12,6 +12,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "platform/kernel/ObjectNames.h"
@@ -160,6 +161,57 @@ void closeMutex(KernelObject *h) {
     }
     if (h->ownerFd >= 0) ::close(h->ownerFd);
 }
+
+// Looking for an object and joining or making it is one step for every other process that
+// does the same: each of the user's runtime folders has a guard file that such a step holds
+// exclusively (for an instant; the kernel lets go of a dead holder's). The guards are taken in
+// one order by every process, so no two wait for each other.
+class FolderGuards {
+public:
+    explicit FolderGuards(const QStringList &paths) {
+        QStringList folders;
+        for (const QString &p : paths) folders << p.left(p.lastIndexOf(u'/'));
+        folders.sort();
+        folders.removeDuplicates();
+        for (const QString &f : folders) {
+            const int fd = openPrivate((f + QStringLiteral("/.guard")).toLocal8Bit(), O_RDWR | O_CREAT);
+            if (fd < 0) continue;
+            while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+            fds_.push_back(fd);
+        }
+    }
+    ~FolderGuards() {
+        for (int fd : fds_) ::close(fd);
+    }
+    FolderGuards(const FolderGuards &) = delete;
+    FolderGuards &operator=(const FolderGuards &) = delete;
+
+private:
+    std::vector<int> fds_;
+};
+
+// The first of the object's files (one per runtime folder) that a process holds; empty when
+// none does. Called with the folders' guards held.
+QByteArray heldFile(const QStringList &paths) {
+    for (const QString &p : paths) {
+        const QByteArray path = p.toLocal8Bit();
+        const int fd = openPrivate(path, O_RDWR);
+        if (fd < 0) continue;
+        const bool held = probeExists(fd);
+        ::close(fd);
+        if (held) return path;
+    }
+    return {};
+}
+
+// Where the object of these files is: the file that a process holds, else the first (in the
+// preferred folder). Empty when no folder can be used.
+QByteArray placeOf(const QStringList &paths) {
+    if (paths.isEmpty()) return {};
+    const QByteArray held = heldFile(paths);
+    return held.isEmpty() ? paths.first().toLocal8Bit() : held;
+}
 }  // namespace
 
 DWORD GetLastError() { return g_lastError; }
@@ -168,7 +220,9 @@ namespace {
 // A handle that has joined the holders of the mutex's lock file; null (error set) when the name
 // cannot be used or, without create, when the mutex does not exist.
 KernelObject *mutexHandle(const UnicodeString &name, bool create, bool &existed) {
-    const QByteArray path = kernel::MutexLockPath(name).toLocal8Bit();
+    const QStringList paths = kernel::MutexLockPaths(name);
+    const FolderGuards guards(paths);
+    const QByteArray path = placeOf(paths);
     if (path.isEmpty()) {
         setError(ERROR_ACCESS_DENIED);
         return nullptr;
@@ -229,7 +283,6 @@ KernelObject *blockHandle(int fd, const QByteArray &path, std::size_t size) {
     return h;
 }
 
-QByteArray blockPath(const UnicodeString &name) { return kernel::SharedBlockPath(name).toLocal8Bit(); }
 }  // namespace
 
 HANDLE CreateFileMapping(HANDLE file, const void *, DWORD protect, DWORD sizeHigh, DWORD sizeLow,
@@ -239,7 +292,9 @@ HANDLE CreateFileMapping(HANDLE file, const void *, DWORD protect, DWORD sizeHig
         setError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    const QByteArray path = blockPath(name);
+    const QStringList paths = kernel::SharedBlockPaths(name);
+    const FolderGuards guards(paths);
+    const QByteArray path = placeOf(paths);
     if (path.isEmpty()) {
         setError(ERROR_ACCESS_DENIED);
         return nullptr;
@@ -274,7 +329,9 @@ HANDLE CreateFileMapping(HANDLE file, const void *, DWORD protect, DWORD sizeHig
 }
 
 HANDLE OpenFileMapping(DWORD, BOOL, const UnicodeString &name) {
-    const QByteArray path = blockPath(name);
+    const QStringList paths = kernel::SharedBlockPaths(name);
+    const FolderGuards guards(paths);
+    const QByteArray path = placeOf(paths);
     if (path.isEmpty()) {
         setError(ERROR_ACCESS_DENIED);
         return nullptr;

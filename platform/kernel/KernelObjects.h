@@ -10,6 +10,11 @@
 // crashed program never blocks the next start. It exists while some process has a handle to it
 // open.
 //
+// An object is looked for in each of the user's runtime folders (RuntimeFolders, ObjectNames.h)
+// and made in the first when there is none, so that starts that chose their folder differently
+// still meet. Looking for an object and joining or making it is one step for every process: of
+// several CreateMutex calls for one name at the same moment exactly one makes the mutex.
+//
 // Names pass through SafeObjectName (ObjectNames.h) before they reach the file system.
 #include <cstddef>
 #include <cstdint>

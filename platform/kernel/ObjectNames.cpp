@@ -95,15 +95,38 @@ QByteArray cacheRuntimeFolder() {
 }
 }  // namespace
 
-QString RuntimeFolder() {
-    const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
-    if (!xdg.isEmpty() && IsPrivateFolder(xdg)) return QString::fromLocal8Bit(xdg);
+namespace {
+QByteArray temporaryRuntimeFolder() {
     QByteArray temp = absoluteEnv("TMPDIR");
     if (temp.isEmpty()) temp = "/tmp";
-    QByteArray folder = privateSubfolder(temp, "bundle-runtime-" + QByteArray::number(geteuid()));
+    return privateSubfolder(temp, "bundle-runtime-" + QByteArray::number(geteuid()));
+}
+
+QByteArray sessionRuntimeFolder() {
+    const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
+    return !xdg.isEmpty() && IsPrivateFolder(xdg) ? xdg : QByteArray();
+}
+}  // namespace
+
+QString RuntimeFolder() {
+    QByteArray folder = sessionRuntimeFolder();
+    if (folder.isEmpty()) folder = temporaryRuntimeFolder();
     // Someone else made that name first: the user's own cache folder is out of their reach.
     if (folder.isEmpty()) folder = cacheRuntimeFolder();
     return QString::fromLocal8Bit(folder);
+}
+
+QStringList RuntimeFolders() {
+    QStringList folders;
+    // The session's folder where the session manager makes it, for a start whose environment
+    // does not name it.
+    const QByteArray usual = "/run/user/" + QByteArray::number(geteuid());
+    for (const QByteArray &f : {RuntimeFolder().toLocal8Bit(), IsPrivateFolder(usual) ? usual : QByteArray(),
+                                temporaryRuntimeFolder(), cacheRuntimeFolder()}) {
+        const QString path = QString::fromLocal8Bit(f);
+        if (!path.isEmpty() && !folders.contains(path)) folders << path;
+    }
+    return folders;
 }
 
 namespace {
@@ -112,10 +135,19 @@ QString objectPath(const UnicodeString &name, const char *suffix) {
     if (folder.isEmpty()) return {};
     return folder + u'/' + SafeObjectName(name) + QString::fromLatin1(suffix);
 }
+
+
+QStringList objectPaths(const UnicodeString &name, const char *suffix) {
+    QStringList paths;
+    for (const QString &folder : RuntimeFolders()) paths << folder + u'/' + SafeObjectName(name) + QString::fromLatin1(suffix);
+    return paths;
+}
 }  // namespace
 
 QString MutexLockPath(const UnicodeString &name) { return objectPath(name, ".lock"); }
 QString SharedBlockPath(const UnicodeString &name) { return objectPath(name, ".block"); }
+QStringList MutexLockPaths(const UnicodeString &name) { return objectPaths(name, ".lock"); }
+QStringList SharedBlockPaths(const UnicodeString &name) { return objectPaths(name, ".block"); }
 QString QueueFolderPath(const UnicodeString &name) { return objectPath(name, ".queue"); }
 
 }  // namespace kernel

@@ -7,6 +7,8 @@
 // digits of their UTF-16 unit ("a/b" -> "a%002Fb"). Every other character stays. A result longer
 // than 200 bytes in UTF-8 is cut at a character boundary and ends in "~" and 16 hex digits of
 // its SHA-1, so that distinct long names stay distinct. Distinct names give distinct results.
+#include <QStringList>
+
 #include "platform/text/UnicodeString.h"
 
 UnicodeString SafeObjectName(const UnicodeString &name);
@@ -21,10 +23,17 @@ bool IsPrivateFolder(const QByteArray &path);
 // else, is open to others or is a link is passed over, so a name another account made first
 // never takes the place of the user's own. Empty when none can be used safely.
 QString RuntimeFolder();
-// The lock file of a mutex name.
+// Every folder of these that the user can use now, RuntimeFolder() first, with the session
+// manager's /run/user/<uid> after it. An object made
+// while another start of the user chose otherwise (another environment, a folder taken then
+// freed) lives in one of the others: objects are looked for in all of them.
+QStringList RuntimeFolders();
+// The lock file of a mutex name, and the file behind a shared block name, in RuntimeFolder().
 QString MutexLockPath(const UnicodeString &name);
-// The file behind a shared block name.
 QString SharedBlockPath(const UnicodeString &name);
+// The same in each of RuntimeFolders(), in its order.
+QStringList MutexLockPaths(const UnicodeString &name);
+QStringList SharedBlockPaths(const UnicodeString &name);
 // The folder of a queue name (TurnQueue.h).
 QString QueueFolderPath(const UnicodeString &name);
 }  // namespace kernel

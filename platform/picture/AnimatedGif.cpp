@@ -106,51 +106,39 @@ void AnimatedGif::AddFrame(const BgrPixels &pixels, std::optional<int> delay,
 }
 
 void AnimatedGif::SaveToFile(const UnicodeString &path) const {
-    const QString temporary = NameBeside(path);
-    const QByteArray name = QFile::encodeName(temporary);
     // Opened here rather than by giflib, which would make the file readable by its owner only.
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
+    ReplacingFile file(path);
+    // giflib closes the descriptor it is given; the file's own one brings the content to the
+    // disk before the rename makes it the file.
+    const int gifFd = ::dup(file.Descriptor());
+    if (gifFd < 0)
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
                                 .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    // giflib closes its descriptor; a second one lets the content reach the disk before the
-    // rename makes it the file.
-    const int syncFd = ::dup(fd);
-    try {
-        GifFileWriter gif(fd, path);
-        // Readers refuse a GIF without images: one without frames shows a single frame of
-        // nothing but the transparent colour.
-        std::vector<Frame> blank;
-        if (frames_.empty())
-            blank.push_back({IndexedPicture{width_, height_, {PaletteColour{}, PaletteColour{}},
-                                            std::vector<std::uint8_t>(std::size_t(width_) * height_, 0), 0},
-                             std::nullopt});
-        const std::vector<Frame> &frames = frames_.empty() ? blank : frames_;
-        const ColourMap global = MakeMap(frames.front().picture.palette);
-        gif.Check(EGifPutScreenDesc(gif.get(), width_, height_, 8, 0, global.get()));
-        for (std::size_t i = 0; i < frames.size(); ++i) {
-            const IndexedPicture &picture = frames[i].picture;
-            if (i == 0 && loop_) PutLoopExtension(gif, *loop_);
-            if (frames[i].delay || picture.transparentIndex >= 0)
-                PutControlExtension(gif, frames[i].delay.value_or(0), picture.transparentIndex);
-            const ColourMap local = i == 0 ? nullptr : MakeMap(picture.palette);
-            gif.Check(EGifPutImageDesc(gif.get(), 0, 0, width_, height_, false, local.get()));
-            for (int y = 0; y < height_; ++y)
-                gif.Check(EGifPutLine(gif.get(),
-                                      const_cast<GifPixelType *>(picture.indices.data()) + std::size_t(y) * width_,
-                                      width_));
-        }
-        gif.Close();
-        if (syncFd < 0 || ::fsync(syncFd) != 0)
-            throw EFCreateError(QStringLiteral("Cannot write file \"%1\". %2")
-                                    .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    } catch (...) {
-        if (syncFd >= 0) ::close(syncFd);
-        ::unlink(name.constData());
-        throw;
+    GifFileWriter gif(gifFd, path);
+    // Readers refuse a GIF without images: one without frames shows a single frame of
+    // nothing but the transparent colour.
+    std::vector<Frame> blank;
+    if (frames_.empty())
+        blank.push_back({IndexedPicture{width_, height_, {PaletteColour{}, PaletteColour{}},
+                                        std::vector<std::uint8_t>(std::size_t(width_) * height_, 0), 0},
+                         std::nullopt});
+    const std::vector<Frame> &frames = frames_.empty() ? blank : frames_;
+    const ColourMap global = MakeMap(frames.front().picture.palette);
+    gif.Check(EGifPutScreenDesc(gif.get(), width_, height_, 8, 0, global.get()));
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const IndexedPicture &picture = frames[i].picture;
+        if (i == 0 && loop_) PutLoopExtension(gif, *loop_);
+        if (frames[i].delay || picture.transparentIndex >= 0)
+            PutControlExtension(gif, frames[i].delay.value_or(0), picture.transparentIndex);
+        const ColourMap local = i == 0 ? nullptr : MakeMap(picture.palette);
+        gif.Check(EGifPutImageDesc(gif.get(), 0, 0, width_, height_, false, local.get()));
+        for (int y = 0; y < height_; ++y)
+            gif.Check(EGifPutLine(gif.get(),
+                                  const_cast<GifPixelType *>(picture.indices.data()) + std::size_t(y) * width_,
+                                  width_));
     }
-    ::close(syncFd);
-    RenameOver(temporary, path);
+    gif.Close();
+    file.Commit();
 }
 
 }  // namespace picture

@@ -1,12 +1,50 @@
 #pragma once
 // Files that are written beside their target and renamed over it only when complete, so the
 // target is always either the previous complete file or the new complete one, whatever happens
-// in between (a crash, a full disk, an error half way).
+// in between (a crash, a kill, a full disk, an error half way).
+//
+// The new content goes to a hidden file in the target's folder, created exclusively and never
+// through a link: a name planted there by someone else is never opened, and a link standing at
+// the target is replaced by the file, not written through. The hidden name carries the writer's
+// host and process id; each new write removes the hidden files of the target that the writer's
+// own earlier processes left behind when they were killed (only files of this user, only of
+// processes of this host that no longer exist).
+#include <QByteArray>
+
 #include "platform/text/UnicodeString.h"
 
-// A name in the target's folder that no other file has, for the new content to be written to.
-UnicodeString NameBeside(const UnicodeString &target);
+class ReplacingFile {
+public:
+    // Creates the hidden file beside the target, with the usual mode (that of the file it
+    // replaces, when that is the user's own plain file). Throws EFCreateError.
+    explicit ReplacingFile(const UnicodeString &target);
+    // Removes the hidden file unless it was committed.
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile &) = delete;
+    ReplacingFile &operator=(const ReplacingFile &) = delete;
 
-// Makes the file at `written` (already flushed to disk) the file at `target`, replacing the old
-// one in one step. Throws EFCreateError; `written` is removed then and the target is untouched.
-void RenameOver(const UnicodeString &written, const UnicodeString &target);
+    // The hidden file: its name and its open descriptor.
+    const UnicodeString &Path() const { return path_; }
+    int Descriptor() const { return fd_; }
+
+    // Appends the bytes. Throws EFCreateError.
+    void Write(const QByteArray &bytes);
+    // Brings the content to the disk, renames the hidden file over the target and brings the
+    // folder's entry to the disk. Throws EFCreateError; the target is then untouched and the
+    // hidden file removed.
+    void Commit();
+
+private:
+    [[noreturn]] void fail(const char *what);
+    void discard();
+
+    UnicodeString target_;
+    UnicodeString path_;
+    int fd_ = -1;
+    bool done_ = false;
+};
+
+// Removes what killed writers of this host left beside the target: hidden files of the target
+// whose process no longer exists, and the files their database engine kept beside them. Called
+// by every new ReplacingFile.
+void RemoveLeftoversBeside(const UnicodeString &target);

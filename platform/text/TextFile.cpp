@@ -1,9 +1,9 @@
 #include "platform/text/TextFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include "platform/text/Exceptions.h"
+#include "platform/text/ReplacingFile.h"
 
 QByteArray ReadFileBytes(const UnicodeString &path) {
     QFile file(path);
@@ -22,16 +22,9 @@ UnicodeString ReadUtf8TextFile(const UnicodeString &path) {
 }
 
 void WriteFileReplacing(const UnicodeString &path, const QByteArray &bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw EFCreateError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, reason));
-    }
-    if (!file.commit())
-        throw EFCreateError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.errorString()));
+    ReplacingFile file(path);
+    file.Write(bytes);
+    file.Commit();
 }
 
 void WriteUtf8TextFile(const UnicodeString &path, const UnicodeString &text) {

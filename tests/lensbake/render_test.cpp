@@ -13,6 +13,7 @@
 #include <csignal>
 #include <limits>
 
+#include "platform/codec/OutputFile.h"
 #include "outside/lensbake/ProgressWindow.h"
 #include "outside/lensbake/Render.h"
 #include "platform/codec/VideoReader.h"
@@ -312,6 +313,28 @@ TEST(Lensbake, CancelInTheWindowKeepsThePreviousResult) {
     EXPECT_EQ(window.Outcome().status, RenderOutcome::Status::Cancelled);
     EXPECT_EQ(test::ReadBytes(result), QByteArray("previous"));
     EXPECT_EQ(QDir(dir).entryList({".*.part"}, QDir::Hidden | QDir::Files), QStringList{});
+}
+
+// The rendered file is opened without following a link under its name (another user's link in
+// a shared folder would have the render overwrite the file it points to).
+TEST(Lensbake, TheOutputFileIsNeverOpenedThroughALink) {
+    const QString dir = test::ScratchDir("lensbake-link");
+    const QString victim = dir + "/victim", linked = dir + "/.r.avi.part";
+    test::WriteBytes(victim, "victim's own");
+    ASSERT_TRUE(QFile::link(victim, linked));
+    int error = 0;
+    EXPECT_EQ(OpenOutputFile(QFile::encodeName(linked), error), nullptr);
+    EXPECT_LT(error, 0);
+    EXPECT_EQ(test::ReadBytes(victim), QByteArray("victim's own"));
+
+    AVIOContext *pb = OpenOutputFile(QFile::encodeName(dir + "/plain"), error);
+    ASSERT_NE(pb, nullptr);
+    avio_write(pb, reinterpret_cast<const unsigned char *>("abcdef"), 6);
+    avio_seek(pb, 0, SEEK_SET);
+    avio_write(pb, reinterpret_cast<const unsigned char *>("X"), 1);
+    EXPECT_EQ(CloseOutputFile(&pb), 0);
+    EXPECT_EQ(pb, nullptr);
+    EXPECT_EQ(test::ReadBytes(dir + "/plain"), QByteArray("Xbcdef"));
 }
 
 TEST(Lensbake, KilledRenderLeavesThePreviousResult) {

@@ -2,6 +2,7 @@
 // database and renamed over it only when complete.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -179,6 +180,7 @@ TEST(SceneDatabase, CrashDuringTheExportKeepsThePreviousDatabase) {
     EXPECT_EQ(test::ReadBytes(SceneDatabaseName(f.video)), previous);
     EXPECT_EQ(ReadRows(SceneDatabaseName(f.video)).size(), 1u);
     const QStringList leftByTheCrash = f.Leftovers();  // hidden, and never taken for the database
+    EXPECT_EQ(leftByTheCrash.size(), 1);
 
     // A write that fails without ending the process: an error, and still the previous file.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -191,5 +193,22 @@ TEST(SceneDatabase, CrashDuringTheExportKeepsThePreviousDatabase) {
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, SIG_DFL);
     EXPECT_EQ(test::ReadBytes(SceneDatabaseName(f.video)), previous);
-    EXPECT_EQ(f.Leftovers(), leftByTheCrash);
+    EXPECT_TRUE(f.Leftovers().isEmpty()) << "the next export clears what the killed one left";
+}
+
+// A link planted at the database's name in a folder others may write to: the database
+// replaces the link, the file it pointed to stays as it was, and nothing is left beside it.
+TEST(SceneDatabase, ALinkAtItsNameIsReplacedNotWrittenThrough) {
+    Fixture f("db-link");
+    f.SetRows({Scene("1", "1")});
+    f.Gif("1", "1", "GIF89a");
+    const QString victim = f.dir + "/victim";
+    test::WriteBytes(victim, "victim's own");
+    ASSERT_TRUE(QFile::link(victim, SceneDatabaseName(f.video)));
+    ASSERT_EQ(WriteSceneDatabase(f.video, f.grid), SceneDatabaseResult::Written);
+    EXPECT_EQ(test::ReadBytes(victim), "victim's own");
+    EXPECT_FALSE(QFileInfo(SceneDatabaseName(f.video)).isSymLink());
+    EXPECT_EQ(ReadRows(SceneDatabaseName(f.video)).size(), 1u);
+    QFile::remove(victim);
+    EXPECT_TRUE(f.Leftovers().isEmpty()) << f.Leftovers().join(", ").toStdString();
 }

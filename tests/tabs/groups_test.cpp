@@ -132,7 +132,8 @@ TEST_F(FormTest, RenameRefusalsKeepTheBoxOpen) {
     const struct {
         QString text, message;
     } refused[] = {{"", "Пустая строка!"}, {"B", "Вкладка с таким название уже существует!"},
-                   {kUngrouped, "Вкладка с таким название уже существует!"}};
+                   {kUngrouped, "Вкладка с таким название уже существует!"},
+                   {"A\r\nB", UnfitNameMessage("A\r\nB")}, {"A\tB", UnfitNameMessage("A\tB")}};
     for (const auto &c : refused) {
         form->Edit1->setText(c.text);
         form->Edit1KeyDown(Qt::Key_Return);
@@ -432,4 +433,55 @@ TEST_F(FormTest, ClickingAGroupTabCommitsTheRename) {
     EXPECT_FALSE(form->Edit1->isVisible());
     EXPECT_EQ(GroupTabs(), (QStringList{kUngrouped, "Action", "B"}));
     EXPECT_EQ(SelectedGroup(), kUngrouped);
+}
+
+// Group names and file names with a line end or a TAB (a later start may send any) would break
+// the tabs file's lines and fields: they are refused with a message, and the file reads back
+// as it was written.
+TEST_F(FormTest, NamesTheTabsFileCannotHoldAreRefused) {
+    const QString m = Movie("a.mp4");
+    const QString lineFeed = folder + "/line\nfeed.mp4";
+    ASSERT_TRUE(QFile::copy(m, lineFeed));
+    Start({"Группа\r\nвторая", m});
+    EXPECT_EQ(test::TakeMessages(), QStringList{UnfitNameMessage("Группа\r\nвторая")});
+    EXPECT_EQ(GroupIndex("Группа\r\nвторая"), -1);
+    EXPECT_EQ(ELEMENTS, 0);
+
+    const QStringList requests[] = {{"g", lineFeed}, {"a\rb", m}, {"g", m}};
+    for (const QStringList &r : requests) {
+        ASSERT_TRUE(HandOverToRunningCopy(instance, QStringList{instance} + r));
+        form->Timer2Timer(nullptr);
+    }
+    EXPECT_EQ(test::TakeMessages(), (QStringList{UnfitNameMessage(lineFeed), UnfitNameMessage("a\rb")}));
+    EXPECT_EQ(Records(), QStringList{"g|" + m});
+
+    form->close();
+    const TabsData data = ReadTabsLines(ReadTabsFile());
+    ASSERT_EQ(data.records.size(), 1);
+    EXPECT_EQ(data.records[0][1], m);
+    EXPECT_TRUE(data.groups.contains("g"));
+    EXPECT_EQ(data.groups.size(), 28);
+}
+
+// Many movies in a small window: the two strips of tabs leave the video panel most of the
+// window, and the last movie tab can be brought into sight.
+TEST_F(FormTest, ManyMovieTabsLeaveTheVideoItsRoom) {
+    for (const int movies : {62, 5000}) {
+        SCOPED_TRACE(movies);
+        QStringList lines{"2", "1", kUngrouped + "\t0", "Много\t0"};
+        for (int i = 0; i < movies; ++i) lines << QStringLiteral("Много\t/films/movie-%1.mp4\t0\t10\t50").arg(i);
+        WriteTabsFile(lines);
+        Start();
+        form->resize(500, 300);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        QCoreApplication::processEvents();
+        const QRect page = form->TabControl1->Page()->geometry();
+        EXPECT_GE(page.height(), form->TabControl2->height() / 2) << "the video's area";
+        EXPECT_EQ(MovieTabs().size(), movies);
+        form->TabControl1->SetTabIndex(movies - 1);
+        EXPECT_FALSE(form->TabControl1->TabRect(movies - 1).isEmpty());
+        form.reset();
+        test::TakeMessages();
+    }
 }

@@ -337,3 +337,34 @@ TEST_F(FormTest, HelpOpensTheHelpFileBesideTheProgram) {
         << "the help page is shipped into the program directory";
     EXPECT_TRUE(test::TakeMessages().isEmpty());
 }
+
+// At ten times the normal speed a minute of playing is ten minutes of film: the tabs file is
+// written often enough that the saved position never lags far behind the film's.
+TEST_F(FormTest, AFastMovieIsSavedByItsFilmTimeToo) {
+    test::VideoSpec spec;
+    spec.width = 160;
+    spec.height = 120;
+    spec.fps = 10;
+    spec.seconds = 240;
+    spec.audioCodec = "";
+    const QString path = folder + "/fast.mp4";
+    ASSERT_TRUE(QFile::copy(test::Video(spec), path));
+    Start({"Быстрые", path, "100"});
+    ASSERT_TRUE(OPENED);
+    const QString file = TabsFileName(folder, instance);
+    const auto savedSecond = [&] {
+        if (!QFile::exists(file)) return 0;
+        for (const MovieRecord &r : ReadTabsLines(ReadTabsFile()).records)
+            if (r[1] == path) return r[5].toInt();
+        return 0;
+    };
+    int worst = 0;
+    ASSERT_TRUE(test::WaitFor([&] {
+        const int now = Cell(5, CURRENT).toInt();
+        worst = std::max(worst, now - savedSecond());
+        return now >= 200;
+    }, 180s)) << "the movie plays on (" << Cell(5, CURRENT).toStdString() << ")";
+    // Under a minute and a half of film: the bound, and the film of a few late refreshes on a
+    // slow machine (saved by the clock only, it lags three minutes behind at the end).
+    EXPECT_LE(worst, 90);
+}

@@ -7,6 +7,9 @@
 #include <QProcess>
 #include <QUuid>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -252,4 +255,188 @@ TEST(TwoProcesses, AKilledCopyLosesLittleAndItsBlockGoesWithTheNextCopy) {
     ASSERT_EQ(data.records.size(), 1);
     EXPECT_EQ(data.records[0][0], "Упавшие");
     EXPECT_GE(data.records[0][5].toInt(), 3);
+}
+
+namespace {
+// Every start's process, until it ends or the bound passes.
+bool waitForAll(std::vector<std::unique_ptr<QProcess>> &starts, int exceptRunning, std::chrono::milliseconds bound) {
+    return test::WaitFor([&] {
+        int running = 0;
+        for (auto &p : starts) running += p->state() != QProcess::NotRunning;
+        return running <= exceptRunning;
+    }, bound);
+}
+
+QStringList appliedMovies(const QString &tabsFile) {
+    QStringList applied;
+    if (QFile::exists(tabsFile))
+        for (const flipdeck::MovieRecord &r : readTabs(tabsFile).records) applied << r[1];
+    applied.sort();
+    return applied;
+}
+
+QStringList linkedMovies(const QString &folder, int n) {
+    QStringList movies;
+    for (int i = 0; i < n; ++i) {
+        movies << folder + QStringLiteral("/movie-%1.mp4").arg(i);
+        EXPECT_TRUE(QFile::link(video(5), movies.last()));
+    }
+    movies.sort();
+    return movies;
+}
+}  // namespace
+
+// Ten first starts of a new instance at the same moment: one becomes the running copy, the
+// nine others hand over to it and end, and every movie arrives.
+TEST(TwoProcesses, SimultaneousFirstStartsLeaveOneCopyThatHasEveryRequest) {
+    const QString scratch = test::ScratchDir("simultaneous");
+    const QString instance = uniqueInstance("together-");
+    const QString tabsFile = tabsFileOf(instance);
+    QFile::remove(tabsFile);
+    const QStringList movies = linkedMovies(scratch, 10);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("BUNDLE_MESSAGE_LOG", scratch + "/messages.log");
+
+    std::vector<std::unique_ptr<QProcess>> starts;
+    for (const QString &m : movies) starts.push_back(startFlipdeck(env, {instance, "Вместе", m}));
+    ASSERT_TRUE(waitForAll(starts, 1, 180s)) << "all but one end";
+    std::unique_ptr<QProcess> *copy = nullptr;
+    for (auto &p : starts) {
+        if (p->state() != QProcess::NotRunning) {
+            copy = &p;
+            continue;
+        }
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0) << "a start that did not become the copy handed over";
+    }
+    ASSERT_NE(copy, nullptr) << "one copy runs";
+    EXPECT_TRUE(mutexHeld(instance));
+    ASSERT_TRUE(test::WaitFor([&] { return appliedMovies(tabsFile) == movies; }, 60s)) << appliedMovies(tabsFile).join(", ").toStdString();
+    (*copy)->terminate();
+    ASSERT_TRUE((*copy)->waitForFinished(15000));
+    EXPECT_EQ(appliedMovies(tabsFile), movies);
+    QFile::remove(tabsFile);
+    EXPECT_FALSE(QFile::exists(scratch + "/messages.log"));
+}
+
+// The folder of the named objects chosen differently by the running copy and a later start:
+// the later start finds the copy where it lives and hands over (its relative movie path made
+// absolute in its own folder first), and no second copy appears.
+TEST(TwoProcesses, ALaterStartFindsTheCopyWhateverFolderEitherChose) {
+    const QString movie = video(30);
+    enum Case { SquatterLeft, SessionFolderForTheLaterStartOnly };
+    for (const Case c : {SquatterLeft, SessionFolderForTheLaterStartOnly}) {
+        SCOPED_TRACE(c == SquatterLeft ? "temporary folder taken, then freed" : "session folder named only later");
+        const QString scratch = test::ScratchDir(c == SquatterLeft ? "folders-squatter" : "folders-session");
+        const QString instance = uniqueInstance("where-");
+        const QString tabsFile = tabsFileOf(instance);
+        QFile::remove(tabsFile);
+        QDir().mkpath(scratch + "/here");
+        ASSERT_TRUE(QFile::link(movie, scratch + "/here/film.mp4"));
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("BUNDLE_MESSAGE_LOG", scratch + "/messages.log");
+        env.remove("XDG_RUNTIME_DIR");
+        const QString temp = scratch + "/temp", cache = scratch + "/cache";
+        QDir().mkpath(temp);
+        QDir().mkpath(cache);
+        chmod(QFile::encodeName(temp).constData(), 01777);
+        chmod(QFile::encodeName(cache).constData(), 0700);
+        env.insert("TMPDIR", temp);
+        env.insert("XDG_CACHE_HOME", cache);
+        const QString taken = temp + "/bundle-runtime-" + QString::number(geteuid());
+        if (c == SquatterLeft) {
+            QDir().mkpath(taken);
+            chmod(QFile::encodeName(taken).constData(), 0777);
+            if (geteuid() == 0) ASSERT_EQ(chown(QFile::encodeName(taken).constData(), 65534, 65534), 0);
+        }
+        QProcessEnvironment laterEnv = env;
+        if (c == SessionFolderForTheLaterStartOnly) {
+            QDir().mkpath(scratch + "/session");
+            chmod(QFile::encodeName(scratch + "/session").constData(), 0700);
+            laterEnv.insert("XDG_RUNTIME_DIR", scratch + "/session");
+        }
+
+        std::unique_ptr<QProcess> running;
+        {
+            const Environment here(env);
+            running = startRunningCopy(env, {instance});
+        }
+        if (c == SquatterLeft) ASSERT_TRUE(QDir(taken).removeRecursively());
+
+        const Environment here(laterEnv);
+        auto later = std::make_unique<QProcess>();
+        later->setProcessEnvironment(laterEnv);
+        later->setProcessChannelMode(QProcess::ForwardedChannels);
+        later->setWorkingDirectory(scratch + "/here");
+        later->start(program(), {instance, "Найденные", "film.mp4"});
+        ASSERT_TRUE(later->waitForFinished(60000));
+        EXPECT_EQ(later->exitCode(), 0) << "handed over, not a second copy";
+        ASSERT_TRUE(test::WaitFor([&] { return appliedMovies(tabsFile).size() == 1; }, 30s));
+        EXPECT_EQ(appliedMovies(tabsFile), QStringList{scratch + "/here/film.mp4"}) << "the later start's own folder";
+        EXPECT_EQ(running->state(), QProcess::Running);
+        running->terminate();
+        ASSERT_TRUE(running->waitForFinished(15000));
+        QFile::remove(tabsFile);
+        EXPECT_FALSE(QFile::exists(scratch + "/messages.log"));
+    }
+}
+
+// The running copy shows a message (a real modal box: no message log) for a request whose file
+// is missing; a later start meanwhile is still taken, at once, and its movie is kept.
+TEST(TwoProcesses, RequestsAreTakenWhileTheCopyShowsAMessage) {
+    const QString scratch = test::ScratchDir("while-message");
+    const QString instance = uniqueInstance("boxed-");
+    const QString tabsFile = tabsFileOf(instance);
+    QFile::remove(tabsFile);
+    const QString movie = scratch + "/kept.mp4";
+    ASSERT_TRUE(QFile::link(video(5), movie));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("BUNDLE_MESSAGE_LOG");
+    auto running = startRunningCopy(env, {instance});
+
+    auto missing = startFlipdeck(env, {instance, "g", scratch + "/missing.mp4"});
+    ASSERT_TRUE(missing->waitForFinished(60000));
+    EXPECT_EQ(missing->exitCode(), 0);
+    auto later = startFlipdeck(env, {instance, "Ждавшие", movie});
+    ASSERT_TRUE(later->waitForFinished(flipdeck::kTakeTimeoutMs + 60000));
+    EXPECT_EQ(later->exitCode(), 0) << "taken although a message box is shown";
+
+    // Closed while the box still stands: the request it took is in the file.
+    running->terminate();
+    ASSERT_TRUE(test::WaitFor([&] { return appliedMovies(tabsFile) == QStringList{movie}; }, 30s));
+    EXPECT_EQ(readTabs(tabsFile).records.value(0)[0], "Ждавшие");
+    running->kill();
+    running->waitForFinished(15000);
+    QFile::remove(tabsFile);
+}
+
+// A request to end that comes while the start is still on its way to its window (held here
+// at the instance's objects) ends it as a close does: its movie is in the tabs file.
+TEST(TwoProcesses, ASignalRightAfterTheStartStillSaves) {
+    const QString instance = uniqueInstance("early-");
+    const QString tabsFile = tabsFileOf(instance);
+    QFile::remove(tabsFile);
+    const QString movie = video(5);
+    const QByteArray guard = (kernel::RuntimeFolder() + "/.guard").toLocal8Bit();
+    const int fd = ::open(guard.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    auto start = startFlipdeck(QProcessEnvironment::systemEnvironment(), {instance, "Ранние", movie});
+    ASSERT_TRUE(start->waitForStarted(10000));
+    const QString status = QStringLiteral("/proc/%1/status").arg(start->processId());
+    const auto catchesTerm = [&] {
+        for (const QByteArray &line : test::ReadBytes(status).split('\n'))
+            if (line.startsWith("SigCgt:")) return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+        return 0ull;
+    };
+    const bool caught = test::WaitFor([&] { return catchesTerm() != 0 || start->state() == QProcess::NotRunning; }, 30s) &&
+                        start->state() == QProcess::Running;
+    ::kill(static_cast<pid_t>(start->processId()), SIGTERM);
+    ::close(fd);
+    ASSERT_TRUE(caught) << "the start catches the signal before it reaches the instance's objects";
+    ASSERT_TRUE(start->waitForFinished(60000));
+    EXPECT_EQ(start->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(appliedMovies(tabsFile), QStringList{movie});
+    QFile::remove(tabsFile);
 }

@@ -277,12 +277,6 @@ void TForm1::resizeEvent(QResizeEvent *event) {
     FormResize(this);
 }
 
-// The preview frame follows the window at once, not only at the next tick.
-void TForm1::moveEvent(QMoveEvent *event) {
-    QMainWindow::moveEvent(event);
-    if (OPENED && Form3 && Form3->isVisible()) Showselection1Click(this);
-}
-
 bool TForm1::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::Wheel && watched->isWidgetType() &&
         static_cast<QWidget *>(watched)->window() == this) {

@@ -1,7 +1,8 @@
 // Lensfold on a real X server with a window manager (openbox, started here) and no compositor:
 // a screenshot of the desktop shows the red outline over the playing picture and the picture
-// inside it, the pointer passes through the outline to the picture, and a dialog or a menu over
-// the outline hides it. Runs under its own virtual X server (xvfb-run -a).
+// inside it, the pointer passes through the outline to the picture, a dialog or a menu over the
+// outline hides it, and the points window docks by its frame. Runs under its own virtual X
+// server (xvfb-run -a).
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
@@ -154,6 +155,19 @@ TEST_F(Desktop, DialogsAndMenusHideTheOutline) {
     ASSERT_TRUE(shown.intersects(frame));
     EXPECT_EQ(redPixelsIn(desktop("menu"), shown), 0);
     menu.close();
+}
+
+// The points window docks once, 10 px right of the main window and its frame 50 px below the
+// main window's frame, as the window manager frames both.
+TEST_F(Desktop, PointsWindowDocksByItsFrame) {
+    Form1->move(60, 50);
+    ASSERT_TRUE(test::WaitFor([] { return Form1->frameGeometry().topLeft() == QPoint(60, 50); }, 10s));
+    Form2->Timer1Timer(nullptr);
+    Form2->show();
+    ASSERT_TRUE(test::WaitFor([] { return Form2->frameGeometry() != Form2->geometry(); }, 20s));
+    test::Pump(300ms);  // the window manager's last word on the place
+    const QRect main = Form1->frameGeometry();
+    EXPECT_EQ(Form2->frameGeometry().topLeft(), QPoint(main.left() + main.width() + 10, main.top() + 50));
 }
 
 }  // namespace

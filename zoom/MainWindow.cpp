@@ -7,7 +7,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QSlider>
 #include <QTimer>
 #include <QUrl>
@@ -60,11 +59,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
     connect(Timer4, &QTimer::timeout, this, Guarded([this] { Timer4Timer(Timer4); }));
 
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    CentreOnScreen(this);
 
     CurPath = TApplication::ProgramDirectory();
     ReadSettings();

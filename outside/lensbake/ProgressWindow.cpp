@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/WindowLook.h"
 
 namespace lensbake {
 
@@ -54,6 +55,7 @@ ProgressWindow::ProgressWindow(const QString &projectPath, QWidget *parent)
     buttons->addWidget(CancelButton);
     column->addLayout(buttons);
     setFixedSize(420, sizeHint().height());
+    CentreOnScreen(this);
     connect(CancelButton, &QPushButton::clicked, this, [this] {
         progress_.cancel = true;
         CancelButton->setEnabled(false);

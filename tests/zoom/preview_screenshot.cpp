@@ -6,10 +6,10 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
-#include <QProcess>
 #include <QScreen>
 #include <iostream>
 
+#include "tests/support/window_manager.h"
 #include "tests/zoom/lensfold_fixture.h"
 #include "zoom/PreviewGeometry.h"
 
@@ -42,29 +42,13 @@ int redPixelsIn(const QImage &screen, const QRect &area) {
     return red;
 }
 
-// A window manager for the virtual X server, for the frames and stacking of real desktops.
 class Desktop : public LensfoldWindows {
 public:
     static void SetUpTestSuite() {
-        windowManager = new QProcess;
-        windowManager->start("openbox", {"--sm-disable"});
-        ASSERT_TRUE(windowManager->waitForStarted(10000)) << "openbox is needed for this test";
-        // It frames the windows mapped once it runs: a probe window is shown until it is framed.
-        QWidget probe;
-        probe.resize(100, 100);
-        bool framed = false;
-        for (int i = 0; i < 30 && !framed; ++i) {
-            probe.show();
-            framed = test::WaitFor([&] { return probe.frameGeometry() != probe.geometry(); }, 1s);
-            probe.hide();
-        }
-        ASSERT_TRUE(framed) << "openbox frames no window";
+        windowManager = test::StartWindowManager();
+        ASSERT_NE(windowManager, nullptr) << "openbox is needed for this test";
     }
-    static void TearDownTestSuite() {
-        windowManager->terminate();
-        windowManager->waitForFinished(10000);
-        delete windowManager;
-    }
+    static void TearDownTestSuite() { test::StopWindowManager(windowManager); }
 
 protected:
     void SetUp() override {

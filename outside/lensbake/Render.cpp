@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCoreApplication>
 #include <cmath>
 #include <cstdio>
 
 #include "outside/lensbake/PartRender.h"
+#include "outside/lensbake/Temporaries.h"
 #include "platform/text/Exceptions.h"
 #include "platform/text/TStringList.h"
 
@@ -21,12 +21,6 @@ std::uint32_t tag(const QString &fourcc) {
     const QByteArray b = fourcc.toLatin1();
     return std::uint32_t(std::uint8_t(b[0])) | std::uint32_t(std::uint8_t(b[1])) << 8 |
            std::uint32_t(std::uint8_t(b[2])) << 16 | std::uint32_t(std::uint8_t(b[3])) << 24;
-}
-
-// The file written while rendering: hidden, beside the result, named after it and this process.
-QString temporaryName(const QFileInfo &result) {
-    return result.absolutePath() + QStringLiteral("/.") + result.fileName() +
-           QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
 }
 
 bool replaceFile(const QString &from, const QString &to) {
@@ -99,7 +93,8 @@ RenderOutcome RenderProject(const QString &projectPath, RenderProgress &progress
     if (!folder.isDir() || !folder.isWritable())
         return failed(QStringLiteral("Нельзя записать результат в папку:\n%1").arg(result.absolutePath()));
 
-    const QString temporary = temporaryName(result);
+    RemoveLeftovers(result.absolutePath());
+    const QString temporary = TemporaryName(result);
     try {
         // The rate and length as the header tells them, in a few milliseconds: the parts'
         // readers then open while the encoders do. A header that does not tell the length

@@ -3,6 +3,7 @@
 // errors are told and write nothing, and a cancel or a kill leaves the previous result.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -314,25 +315,55 @@ TEST(Lensbake, CancelInTheWindowKeepsThePreviousResult) {
     EXPECT_EQ(QDir(dir).entryList({".*.part"}, QDir::Hidden | QDir::Files), QStringList{});
 }
 
-TEST(Lensbake, KilledRenderLeavesThePreviousResult) {
+// A killed render leaves the previous result and its temporary file; the next run in the folder
+// removes the temporaries of runs that are gone, and only those: not one of a render still at
+// work, nor a file of another program.
+TEST(Lensbake, KilledRenderLeavesThePreviousResultAndTheNextRunItsTemporary) {
     const QString video = test::Video({.width = 640, .height = 480, .fps = 25, .seconds = 20});
     const QString dir = test::ScratchDir("lensbake-kill");
     const QString result = dir + "/r.avi";
     test::WriteBytes(result, "previous");
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.start(bin("Lensbake"), {project(dir, video, result, "DIVX", 640, 480)});
-    ASSERT_TRUE(test::WaitFor(
-        [&] {
-            const QFileInfoList parts = QDir(dir).entryInfoList({".*.part"}, QDir::Hidden | QDir::Files);
-            return !parts.isEmpty() && parts[0].size() > 10000;
-        },
-        60s));
-    ::kill(pid_t(p.processId()), SIGKILL);
-    ASSERT_TRUE(p.waitForFinished(10000));
+    // Starts a render of the project and waits until its temporary beside the result has grown.
+    const auto start = [&](QProcess &p, const QString &projectPath, const QString &resultName) {
+        p.setProcessEnvironment(env);
+        p.start(bin("Lensbake"), {projectPath});
+        const QString part = QStringLiteral("%1/.%2.%3.part").arg(dir, resultName).arg(p.processId());
+        EXPECT_TRUE(test::WaitFor([&] { return QFileInfo(part).size() > 10000; }, 60s));
+        return part;
+    };
+    QProcess killed;
+    const QString killedPart = start(killed, project(dir, video, result, "DIVX", 640, 480), "r.avi");
+    ::kill(pid_t(killed.processId()), SIGKILL);
+    ASSERT_TRUE(killed.waitForFinished(10000));
     EXPECT_EQ(test::ReadBytes(result), QByteArray("previous"));
+    ASSERT_TRUE(QFileInfo::exists(killedPart));
+
+    // A process id no process has, one of a process that is not a render, and another program's
+    // leftover of the same form.
+    QProcess gone;
+    gone.start("true");
+    ASSERT_TRUE(gone.waitForFinished(10000));
+    const QStringList others = {QStringLiteral(".x.mp4.%1.part").arg(gone.processId()),
+                                QStringLiteral(".y.MKV.%1.part").arg(QCoreApplication::applicationPid())};
+    const QString foreign = QStringLiteral(".r.avi.db.%1.part").arg(gone.processId());
+    for (const QString &name : others + QStringList{foreign}) test::WriteBytes(dir + "/" + name, "left");
+
+    QProcess working;
+    const QString workingPart = start(working, project(dir, video, dir + "/s.mkv", "H264", 640, 480, {}, "s.lfq"), "s.mkv");
+    EXPECT_FALSE(QFileInfo::exists(killedPart));
+    for (const QString &name : others) EXPECT_FALSE(QFileInfo::exists(dir + "/" + name)) << name.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dir + "/" + foreign));
+
+    // A short render beside it leaves the running one's temporary alone (held where it is, so
+    // that it cannot end meanwhile).
+    ::kill(pid_t(working.processId()), SIGSTOP);
+    const QString clip = test::Video({.width = 160, .height = 120, .fps = 25, .seconds = 1});
+    EXPECT_EQ(runLensbake(project(dir, clip, dir + "/t.mp4", "H264", 160, 120, {}, "t.lfq")), 0);
+    EXPECT_TRUE(QFileInfo::exists(workingPart));
+    ::kill(pid_t(working.processId()), SIGKILL);
+    ASSERT_TRUE(working.waitForFinished(10000));
 }
 
 }  // namespace

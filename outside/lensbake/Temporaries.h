@@ -1,0 +1,16 @@
+#pragma once
+// The file a render writes before it is renamed to the result: hidden, beside the result, named
+// after it and the process, ".<result>.<pid>.part". A run that is killed leaves it behind; the
+// next run in the same folder removes those of runs that are gone, and only those.
+#include <QFileInfo>
+#include <QString>
+
+namespace lensbake {
+
+QString TemporaryName(const QFileInfo &result);
+
+// Removes from the folder the temporaries of this program's runs whose process no longer runs
+// it. Files of other programs and of runs still at work stay.
+void RemoveLeftovers(const QString &folder);
+
+}  // namespace lensbake

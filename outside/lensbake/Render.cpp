@@ -8,6 +8,7 @@
 
 #include "outside/lensbake/PartRender.h"
 #include "outside/lensbake/Temporaries.h"
+#include "platform/codec/ResultCheck.h"
 #include "platform/text/Exceptions.h"
 #include "platform/text/TStringList.h"
 
@@ -148,6 +149,17 @@ RenderOutcome RenderProject(const QString &projectPath, RenderProgress &progress
     if (progress.cancel) {
         QFile::remove(temporary);
         return {RenderOutcome::Status::Cancelled, {}};
+    }
+    // A source whose pictures do not decode, or a track that spoils the file, makes a result
+    // no player opens: it does not replace the one there was.
+    if (progress.done == 0) {
+        QFile::remove(temporary);
+        return failed(QStringLiteral("В видео не прочитано ни одного кадра, результат не записан:\n%1").arg(settings.source));
+    }
+    const QString unreadable = WrittenFileProblem(temporary);
+    if (!unreadable.isEmpty()) {
+        QFile::remove(temporary);
+        return failed(QStringLiteral("Результат не открывается и не записан:\n%1\n(%2)").arg(result.absoluteFilePath(), unreadable));
     }
     if (!replaceFile(temporary, result.absoluteFilePath())) {
         QFile::remove(temporary);

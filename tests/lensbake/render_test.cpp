@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QtEndian>
 #include <cmath>
 #include <csignal>
 #include <limits>
@@ -270,6 +271,54 @@ TEST(Lensbake, PartsThatCannotJoinAreRenderedInOne) {
     const QString result = dir + "/r.mp4";
     ASSERT_EQ(runLensbake(project(dir, video, result, "H264", 160, 120), nullptr, 2), 0);
     EXPECT_EQ(numbersShown(result), upTo(200));
+}
+
+// Runs ffmpeg on the arguments; its error output (empty when it succeeded).
+QString ffmpegFails(const QStringList &args) {
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", QStringList{"-v", "error", "-y"} + args);
+    if (!ffmpeg.waitForFinished(120000)) return "ffmpeg did not finish";
+    return ffmpeg.exitCode() == 0 ? QString() : QString::fromUtf8(ffmpeg.readAllStandardError()) + " ";
+}
+
+// Damaged films: a result without pictures, or one that does not open, is no result. The
+// render fails, says why and leaves the previous result.
+TEST(Lensbake, ResultsThatDoNotOpenFailAndKeepThePreviousOne) {
+    const QString dir = test::ScratchDir("lensbake-damaged");
+    // A WMV whose packets after the header are noise: its header tells of pictures that never decode.
+    const QString wmv = dir + "/damaged.wmv";
+    ASSERT_EQ(ffmpegFails({"-f", "lavfi", "-i", "testsrc=s=320x240:r=25:d=2", "-f", "lavfi", "-i", "sine=d=2", "-c:v",
+                           "wmv2", "-c:a", "wmav2", wmv}),
+              "");
+    QByteArray bytes = test::ReadBytes(wmv);
+    const qint64 header = qFromLittleEndian<qint64>(bytes.constData() + 16) + 50;  // the header, the data object's own
+    ASSERT_LT(header, bytes.size());
+    for (qint64 i = header; i < bytes.size(); ++i) bytes[i] = char(std::uint8_t(i * 131 + 7));
+    test::WriteBytes(wmv, bytes);
+    // A WebM whose Vorbis setup header is damaged: its pictures decode, its sound does not.
+    const QString webm = dir + "/damaged.webm";
+    ASSERT_EQ(ffmpegFails({"-f", "lavfi", "-i", "testsrc=s=320x240:r=25:d=2", "-f", "lavfi", "-i", "sine=d=2", "-c:v",
+                           "libvpx", "-c:a", "libvorbis", webm}),
+              "");
+    bytes = test::ReadBytes(webm);
+    const qsizetype setup = bytes.indexOf(QByteArray("\x05vorbis"));
+    ASSERT_GT(setup, 0);
+    for (int i = 7; i < 40; ++i) bytes[setup + i] = char(0xff);
+    test::WriteBytes(webm, bytes);
+
+    const struct { QString source, result, says; } cases[] = {
+        {wmv, dir + "/w.mp4", QString::fromUtf8("В видео не прочитано ни одного кадра")},
+        {webm, dir + "/v.mkv", QString::fromUtf8("Результат не открывается")},
+    };
+    for (const auto &c : cases) {
+        test::WriteBytes(c.result, "previous");
+        QStringList messages;
+        EXPECT_EQ(runLensbake(project(dir, c.source, c.result, "H264", 160, 120), &messages), 1) << c.result.toStdString();
+        ASSERT_EQ(messages.size(), 1) << c.result.toStdString();
+        EXPECT_TRUE(messages[0].startsWith(c.says)) << messages[0].toStdString();
+        EXPECT_EQ(test::ReadBytes(c.result), QByteArray("previous"));
+    }
+    EXPECT_EQ(QDir(dir).entryList({".*.part"}, QDir::Hidden | QDir::Files), QStringList{});
 }
 
 TEST(Lensbake, ErrorsAreToldAndWriteNothing) {

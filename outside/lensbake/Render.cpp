@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <cmath>
 #include <cstdio>
 
@@ -28,7 +29,29 @@ bool replaceFile(const QString &from, const QString &to) {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
+QString trackText(const LeftOutTrack &t) {
+    QString text = t.kind == LeftOutTrack::Kind::Sound ? QStringLiteral("звук %1").arg(t.number)
+                                                       : QStringLiteral("субтитры %1").arg(t.number);
+    text += QStringLiteral(" (") + t.codec;
+    if (!t.language.isEmpty()) text += QStringLiteral(", ") + t.language;
+    return text + QLatin1Char(')');
+}
+
 }  // namespace
+
+void RenderProgress::SetLeftOut(const std::vector<LeftOutTrack> &tracks, const QString &container) {
+    QStringList names;
+    for (const LeftOutTrack &t : tracks) names << trackText(t);
+    std::lock_guard<std::mutex> g(lock_);
+    leftOut_ = names.isEmpty() ? QString()
+                               : QStringLiteral("Не вошли в результат: %1 - %2 не может их содержать.")
+                                     .arg(names.join(QStringLiteral(", ")), container.toUpper());
+}
+
+QString RenderProgress::LeftOut() const {
+    std::lock_guard<std::mutex> g(lock_);
+    return leftOut_;
+}
 
 bool CodecOfFourcc(const QString &fourcc, int &codec) {
     const QString f = fourcc.trimmed().toUpper();

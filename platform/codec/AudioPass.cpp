@@ -126,6 +126,7 @@ void AudioPass::Write(AVPacket *packet) {
         if (packet->pts != AV_NOPTS_VALUE) packet->pts -= originInSource_;
         if (packet->dts != AV_NOPTS_VALUE) packet->dts -= originInSource_;
         av_packet_rescale_ts(packet, source_->time_base, stream_->time_base);
+        KeepTimesRising(packet, lastDts_);
         packet->stream_index = stream_->index;
         packet->pos = -1;
         const int r = av_interleaved_write_frame(target_, packet);

@@ -59,4 +59,5 @@ private:
     bool startsWithFile_ = false;            // AVI: the first sample plays at the file's start
     double videoLate_ = 0;
     std::int64_t dropSamples_ = 0;           // of the decoded sound, before any is encoded
+    std::int64_t lastDts_ = AV_NOPTS_VALUE;  // of the copied packets, in the target's time base
 };

@@ -100,6 +100,7 @@ void SideTracks::write(Track &track, AVPacket *packet) {
     if (packet->pts != AV_NOPTS_VALUE) packet->pts -= origin;
     if (packet->dts != AV_NOPTS_VALUE) packet->dts -= origin;
     av_packet_rescale_ts(packet, from->time_base, track.copy->time_base);
+    KeepTimesRising(packet, track.lastDts);
     packet->stream_index = track.copy->index;
     packet->pos = -1;
     const int r = av_interleaved_write_frame(target_, packet);

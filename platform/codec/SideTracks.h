@@ -38,6 +38,7 @@ private:
     struct Track {
         std::unique_ptr<AudioPass> sound;
         AVStream *copy = nullptr;  // a subtitle track's stream in the target
+        std::int64_t lastDts = AV_NOPTS_VALUE;
     };
     void write(Track &track, AVPacket *packet);
 

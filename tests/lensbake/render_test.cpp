@@ -369,6 +369,10 @@ TEST(Lensbake, KeepsEveryTrackTheContainerHoldsAndNamesTheRest) {
         EXPECT_EQ(streams, c.streams) << c.file;
         EXPECT_EQ(messages, c.leftOutIn ? QStringList{withoutSubtitles.arg(c.leftOutIn)} : QStringList{}) << c.file;
     }
+    // The same film played five times over, copied: the joins' times of the sound copied into
+    // AVI do not quite rise, which the muxer refused.
+    ASSERT_EQ(ffmpegFails({"-stream_loop", "4", "-i", video, "-map", "0", "-c", "copy", dir + "/five.mkv"}), "");
+    EXPECT_EQ(runLensbake(project(dir, dir + "/five.mkv", dir + "/five.avi", "XVID", 160, 120, {}, "five.lfq")), 0);
     // The window tells it while it renders.
     ProgressWindow window(project(dir, video, dir + "/w.avi", "XVID", 160, 120, {}, "w.lfq"));
     window.show();

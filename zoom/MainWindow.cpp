@@ -7,7 +7,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QSlider>
 #include <QTimer>
 #include <QUrl>
@@ -60,11 +59,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
     connect(Timer4, &QTimer::timeout, this, Guarded([this] { Timer4Timer(Timer4); }));
 
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    CentreOnScreen(this);
 
     CurPath = TApplication::ProgramDirectory();
     ReadSettings();
@@ -275,12 +270,6 @@ void TForm1::FormResize(QObject *) { media::RestartFitTimer(Timer2); }
 void TForm1::resizeEvent(QResizeEvent *event) {
     QMainWindow::resizeEvent(event);
     FormResize(this);
-}
-
-// The preview frame follows the window at once, not only at the next tick.
-void TForm1::moveEvent(QMoveEvent *event) {
-    QMainWindow::moveEvent(event);
-    if (OPENED && Form3 && Form3->isVisible()) Showselection1Click(this);
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event) {

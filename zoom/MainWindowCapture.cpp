@@ -101,10 +101,7 @@ void TForm1::Timer4Timer(QObject *) {
 void TForm1::Showselection1Click(QObject *) {
     const std::optional<QRect> frame = PlaceSelection(Panel2->width(), Panel2->height());
     if (!frame || !Form3) return;
-    const QPoint origin = Panel2->mapToGlobal(QPoint(0, 0));
-    Form3->setGeometry(origin.x() + frame->left(), origin.y() + frame->top(), std::max(frame->width(), 1),
-                       std::max(frame->height(), 1));
-    if (!Form3->isVisible()) Form3->show();
+    Form3->Place(QRect(frame->left(), frame->top(), std::max(frame->width(), 1), std::max(frame->height(), 1)));
 }
 
 }  // namespace lensfold

@@ -287,14 +287,9 @@ void TForm2::Timer1Timer(QObject *) {
     Timer1->stop();
     if (!Form1) return;
     const QRect main = Form1->frameGeometry();
-    QPoint target(main.left() + main.width() + 10, main.top() + 50);
-    // On X11 a window that was never shown is placed by its client area: the window manager
-    // puts its frame around it when it maps the window, above and left of that place. Its
-    // frame is that of the main window, so the main window's margins tell where the client must
-    // go for the frame to land on the target.
-    if (!isVisible() && QGuiApplication::platformName() == QLatin1String("xcb"))
-        target += Form1->geometry().topLeft() - main.topLeft();
-    move(target);
+    // A move places the frame, also of a window that was never shown: the window system is
+    // told to put the frame's corner, not the client area's, on the point.
+    move(main.left() + main.width() + 10, main.top() + 50);
 }
 
 }  // namespace lensfold

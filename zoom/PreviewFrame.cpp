@@ -5,19 +5,22 @@
 
 namespace lensfold {
 
-TForm3::TForm3(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
-                          Qt::NoDropShadowWindowHint) {
-    setAttribute(Qt::WA_ShowWithoutActivating);
+TForm3::TForm3(QWidget *panel) : QWidget(panel) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::red);
-    setPalette(p);
     resize(100, 100);
+    hide();
 }
 
-// Only the outline belongs to the window; the inside is not part of it at all.
+void TForm3::Place(const QRect &frame) {
+    setGeometry(frame);
+    const QObjectList &siblings = parentWidget()->children();
+    if (siblings.isEmpty() || siblings.last() != this) raise();
+    if (!isVisible()) show();
+}
+
+// Only the outline is painted: the picture under the inside is repainted without this widget.
 void TForm3::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     const QRect outer = rect();

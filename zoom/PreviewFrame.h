@@ -1,7 +1,8 @@
 #pragma once
-// The preview frame: a borderless window above the video that shows only a 2-pixel red
-// outline of the zoom region. The window's shape is the outline itself, so clicks inside it
-// fall through to the picture beneath, also on a desktop without a compositor.
+// The preview frame: a 2-pixel red outline of the zoom region over the video. It is a part of
+// the video panel, above the picture and below every window, dialog and menu, as the panel is;
+// only the outline belongs to it, and the pointer passes through it to the picture, also on the
+// outline itself.
 #include <QWidget>
 
 namespace lensfold {
@@ -9,9 +10,15 @@ namespace lensfold {
 class TForm3 : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm3(QWidget *parent = nullptr);
+    // The panel whose picture the outline stands over. Created hidden; the first placement
+    // shows it.
+    explicit TForm3(QWidget *panel);
 
     static constexpr int PenWidth = 2;
+
+    // Sets the outline's place in the panel and shows it, above whatever the panel holds (the
+    // picture's window is made anew with every video).
+    void Place(const QRect &frame);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -7,13 +7,14 @@
 #include "zoom/PreviewFrame.h"
 #include "zoom/RenderDialog.h"
 #include "zoom/SettingsDialog.h"
+#include "zoom/VideoPanel.h"
 
 namespace lensfold {
 
 TForm1 *CreateWindows() {
     Form1 = new TForm1();
     Form2 = new TForm2(Form1);
-    Form3 = new TForm3(Form1);
+    Form3 = new TForm3(Form1->Panel2);
     AboutBox = new TAboutBox(Form1, AboutProgram::Lensfold);
     Form4 = new TForm4(Form1);
     Form5 = new TForm5(Form1);

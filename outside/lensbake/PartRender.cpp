@@ -91,6 +91,7 @@ bool RenderInParts(const QString &source, std::int64_t total, const lensfold::Ke
             return std::make_unique<VideoReader>(source, bound(i), decoderThreads);
         }));
     auto writer = std::make_unique<VideoWriter>(source, partTarget, parts);
+    progress.SetLeftOut(writer->LeftOut(), target.container);
     std::vector<std::unique_ptr<VideoReader>> readers;
     for (auto &f : opening) readers.push_back(f.get());
     progress.total = readers[0]->FrameCount();

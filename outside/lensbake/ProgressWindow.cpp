@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/WindowLook.h"
 
 namespace lensbake {
 
@@ -41,6 +42,9 @@ ProgressWindow::ProgressWindow(const QString &projectPath, QWidget *parent)
     ProgressBar1->setValue(0);
     Frames = new QLabel(QStringLiteral("Кадры: 0 из 0"), this);
     TimeLeft = new QLabel(QStringLiteral("Осталось: --:--:--"), this);
+    LeftOut = new QLabel(this);
+    LeftOut->setWordWrap(true);
+    LeftOut->hide();
     CancelButton = new QPushButton(QStringLiteral("Отмена"), this);
     CancelButton->setFixedWidth(100);
     column->addWidget(Caption);
@@ -49,11 +53,13 @@ ProgressWindow::ProgressWindow(const QString &projectPath, QWidget *parent)
     row->addWidget(Frames, 1);
     row->addWidget(TimeLeft, 1);
     column->addLayout(row);
+    column->addWidget(LeftOut);
     auto *buttons = new QHBoxLayout();
     buttons->addStretch(1);
     buttons->addWidget(CancelButton);
     column->addLayout(buttons);
     setFixedSize(420, sizeHint().height());
+    CentreOnScreen(this);
     connect(CancelButton, &QPushButton::clicked, this, [this] {
         progress_.cancel = true;
         CancelButton->setEnabled(false);
@@ -75,10 +81,19 @@ void ProgressWindow::poll() {
     if (total > 0) ProgressBar1->setValue(int(done * 1000 / total));
     if (done > 0 && total > done)
         TimeLeft->setText(QStringLiteral("Осталось: ") + clock(clock_.elapsed() * (total - done) / done / 1000));
+    const QString leftOut = progress_.LeftOut();
+    if (!leftOut.isEmpty() && LeftOut->isHidden()) {
+        // The window grows by the lines of the text, its top where it stands.
+        LeftOut->setText(leftOut);
+        LeftOut->show();
+        setFixedSize(width(), std::max(heightForWidth(width()), sizeHint().height()));
+    }
     if (!finished_ || !worker_.joinable()) return;  // running, or its end already seen
     timer_->stop();
     worker_.join();
     if (outcome_.status == RenderOutcome::Status::Failed) ShowMessage(outcome_.message);
+    // The window is gone in a moment: what the result lacks is told once more.
+    else if (outcome_.status == RenderOutcome::Status::Done && !leftOut.isEmpty()) ShowMessage(leftOut);
     close();
 }
 

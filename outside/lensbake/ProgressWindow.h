@@ -1,6 +1,7 @@
 #pragma once
-// Lensbake's window while it renders: the result's name, a progress bar, the frames done of
-// all, the time left and a cancel button. Closing the window cancels too. The render runs on a
+// Lensbake's window while it renders, in the middle of the screen: the result's name, a
+// progress bar, the frames done of all, the time left, the source's tracks the result cannot
+// hold, and a cancel button. Closing the window cancels too. The render runs on a
 // thread of its own; the window polls its progress.
 #include <QElapsedTimer>
 #include <QWidget>
@@ -28,6 +29,7 @@ public:
     QProgressBar *ProgressBar1 = nullptr;
     QLabel *Frames = nullptr;
     QLabel *TimeLeft = nullptr;
+    QLabel *LeftOut = nullptr;  // hidden while every track is kept
     QPushButton *CancelButton = nullptr;
 
 protected:

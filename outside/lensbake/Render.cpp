@@ -3,12 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCoreApplication>
+#include <QStringList>
 #include <cmath>
 #include <cstdio>
 #include <optional>
 
 #include "outside/lensbake/PartRender.h"
+#include "outside/lensbake/Temporaries.h"
+#include "platform/codec/ResultCheck.h"
 #include "platform/text/Exceptions.h"
 #include "platform/text/ReplacingFile.h"
 #include "platform/text/TStringList.h"
@@ -25,7 +27,29 @@ std::uint32_t tag(const QString &fourcc) {
            std::uint32_t(std::uint8_t(b[2])) << 16 | std::uint32_t(std::uint8_t(b[3])) << 24;
 }
 
+QString trackText(const LeftOutTrack &t) {
+    QString text = t.kind == LeftOutTrack::Kind::Sound ? QStringLiteral("звук %1").arg(t.number)
+                                                       : QStringLiteral("субтитры %1").arg(t.number);
+    text += QStringLiteral(" (") + t.codec;
+    if (!t.language.isEmpty()) text += QStringLiteral(", ") + t.language;
+    return text + QLatin1Char(')');
+}
+
 }  // namespace
+
+void RenderProgress::SetLeftOut(const std::vector<LeftOutTrack> &tracks, const QString &container) {
+    QStringList names;
+    for (const LeftOutTrack &t : tracks) names << trackText(t);
+    std::lock_guard<std::mutex> g(lock_);
+    leftOut_ = names.isEmpty() ? QString()
+                               : QStringLiteral("Не вошли в результат: %1 - %2 не может их содержать.")
+                                     .arg(names.join(QStringLiteral(", ")), container.toUpper());
+}
+
+QString RenderProgress::LeftOut() const {
+    std::lock_guard<std::mutex> g(lock_);
+    return leftOut_;
+}
 
 bool CodecOfFourcc(const QString &fourcc, int &codec) {
     const QString f = fourcc.trimmed().toUpper();
@@ -92,7 +116,9 @@ RenderOutcome RenderProject(const QString &projectPath, RenderProgress &progress
         return failed(QStringLiteral("Нельзя записать результат в папку:\n%1").arg(result.absolutePath()));
 
     // Written under a hidden name beside the result, made here exclusively (a name someone
-    // planted is never used) and renamed over the result when complete.
+    // planted is never used) and renamed over the result when complete; what killed renders
+    // left in the folder goes first.
+    RemoveLeftovers(result.absolutePath());
     std::optional<ReplacingFile> written;
     try {
         written.emplace(result.absoluteFilePath());
@@ -146,6 +172,13 @@ RenderOutcome RenderProject(const QString &projectPath, RenderProgress &progress
         return failed(QStringLiteral("Ошибка при обработке видео:\n%1\n(%2)").arg(settings.source, detail));
     }
     if (progress.cancel) return {RenderOutcome::Status::Cancelled, {}};
+    // A source whose pictures do not decode, or a track that spoils the file, makes a result
+    // no player opens: it does not replace the one there was.
+    if (progress.done == 0)
+        return failed(QStringLiteral("В видео не прочитано ни одного кадра, результат не записан:\n%1").arg(settings.source));
+    const QString unreadable = WrittenFileProblem(written->Path());
+    if (!unreadable.isEmpty())
+        return failed(QStringLiteral("Результат не открывается и не записан:\n%1\n(%2)").arg(result.absoluteFilePath(), unreadable));
     try {
         written->Commit();
     } catch (const EFCreateError &) {

@@ -6,6 +6,10 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "platform/codec/CodecTypes.h"
 
 #include "zoom/rules/ProjectReader.h"
 
@@ -16,6 +20,14 @@ struct RenderProgress {
     std::atomic<std::int64_t> done{0};
     std::atomic<std::int64_t> total{0};
     std::atomic<bool> cancel{false};
+
+    // The source's tracks that the result does not get, once the writer knows them.
+    void SetLeftOut(const std::vector<LeftOutTrack> &tracks, const QString &container);
+    QString LeftOut() const;  // what the window tells; empty when every track is kept
+
+private:
+    mutable std::mutex lock_;
+    QString leftOut_;
 };
 
 struct RenderOutcome {

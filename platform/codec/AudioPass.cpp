@@ -3,9 +3,17 @@
 #include "platform/codec/FfmpegHelpers.h"
 #include "platform/codec/CodecTypes.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
 namespace {
 
-bool containerHolds(const AVFormatContext *target, const QString &container, AVCodecID id) {
+bool isAvi(const QString &container) { return container == QLatin1String("avi"); }
+
+bool containerHolds(const AVStream *source, const AVFormatContext *target, const QString &container,
+                    std::int64_t originInSource, double videoLate) {
+    const AVCodecID id = source->codecpar->codec_id;
     if (container == QLatin1String("mpg")) {
         // What the program stream muxer accepts.
         for (AVCodecID ok : {AV_CODEC_ID_MP1, AV_CODEC_ID_MP2, AV_CODEC_ID_MP3, AV_CODEC_ID_PCM_DVD,
@@ -13,12 +21,21 @@ bool containerHolds(const AVFormatContext *target, const QString &container, AVC
             if (id == ok) return true;
         return false;
     }
+    if (isAvi(container)) {
+        // The muxer takes AAC and more under tags that many players refuse.
+        bool played = false;
+        for (AVCodecID ok : {AV_CODEC_ID_MP3, AV_CODEC_ID_MP2, AV_CODEC_ID_AC3, AV_CODEC_ID_PCM_S16LE, AV_CODEC_ID_PCM_U8})
+            played = played || id == ok;
+        const std::int64_t start = source->start_time == AV_NOPTS_VALUE ? originInSource : source->start_time;
+        const std::int64_t millisecond = av_rescale_q(1, AVRational{1, 1000}, source->time_base);
+        return played && videoLate == 0 && std::abs(start - originInSource) <= millisecond;
+    }
     return avformat_query_codec(target->oformat, id, FF_COMPLIANCE_NORMAL) == 1;
 }
 
 const AVCodec *audioEncoder(const QString &container) {
     if (container == QLatin1String("mpg")) return avcodec_find_encoder(AV_CODEC_ID_MP2);
-    if (container == QLatin1String("avi")) {
+    if (isAvi(container)) {
         if (const AVCodec *mp3 = avcodec_find_encoder_by_name("libmp3lame")) return mp3;
         return avcodec_find_encoder(AV_CODEC_ID_MP2);
     }
@@ -39,11 +56,22 @@ void fail(CodecError::Kind kind, int code) { throw CodecError(kind, ErrorText(co
 
 }  // namespace
 
-AudioPass::AudioPass(AVStream *source, AVFormatContext *target, const QString &container, std::int64_t origin)
-    : source_(source), target_(target), originInSource_(av_rescale_q(origin, AV_TIME_BASE_Q, source->time_base)) {
+std::unique_ptr<AudioPass> AudioPass::Make(AVStream *source, AVFormatContext *target, const QString &container,
+                                           std::int64_t origin, double videoLate) {
+    const std::int64_t originInSource = av_rescale_q(origin, AV_TIME_BASE_Q, source->time_base);
+    if (!containerHolds(source, target, container, originInSource, videoLate) &&
+        (!avcodec_find_decoder(source->codecpar->codec_id) || !audioEncoder(container)))
+        return nullptr;
+    return std::make_unique<AudioPass>(source, target, container, origin, videoLate);
+}
+
+AudioPass::AudioPass(AVStream *source, AVFormatContext *target, const QString &container, std::int64_t origin,
+                     double videoLate)
+    : source_(source), target_(target), originInSource_(av_rescale_q(origin, AV_TIME_BASE_Q, source->time_base)),
+      videoLate_(videoLate) {
     stream_ = avformat_new_stream(target, nullptr);
     const AVCodecParameters *in = source->codecpar;
-    if (containerHolds(target, container, in->codec_id)) {
+    if (containerHolds(source, target, container, originInSource_, videoLate)) {
         avcodec_parameters_copy(stream_->codecpar, in);
         stream_->codecpar->codec_tag = 0;
         stream_->time_base = source->time_base;
@@ -56,7 +84,9 @@ AudioPass::AudioPass(AVStream *source, AVFormatContext *target, const QString &c
     avcodec_parameters_to_context(decoder_, in);
     decoder_->pkt_timebase = source->time_base;
     int r = avcodec_open2(decoder_, decoderCodec, nullptr);
-    if (r < 0) fail(CodecError::Kind::Create, r);
+    if (r < 0)
+        throw CodecError(CodecError::Kind::OpenSource, QStringLiteral("%1: %2").arg(QString::fromUtf8(decoderCodec->name), ErrorText(r)));
+    startsWithFile_ = isAvi(container);
 
     encoder_ = avcodec_alloc_context3(encoderCodec);
     encoder_->bit_rate = 128000;
@@ -96,6 +126,7 @@ void AudioPass::Write(AVPacket *packet) {
         if (packet->pts != AV_NOPTS_VALUE) packet->pts -= originInSource_;
         if (packet->dts != AV_NOPTS_VALUE) packet->dts -= originInSource_;
         av_packet_rescale_ts(packet, source_->time_base, stream_->time_base);
+        KeepTimesRising(packet, lastDts_);
         packet->stream_index = stream_->index;
         packet->pos = -1;
         const int r = av_interleaved_write_frame(target_, packet);
@@ -117,6 +148,18 @@ void AudioPass::encodeFrom(const AVFrame *decoded) {
         const std::int64_t ts = decoded ? decoded->best_effort_timestamp : AV_NOPTS_VALUE;
         nextPts_ = ts == AV_NOPTS_VALUE ? 0
                                          : av_rescale_q(ts - originInSource_, source_->time_base, encoder_->time_base);
+        if (startsWithFile_) {
+            // A player hears the encoder's input its delay later than it came in, from the
+            // file's start on, and sees the video as late as it starts: the input's first
+            // sample must be the one the source has at the delay less that, so the samples
+            // before it are dropped, or silence stands for those missing.
+            const std::int64_t delay =
+                encoder_->initial_padding - std::llround(videoLate_ * encoder_->sample_rate);
+            const std::int64_t early = delay - nextPts_;
+            if (early > 0) dropSamples_ = early;
+            else if (early < 0) writeSilence(int(std::min<std::int64_t>(-early, std::numeric_limits<int>::max())));
+            nextPts_ = delay;
+        }
     }
     const int room = swr_get_out_samples(resampler_, decoded ? decoded->nb_samples : 0);
     if (room > 0) {
@@ -127,7 +170,19 @@ void AudioPass::encodeFrom(const AVFrame *decoded) {
         if (got > 0) av_audio_fifo_write(fifo_, reinterpret_cast<void **>(converted->data), got);
         av_frame_free(&converted);
     }
+    if (dropSamples_ > 0) {
+        const int n = int(std::min<std::int64_t>(dropSamples_, av_audio_fifo_size(fifo_)));
+        av_audio_fifo_drain(fifo_, n);
+        dropSamples_ -= n;
+    }
     encodeFifo(false);
+}
+
+void AudioPass::writeSilence(int samples) {
+    AVFrame *silence = AudioFrame(encoder_, samples);
+    av_samples_set_silence(silence->data, 0, samples, silence->ch_layout.nb_channels, AVSampleFormat(silence->format));
+    av_audio_fifo_write(fifo_, reinterpret_cast<void **>(silence->data), samples);
+    av_frame_free(&silence);
 }
 
 void AudioPass::encodeFifo(bool last) {

@@ -22,6 +22,14 @@ struct RecodeTarget {
     int threads = 0;            // the threads of each encoder; 0: as many as the machine suits
 };
 
+// A track of the source that the new file does not get.
+struct LeftOutTrack {
+    enum class Kind { Sound, Subtitles } kind = Kind::Sound;
+    int number = 0;    // among the source's tracks of its kind, from 1
+    QString codec;     // the library's short name
+    QString language;  // as the source tags it; empty when it does not
+};
+
 class CodecError : public std::runtime_error {
 public:
     enum class Kind {

@@ -89,3 +89,10 @@ AVRational VideoRateOf(const AVStream *video) {
     if (rate.num > 0 && rate.den > 0) return rate;
     return AVRational{25, 1};
 }
+
+void KeepTimesRising(AVPacket *packet, std::int64_t &last) {
+    if (packet->dts == AV_NOPTS_VALUE) return;
+    if (last != AV_NOPTS_VALUE && packet->dts <= last) packet->dts = last + 1;
+    if (packet->pts != AV_NOPTS_VALUE && packet->pts < packet->dts) packet->pts = packet->dts;
+    last = packet->dts;
+}

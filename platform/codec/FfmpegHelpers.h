@@ -27,3 +27,7 @@ void ConfigureQuality(AVCodecContext *encoder, VideoCodec codec);
 AVFormatContext *OpenSourceFile(const QString &path);
 // The frame rate a video stream states (its average, else its base rate, else 25).
 AVRational VideoRateOf(const AVStream *video);
+// A copied packet's times made to rise where the source's do not quite (a repeated or stepped
+// back time of a few units, which a muxer refuses): its decoding time becomes one past the last
+// one written in its stream, and its presentation time no earlier. last follows the stream.
+void KeepTimesRising(AVPacket *packet, std::int64_t &last);

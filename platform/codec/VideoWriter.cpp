@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/codec/AudioPass.h"
 #include "platform/codec/FfmpegHelpers.h"
 #include "platform/codec/OutputFile.h"
+#include "platform/codec/SideTracks.h"
 #include "platform/codec/StreamHeaders.h"
 
 namespace {
@@ -47,13 +47,9 @@ struct VideoWriter::State {
     AVStream *videoOut = nullptr;
     AVRational encoderBase{1, 25};
 
-    // The source's audio, read by a demuxer of its own as far as the video written.
-    AVFormatContext *audioIn = nullptr;
-    int audioIndex = -1;
-    std::unique_ptr<AudioPass> audio;
-    AVPacket *nextAudio = nullptr;
-    std::int64_t audioOrigin = 0;  // the file's start in the audio stream's time base
-    bool audioEnd = true;
+    // The source's sound and subtitle tracks, read by a demuxer of their own.
+    AVFormatContext *sourceIn = nullptr;  // until the tracks take it
+    std::unique_ptr<SideTracks> tracks;
 
     std::vector<std::unique_ptr<Part>> parts;
     std::mutex lock;
@@ -66,13 +62,11 @@ struct VideoWriter::State {
     QByteArray firstHeaders;  // the parameter sets part 0 began with
 
     ~State();
-    void openSourceAudio();  // from audioIn
     AVCodecContext *openEncoder();
     void encodeAll(Part &part);
     void deliverPackets(Part &part);
     void deliver(Part &part, AVPacket *packet);
     void writeVideo(Part &part, AVPacket *packet);
-    void writeAudioUntil(double seconds);
     void fail(const CodecError &e);
     void throwIfFailed();
 };
@@ -91,13 +85,12 @@ VideoWriter::State::~State() {
         av_frame_free(&p->filling);
         avcodec_free_context(&p->encoder);
     }
-    av_packet_free(&nextAudio);
-    audio.reset();
+    tracks.reset();
     if (out) {
         if (out->pb) CloseOutputFile(&out->pb);
         avformat_free_context(out);
     }
-    avformat_close_input(&audioIn);
+    avformat_close_input(&sourceIn);
 }
 
 void VideoWriter::State::fail(const CodecError &e) {
@@ -116,18 +109,6 @@ void VideoWriter::State::throwIfFailed() {
     std::lock_guard<std::mutex> g(lock);
     if (!error.isEmpty()) throw CodecError(errorKind, error);
     if (aborted) throw CodecError(CodecError::Kind::Failed, QStringLiteral("stopped"));
-}
-
-void VideoWriter::State::openSourceAudio() {
-    const int video = av_find_best_stream(audioIn, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    audioIndex = av_find_best_stream(audioIn, AVMEDIA_TYPE_AUDIO, -1, video, nullptr, 0);
-    if (audioIndex < 0) return;
-    for (unsigned i = 0; i < audioIn->nb_streams; ++i)
-        if (int(i) != audioIndex) audioIn->streams[i]->discard = AVDISCARD_ALL;
-    const std::int64_t origin = audioIn->start_time == AV_NOPTS_VALUE ? 0 : audioIn->start_time;
-    audioOrigin = av_rescale_q(origin, AV_TIME_BASE_Q, audioIn->streams[audioIndex]->time_base);
-    audio = std::make_unique<AudioPass>(audioIn->streams[audioIndex], out, target.container, origin);
-    audioEnd = false;
 }
 
 AVCodecContext *VideoWriter::State::openEncoder() {
@@ -160,12 +141,12 @@ VideoWriter::VideoWriter(const QString &sourcePath, const RecodeTarget &target, 
     int r = avformat_alloc_output_context2(&d->out, format, nullptr, path.constData());
     if (r < 0) throw CodecError(CodecError::Kind::Create, ErrorText(r));
 
-    // The encoders are opened side by side, and the source's sound is looked for meanwhile:
+    // The encoders are opened side by side, and the source's tracks are looked for meanwhile:
     // each takes some tens of milliseconds, time every part would otherwise wait for before
     // its first frame.
     // (What it opens is the state's from the start, so that a failure below closes it.)
     auto sourceHeaders =
-        std::async(std::launch::async, [this, &sourcePath] { d->audioIn = OpenSourceFile(sourcePath); });
+        std::async(std::launch::async, [this, &sourcePath] { d->sourceIn = OpenSourceFile(sourcePath); });
     const int parts = std::max(1, count);
     std::vector<std::future<AVCodecContext *>> opening;
     for (int i = 0; i < parts; ++i)
@@ -212,7 +193,8 @@ VideoWriter::VideoWriter(const QString &sourcePath, const RecodeTarget &target, 
     d->videoOut->avg_frame_rate = e->framerate;
 
     sourceHeaders.get();
-    d->openSourceAudio();
+    d->tracks = std::make_unique<SideTracks>(std::exchange(d->sourceIn, nullptr), d->out, target.container,
+                                             e->has_b_frames * av_q2d(e->time_base));
 
     if (!(d->out->oformat->flags & AVFMT_NOFILE) && !(d->out->pb = OpenOutputFile(path, r)))
         throw CodecError(CodecError::Kind::Create, ErrorText(r));
@@ -316,34 +298,11 @@ void VideoWriter::State::writeVideo(Part &part, AVPacket *packet) {
     }
     lastDts = packet->dts;
     lastPts = std::max(lastPts, packet->pts);
-    writeAudioUntil(double(packet->dts) * av_q2d(encoderBase));
+    tracks->WriteUntil(double(packet->dts) * av_q2d(encoderBase));
     av_packet_rescale_ts(packet, encoderBase, videoOut->time_base);
     packet->stream_index = videoOut->index;
     const int r = av_interleaved_write_frame(out, packet);
     if (r < 0) throw CodecError(CodecError::Kind::Failed, ErrorText(r));
-}
-
-void VideoWriter::State::writeAudioUntil(double seconds) {
-    const AVRational tb = audioIn ? audioIn->streams[std::max(0, audioIndex)]->time_base : AVRational{1, 1};
-    while (!audioEnd) {
-        if (!nextAudio) {
-            nextAudio = av_packet_alloc();
-            for (;;) {
-                // A read error ends the audio; the video's own reader tells of a damaged file.
-                if (av_read_frame(audioIn, nextAudio) < 0) {
-                    audioEnd = true;
-                    av_packet_free(&nextAudio);
-                    return;
-                }
-                if (nextAudio->stream_index == audioIndex) break;
-                av_packet_unref(nextAudio);
-            }
-        }
-        const std::int64_t ts = nextAudio->dts != AV_NOPTS_VALUE ? nextAudio->dts : nextAudio->pts;
-        if (ts != AV_NOPTS_VALUE && double(ts - audioOrigin) * av_q2d(tb) > seconds) return;
-        audio->Write(nextAudio);
-        av_packet_free(&nextAudio);
-    }
 }
 
 PicturePlanes VideoWriter::OutputPicture(int index) {
@@ -427,12 +386,13 @@ void VideoWriter::FinishPart(int index) {
 void VideoWriter::Finish() {
     d->throwIfFailed();
     if (d->current != d->parts.size()) throw CodecError(CodecError::Kind::Failed, QStringLiteral("parts unfinished"));
-    d->writeAudioUntil(std::numeric_limits<double>::infinity());
-    if (d->audio) d->audio->Finish();
+    d->tracks->Finish();
     int r = av_write_trailer(d->out);
     if (r < 0) throw CodecError(CodecError::Kind::Failed, ErrorText(r));
     if (d->out->pb && (r = CloseOutputFile(&d->out->pb)) < 0) throw CodecError(CodecError::Kind::Failed, ErrorText(r));
 }
+
+const std::vector<LeftOutTrack> &VideoWriter::LeftOut() const { return d->tracks->LeftOut(); }
 
 void VideoWriter::Abort() {
     {

@@ -1,6 +1,7 @@
 #pragma once
 // Writes a new video file from pictures the caller makes, over the FFmpeg libraries, with the
-// source's audio: copied where the container can hold it, otherwise encoded at 128 kbit/s.
+// source's sound tracks (copied where the container can hold them, otherwise encoded at
+// 128 kbit/s) and the subtitle tracks the container can hold (see SideTracks).
 //
 // The pictures may come in several parts of consecutive frames, made side by side on threads
 // of their own: every part has its own encoder with identical settings, so each part starts
@@ -11,6 +12,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/codec/CodecTypes.h"
 #include "platform/codec/Picture.h"
@@ -18,7 +20,7 @@
 class VideoWriter {
 public:
     // Creates the target file and its streams, and one encoder per part. Throws CodecError
-    // (Create; OpenSource where the source's audio cannot be read).
+    // (Create; OpenSource where a sound track of the source cannot be read).
     VideoWriter(const QString &sourcePath, const RecodeTarget &target, int parts);
     ~VideoWriter();
     VideoWriter(const VideoWriter &) = delete;
@@ -38,9 +40,11 @@ public:
     void WriteFrame(int part, std::int64_t number);
     void FinishPart(int part);
 
-    // After every part is finished: writes the rest of the audio and closes the file. Throws
-    // CodecError (Failed).
+    // After every part is finished: writes the rest of the sound and subtitles and closes the
+    // file. Throws CodecError (Failed).
     void Finish();
+    // The source's tracks that the container cannot hold.
+    const std::vector<LeftOutTrack> &LeftOut() const;
     // Makes every waiting and later call of the parts throw, so that their threads end soon.
     void Abort();
 

@@ -1,5 +1,8 @@
 #include "platform/ui/WindowLook.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <QAction>
 #include <QBoxLayout>
 #include <QFontDatabase>
@@ -61,4 +64,12 @@ QPushButton *AddFixedButton(QWidget *parent, QBoxLayout *row, const QString &cap
     button->setFocusPolicy(Qt::NoFocus);
     row->addWidget(button);
     return button;
+}
+
+void CentreOnScreen(QWidget *window) {
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
 }

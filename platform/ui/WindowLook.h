@@ -21,6 +21,9 @@ QString InstalledFontFamily(const QString &family);
 void SetWindowFont(QWidget *window, const QString &family, int points);
 void SetWindowFontPixels(QWidget *window, const QString &family, int pixels);
 
+// Puts the window, frame and all, in the middle of the primary screen's free area.
+void CentreOnScreen(QWidget *window);
+
 // A menu item whose key works in every window of the program (the programs' other windows are
 // normally in front while the main menu's keys drive the video).
 QAction *AddMenuItem(QMenu *menu, const QString &caption, const QKeySequence &keys = {});

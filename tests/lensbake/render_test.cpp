@@ -3,12 +3,15 @@
 // errors are told and write nothing, and a cancel or a kill leaves the previous result.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QtEndian>
 #include <cmath>
 #include <csignal>
 #include <limits>
@@ -82,7 +85,7 @@ TEST(Lensbake, RendersIntoEveryContainerKeepingFramesRateAndAudio) {
     const QString video = rampVideo(2);
     const QString dir = test::ScratchDir("lensbake-containers");
     const struct { const char *file, *fourcc, *codec, *tag, *audio; } cases[] = {
-        {"a.avi", "DIVX", "mpeg4", "DIVX", "aac"}, {"b.avi", "XVID", "mpeg4", "XVID", "aac"},
+        {"a.avi", "DIVX", "mpeg4", "DIVX", "mp3"}, {"b.avi", "XVID", "mpeg4", "XVID", "mp3"},
         {"c.mp4", "H264", "h264", "avc1", "aac"},  {"d.mkv", "MJPG", "mjpeg", "[0][0][0][0]", "aac"},
         {"e.mov", "H264", "h264", "avc1", "aac"},  {"f.mpg", "XVID", "mpeg4", "[0][0][0][0]", "mp2"},
     };
@@ -94,7 +97,10 @@ TEST(Lensbake, RendersIntoEveryContainerKeepingFramesRateAndAudio) {
             << c.file;
         const QStringList audio = probe(result, "a", "codec_name,bit_rate");
         EXPECT_EQ(audio.value(0), c.audio) << c.file;
-        if (QString(c.audio) == "mp2") EXPECT_EQ(audio.value(1), "128000");  // the program stream holds no AAC
+        // The program stream holds no AAC, and AVI players refuse it.
+        if (QString(c.audio) != "aac") {
+            EXPECT_EQ(audio.value(1), "128000");
+        }
     }
     EXPECT_EQ(QDir(dir).entryList({".*.part"}, QDir::Hidden | QDir::Files), QStringList{});
 }
@@ -272,6 +278,151 @@ TEST(Lensbake, PartsThatCannotJoinAreRenderedInOne) {
     EXPECT_EQ(numbersShown(result), upTo(200));
 }
 
+// Runs ffmpeg on the arguments; its error output (empty when it succeeded).
+QString ffmpegFails(const QStringList &args) {
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", QStringList{"-v", "error", "-y"} + args);
+    if (!ffmpeg.waitForFinished(120000)) return "ffmpeg did not finish";
+    return ffmpeg.exitCode() == 0 ? QString() : QString::fromUtf8(ffmpeg.readAllStandardError()) + " ";
+}
+
+// How much later the sound starts than the picture, in seconds, as a player meets them (the
+// demuxer's times as they are): the picture's first bright frame against the sound's first
+// loud sample.
+double soundAfterPicture(const QString &file) {
+    QProcess p;
+    p.start("ffmpeg", {"-hide_banner", "-nostats", "-copyts", "-i", file, "-filter_complex",
+                       "[0:v]blackdetect=d=1:pix_th=0.3[v];[0:a:0]silencedetect=n=-20dB:d=1[a]", "-map", "[v]", "-map",
+                       "[a]", "-f", "null", "-"});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    const QString log = QString::fromUtf8(p.readAllStandardError());
+    const QRegularExpressionMatch picture = QRegularExpression("black_end:([0-9.]+)").match(log);
+    const QRegularExpressionMatch sound = QRegularExpression("silence_end: ([0-9.]+)").match(log);
+    EXPECT_TRUE(picture.hasMatch() && sound.hasMatch()) << log.toStdString();
+    return sound.captured(1).toDouble() - picture.captured(1).toDouble();
+}
+
+// A film dark for 2 s, then bright, and silent for 2 s, then a tone: picture and sound start
+// together.
+QString flashAndTone(const QString &dir) {
+    const QString path = dir + "/flash.mp4";
+    const QString error = ffmpegFails(
+        {"-f", "lavfi", "-i", "nullsrc=s=320x240:r=25:d=4,format=yuv420p,geq=lum='if(gte(T,2),235,16)':cb=128:cr=128",
+         "-f", "lavfi", "-i", "aevalsrc='if(gte(t,2),0.8*sin(2*PI*440*t),0)':s=48000:d=4", "-c:v", "libx264", "-preset",
+         "veryfast", "-g", "25", "-c:a", "aac", path});
+    EXPECT_EQ(error, "");
+    return path;
+}
+
+// In every container the sound keeps its place against the picture: AVI holds no time of a
+// sound's first sample nor the encoder's delay, and its MP3 must make up for both.
+TEST(Lensbake, SoundStaysInStepWithThePicture) {
+    const QString dir = test::ScratchDir("lensbake-in-step");
+    const QString video = flashAndTone(dir);
+    const double source = soundAfterPicture(video);
+    EXPECT_NEAR(source, 0, 0.002);
+    const struct { const char *file, *fourcc; } cases[] = {
+        {"a.avi", "DIVX"}, {"b.mp4", "H264"}, {"c.mkv", "MJPG"}, {"d.mov", "H264"}, {"e.mpg", "XVID"}, {"f.avi", "H264"}};
+    for (const auto &c : cases) {
+        const QString result = dir + "/" + c.file;
+        ASSERT_EQ(runLensbake(project(dir, video, result, c.fourcc, 320, 240)), 0) << c.file;
+        EXPECT_NEAR(soundAfterPicture(result), source, 0.008) << c.file;
+    }
+}
+
+// A film with two sound tracks and two subtitle tracks: every container keeps both sounds,
+// those that hold the subtitles keep them, and the window names the tracks left out.
+TEST(Lensbake, KeepsEveryTrackTheContainerHoldsAndNamesTheRest) {
+    const QString dir = test::ScratchDir("lensbake-tracks");
+    test::WriteBytes(dir + "/eng.srt", "1\n00:00:00,500 --> 00:00:01,500\nHello\n\n");
+    test::WriteBytes(dir + "/rus.srt", "1\n00:00:00,500 --> 00:00:01,500\n\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82\n\n");
+    const QString video = dir + "/tracks.mkv";
+    ASSERT_EQ(ffmpegFails({"-f", "lavfi", "-i", "testsrc=s=320x240:r=25:d=2", "-f", "lavfi", "-i",
+                           "sine=frequency=440:d=2", "-f", "lavfi", "-i", "sine=frequency=660:d=2", "-i",
+                           dir + "/eng.srt", "-i", dir + "/rus.srt", "-map", "0", "-map", "1", "-map", "2", "-map", "3",
+                           "-map", "4", "-c:v", "libx264", "-preset", "veryfast", "-c:a:0", "ac3", "-ac:a:0", "6",
+                           "-c:a:1", "dca", "-strict", "-2", "-ac:a:1", "6", "-c:s", "srt", "-metadata:s:a:0",
+                           "language=eng", "-metadata:s:a:1", "language=rus", "-metadata:s:s:0", "language=eng",
+                           "-metadata:s:s:1", "language=rus", video}),
+              "");
+    const QString withoutSubtitles =
+        QString::fromUtf8("Не вошли в результат: субтитры 1 (subrip, eng), субтитры 2 (subrip, rus) - %1 не может их содержать.");
+    const struct { const char *file, *fourcc; QStringList streams; const char *leftOutIn; } cases[] = {
+        {"a.mkv", "H264", {"video,h264", "audio,ac3,eng", "audio,dts,rus", "subtitle,subrip,eng", "subtitle,subrip,rus"}, nullptr},
+        // AVI and program streams keep no languages.
+        {"b.avi", "XVID", {"video,mpeg4", "audio,ac3", "audio,mp3"}, "AVI"},
+        {"c.mp4", "H264", {"video,h264,und", "audio,ac3,eng", "audio,dts,rus"}, "MP4"},
+        {"d.mpg", "XVID", {"video,mpeg4", "audio,ac3", "audio,dts"}, "MPG"},
+    };
+    for (const auto &c : cases) {
+        const QString result = dir + "/" + c.file;
+        QStringList messages;
+        ASSERT_EQ(runLensbake(project(dir, video, result, c.fourcc, 160, 120), &messages), 0) << c.file;
+        QProcess p;
+        p.start("ffprobe", {"-v", "error", "-show_entries", "stream=codec_type,codec_name:stream_tags=language", "-of",
+                            "csv=p=0", result});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        QStringList streams;
+        for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+            const QStringList f = line.trimmed().split(',');
+            streams << (f.value(1) + "," + f.value(0) + (f.value(2).isEmpty() ? "" : "," + f.value(2)));
+        }
+        EXPECT_EQ(streams, c.streams) << c.file;
+        EXPECT_EQ(messages, c.leftOutIn ? QStringList{withoutSubtitles.arg(c.leftOutIn)} : QStringList{}) << c.file;
+    }
+    // The same film played five times over, copied: the joins' times of the sound copied into
+    // AVI do not quite rise, which the muxer refused.
+    ASSERT_EQ(ffmpegFails({"-stream_loop", "4", "-i", video, "-map", "0", "-c", "copy", dir + "/five.mkv"}), "");
+    EXPECT_EQ(runLensbake(project(dir, dir + "/five.mkv", dir + "/five.avi", "XVID", 160, 120, {}, "five.lfq")), 0);
+    // The window tells it while it renders.
+    ProgressWindow window(project(dir, video, dir + "/w.avi", "XVID", 160, 120, {}, "w.lfq"));
+    window.show();
+    ASSERT_TRUE(test::WaitFor([&] { return !window.isVisible(); }, 120s));
+    EXPECT_FALSE(window.LeftOut->isHidden());
+    EXPECT_EQ(window.LeftOut->text(), withoutSubtitles.arg("AVI"));
+    EXPECT_EQ(test::TakeMessages(), QStringList{withoutSubtitles.arg("AVI")});
+}
+
+// Damaged films: a result without pictures, or one that does not open, is no result. The
+// render fails, says why and leaves the previous result.
+TEST(Lensbake, ResultsThatDoNotOpenFailAndKeepThePreviousOne) {
+    const QString dir = test::ScratchDir("lensbake-damaged");
+    // A WMV whose packets after the header are noise: its header tells of pictures that never decode.
+    const QString wmv = dir + "/damaged.wmv";
+    ASSERT_EQ(ffmpegFails({"-f", "lavfi", "-i", "testsrc=s=320x240:r=25:d=2", "-f", "lavfi", "-i", "sine=d=2", "-c:v",
+                           "wmv2", "-c:a", "wmav2", wmv}),
+              "");
+    QByteArray bytes = test::ReadBytes(wmv);
+    const qint64 header = qFromLittleEndian<qint64>(bytes.constData() + 16) + 50;  // the header, the data object's own
+    ASSERT_LT(header, bytes.size());
+    for (qint64 i = header; i < bytes.size(); ++i) bytes[i] = char(std::uint8_t(i * 131 + 7));
+    test::WriteBytes(wmv, bytes);
+    // A WebM whose Vorbis setup header is damaged: its pictures decode, its sound does not.
+    const QString webm = dir + "/damaged.webm";
+    ASSERT_EQ(ffmpegFails({"-f", "lavfi", "-i", "testsrc=s=320x240:r=25:d=2", "-f", "lavfi", "-i", "sine=d=2", "-c:v",
+                           "libvpx", "-c:a", "libvorbis", webm}),
+              "");
+    bytes = test::ReadBytes(webm);
+    const qsizetype setup = bytes.indexOf(QByteArray("\x05vorbis"));
+    ASSERT_GT(setup, 0);
+    for (int i = 7; i < 40; ++i) bytes[setup + i] = char(0xff);
+    test::WriteBytes(webm, bytes);
+
+    const struct { QString source, result, says; } cases[] = {
+        {wmv, dir + "/w.mp4", QString::fromUtf8("В видео не прочитано ни одного кадра")},
+        {webm, dir + "/v.mkv", QString::fromUtf8("Результат не открывается")},
+    };
+    for (const auto &c : cases) {
+        test::WriteBytes(c.result, "previous");
+        QStringList messages;
+        EXPECT_EQ(runLensbake(project(dir, c.source, c.result, "H264", 160, 120), &messages), 1) << c.result.toStdString();
+        ASSERT_EQ(messages.size(), 1) << c.result.toStdString();
+        EXPECT_TRUE(messages[0].startsWith(c.says)) << messages[0].toStdString();
+        EXPECT_EQ(test::ReadBytes(c.result), QByteArray("previous"));
+    }
+    EXPECT_EQ(QDir(dir).entryList({".*.part"}, QDir::Hidden | QDir::Files), QStringList{});
+}
+
 TEST(Lensbake, ErrorsAreToldAndWriteNothing) {
     const QString video = rampVideo(2);
     const QString dir = test::ScratchDir("lensbake-errors");
@@ -337,25 +488,60 @@ TEST(Lensbake, TheOutputFileIsNeverOpenedThroughALink) {
     EXPECT_EQ(test::ReadBytes(dir + "/plain"), QByteArray("Xbcdef"));
 }
 
-TEST(Lensbake, KilledRenderLeavesThePreviousResult) {
+// A killed render leaves the previous result and its temporary file; the next run in the folder
+// removes the temporaries of runs that are gone, and only those: not one of a render still at
+// work, nor a file of another program.
+TEST(Lensbake, KilledRenderLeavesThePreviousResultAndTheNextRunItsTemporary) {
     const QString video = test::Video({.width = 640, .height = 480, .fps = 25, .seconds = 20});
     const QString dir = test::ScratchDir("lensbake-kill");
     const QString result = dir + "/r.avi";
     test::WriteBytes(result, "previous");
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.start(bin("Lensbake"), {project(dir, video, result, "DIVX", 640, 480)});
-    ASSERT_TRUE(test::WaitFor(
-        [&] {
-            const QFileInfoList parts = QDir(dir).entryInfoList({".*.part"}, QDir::Hidden | QDir::Files);
-            return !parts.isEmpty() && parts[0].size() > 10000;
-        },
-        60s));
-    ::kill(pid_t(p.processId()), SIGKILL);
-    ASSERT_TRUE(p.waitForFinished(10000));
+    // Starts a render of the project and waits until its temporary beside the result has grown.
+    const auto start = [&](QProcess &p, const QString &projectPath, const QString &resultName) {
+        p.setProcessEnvironment(env);
+        p.start(bin("Lensbake"), {projectPath});
+        const QString pattern = QStringLiteral(".%1.*-%2-*.part").arg(resultName).arg(p.processId());
+        QString part;
+        EXPECT_TRUE(test::WaitFor([&] {
+            const QStringList found = QDir(dir).entryList({pattern}, QDir::Hidden | QDir::Files);
+            part = found.isEmpty() ? QString() : dir + "/" + found.front();
+            return !part.isEmpty() && QFileInfo(part).size() > 10000;
+        }, 60s));
+        return part;
+    };
+    QProcess killed;
+    const QString killedPart = start(killed, project(dir, video, result, "DIVX", 640, 480), "r.avi");
+    ::kill(pid_t(killed.processId()), SIGKILL);
+    ASSERT_TRUE(killed.waitForFinished(10000));
     EXPECT_EQ(test::ReadBytes(result), QByteArray("previous"));
+    ASSERT_TRUE(QFileInfo::exists(killedPart));
+
+    // A process id no process has, one of a process that is not a render, and another program's
+    // leftover of the same form.
+    QProcess gone;
+    gone.start("true");
+    ASSERT_TRUE(gone.waitForFinished(10000));
+    const QStringList others = {QStringLiteral(".x.mp4.%1.part").arg(gone.processId()),
+                                QStringLiteral(".y.MKV.%1.part").arg(QCoreApplication::applicationPid())};
+    const QString foreign = QStringLiteral(".r.avi.db.%1.part").arg(gone.processId());
+    for (const QString &name : others + QStringList{foreign}) test::WriteBytes(dir + "/" + name, "left");
+
+    QProcess working;
+    const QString workingPart = start(working, project(dir, video, dir + "/s.mkv", "H264", 640, 480, {}, "s.lfq"), "s.mkv");
+    EXPECT_FALSE(QFileInfo::exists(killedPart));
+    for (const QString &name : others) EXPECT_FALSE(QFileInfo::exists(dir + "/" + name)) << name.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dir + "/" + foreign));
+
+    // A short render beside it leaves the running one's temporary alone (held where it is, so
+    // that it cannot end meanwhile).
+    ::kill(pid_t(working.processId()), SIGSTOP);
+    const QString clip = test::Video({.width = 160, .height = 120, .fps = 25, .seconds = 1});
+    EXPECT_EQ(runLensbake(project(dir, clip, dir + "/t.mp4", "H264", 160, 120, {}, "t.lfq")), 0);
+    EXPECT_TRUE(QFileInfo::exists(workingPart));
+    ::kill(pid_t(working.processId()), SIGKILL);
+    ASSERT_TRUE(working.waitForFinished(10000));
 }
 
 }  // namespace

@@ -191,11 +191,14 @@ TEST_F(PointsWindow, TickFollowsThePointsAndPlacesTheFrame) {
     EXPECT_EQ(XX, 60);
     EXPECT_EQ(YY, 40);
 
-    // The preview frame: the zoom region over the panel, its inside not part of the window.
+    // The preview frame: the zoom region in the panel, above the picture, its inside not part
+    // of it.
     ASSERT_TRUE(Form3->isVisible());
     const int W = Form1->Panel2->width(), H = Form1->Panel2->height();
     const QRect frame = *PlaceSelection(W, H);
-    EXPECT_EQ(Form3->geometry(), frame.translated(Form1->Panel2->mapToGlobal(QPoint(0, 0))));
+    EXPECT_EQ(Form3->parentWidget(), Form1->Panel2);
+    EXPECT_EQ(Form3->geometry(), frame);
+    EXPECT_EQ(Form1->Panel2->children().last(), Form3);
     const QRegion shape = Form3->mask();
     EXPECT_TRUE(shape.contains(QPoint(0, 0)));
     EXPECT_TRUE(shape.contains(QPoint(frame.width() - 2, frame.height() / 2)));

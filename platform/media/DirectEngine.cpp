@@ -18,6 +18,9 @@ namespace {
 constexpr double kSoundLead = 0.5;
 // Frames late that a picture may be and still be drawn.
 constexpr double kDrawnLateFrames = 2;
+// Frames late past which a player gives up on the pictures up to the next key frame: it waits
+// for that one's time instead, still, rather than show pictures ever later.
+constexpr double kGroupDroppedLateFrames = 10;
 // The longest a late player goes without drawing a picture.
 constexpr auto kLongestUndrawn = std::chrono::milliseconds(100);
 // How far ahead of the picture shown a seek's target may lie to be reached by decoding on.
@@ -80,6 +83,7 @@ HRESULT DirectEngine::Load(const QString &path, int timeoutMs, OpenAt openAt) {
     behind_ = false;
     av_frame_unref(shownPicture_);
     auto film = std::make_unique<FilmDecoder>(sound_);
+    if (decodeHook_) film->SetDecodeHook(decodeHook_);
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     if (!film->Open(path, deadline)) return VFW_E_UNSUPPORTED_STREAM;
     StreamInfo info = film->Info();
@@ -345,7 +349,7 @@ void DirectEngine::Play() {
             }
             --stepsWanted_;
             ++stepsBusy_;
-            if (!next_.valid) TakeNextPicture(lock, -1);
+            if (!next_.valid) TakeNextPicture(lock, -1, {});
             if (!next_.end) {  // at the end there is nothing to step to
                 ShowNextPicture(lock, true);
                 RestartClock(shownSeconds_);
@@ -361,19 +365,20 @@ void DirectEngine::Play() {
             continue;
         }
         if (!clock_.running) {
-            // Paused while behind its clock: the pictures up to where the clock stopped are
-            // still shown, so that the players of a grid all stand at the same moment. A
-            // picture counts as passed once the clock is a quarter of a frame into it (time
-            // stamps are rounded; a seek's target may lie just before the next picture). The
-            // next picture waits decoded also when none is passed, so that a player run or
-            // sought a little on (the first cell of a grid at a loop) shows it at once, also
-            // when the machine is busy.
-            if (info_.hasVideo && !atEnd_ && !next_.valid) {
-                TakeNextPicture(lock, -1);
-                continue;
-            }
+            // Paused while behind its clock: the film stands where the clock stopped, so that
+            // the players of a grid all stand at the same moment; the pictures on the way there
+            // are dropped as when playing late. A picture counts as passed once the clock is a
+            // quarter of a frame into it (time stamps are rounded; a seek's target may lie just
+            // before the next picture). The next picture waits decoded also when none is
+            // passed, so that a player run or sought a little on (the first cell of a grid at a
+            // loop) shows it at once, also when the machine is busy.
             const double stoppedAt = clock_.baseSeconds - FrameSeconds() / 4;
             const bool catchingUp = info_.hasVideo && !atEnd_ && shownSeconds_ + FrameSeconds() <= stoppedAt;
+            if (info_.hasVideo && !atEnd_ && !next_.valid) {
+                TakeNextPicture(lock, catchingUp ? stoppedAt : -1,
+                                catchingUp ? FilmDecoder::KeyFrame::AtOrBefore : std::optional<FilmDecoder::KeyFrame>());
+                continue;
+            }
             if (catchingUp && !next_.end && next_.seconds <= stoppedAt) {
                 ShowNextPicture(lock, true);
                 continue;
@@ -404,7 +409,15 @@ void DirectEngine::Play() {
             continue;
         }
         if (!next_.valid) {
-            TakeNextPicture(lock, behind_ ? filmNow : -1);
+            // Late, the pictures nothing refers to are dropped, and those before a key frame
+            // the clock has passed; later still, everything up to the first key frame the clock
+            // has not reached.
+            std::optional<FilmDecoder::KeyFrame> skip;
+            if (behind_)
+                skip = filmNow - shownSeconds_ > (kGroupDroppedLateFrames + 1) * FrameSeconds()
+                           ? FilmDecoder::KeyFrame::AtOrAfter
+                           : FilmDecoder::KeyFrame::AtOrBefore;
+            TakeNextPicture(lock, behind_ ? filmNow : -1, skip);
             continue;  // what was asked meanwhile comes first
         }
         lock.unlock();
@@ -431,17 +444,22 @@ void DirectEngine::Play() {
     }
 }
 
-void DirectEngine::TakeNextPicture(std::unique_lock<std::mutex> &lock, double unseenBefore) {
+void DirectEngine::TakeNextPicture(std::unique_lock<std::mutex> &lock, double unseenBefore,
+                                   std::optional<FilmDecoder::KeyFrame> skip) {
     const LONGLONG end = end_;
     lock.unlock();
+    if (skip && film_->SkipToKeyFrame(unseenBefore, *skip)) ++keyFrameSkips_;
     FilmDecoder::Picture picture;
     const bool got = film_->NextPicture(picture, unseenBefore);
-    if (got && !(end >= 0 && picture.seconds >= UnitsToSeconds(end)))
+    const bool pastEnd = got && end >= 0 && picture.seconds >= UnitsToSeconds(end);
+    if (got && !pastEnd)
         next_ = {true, false, picture.seconds, picture.frame};
     else
         next_ = {true, true, 0, nullptr};
     lock.lock();
-    if (next_.end) next_.seconds = shownSeconds_ + FrameSeconds();
+    // The end comes once the last picture's time is over, and not before the stop position
+    // where the pictures up to it were passed over.
+    if (next_.end) next_.seconds = std::max(shownSeconds_ + FrameSeconds(), pastEnd ? UnitsToSeconds(end) : 0.0);
 }
 
 void DirectEngine::ShowNextPicture(std::unique_lock<std::mutex> &lock, bool draw) {

@@ -216,6 +216,9 @@ bool FilmDecoder::NextPicture(Picture &out, double unseenBefore) {
         if (received == 0) {
             const double seconds = PictureSeconds();
             lastSeconds_ = seconds;
+            // Leading pictures of a key frame skipped to refer to pictures never decoded.
+            if (picturesFrom_ >= 0 && seconds < picturesFrom_ - frameSeconds_ / 4) continue;
+            picturesFrom_ = -1;
             info_.width = picture_->width;
             info_.height = picture_->height;
             out = {picture_, seconds};
@@ -237,6 +240,7 @@ bool FilmDecoder::NextPicture(Picture &out, double unseenBefore) {
         const bool unseen = unseenBefore >= 0 && !decodeOrderTimes_ && packet->pts != AV_NOPTS_VALUE &&
                             SecondsOf(packet->pts, videoStream_) < unseenBefore - frameSeconds_ / 4;
         video_->skip_frame = unseen ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+        if (decodeHook_) decodeHook_();
         avcodec_send_packet(video_, packet);  // a damaged packet is passed over
         av_packet_free(&packet);
     }
@@ -262,6 +266,7 @@ void FilmDecoder::Flush() {
     sound_->Clear();
     fileEnded_ = false;
     decoderDrained_ = false;
+    picturesFrom_ = -1;
 }
 
 bool FilmDecoder::SeekFile(double seconds) {
@@ -333,6 +338,43 @@ void FilmDecoder::SeekSoundTo(double seconds) {
     Flush();
     soundFrom_ = seconds;
     SeekFile(seconds);
+}
+
+bool FilmDecoder::SkipToKeyFrame(double seconds, KeyFrame which) {
+    if (!video_) return false;
+    auto secondsOf = [this](const AVPacket *p) {
+        return SecondsOf(p->pts != AV_NOPTS_VALUE ? p->pts : p->dts, videoStream_);
+    };
+    auto isKey = [](const AVPacket *p) {
+        return (p->flags & AV_PKT_FLAG_KEY) && (p->pts != AV_NOPTS_VALUE || p->dts != AV_NOPTS_VALUE);
+    };
+    const double slack = frameSeconds_ / 4;
+    std::size_t key = 0, looked = 0;
+    for (bool enough = false; !enough;) {
+        for (; looked < pictures_.size() && !enough; ++looked) {
+            const AVPacket *p = pictures_[looked];
+            const double at = secondsOf(p);
+            if (which == KeyFrame::AtOrBefore) {
+                if (isKey(p) && at <= seconds + slack) key = looked;
+                enough = at >= seconds;
+            } else if (isKey(p) && at >= seconds - slack) {
+                key = looked;
+                enough = true;
+            }
+        }
+        if (!enough && (pictures_.size() >= kPicturesAhead || !ReadPacket())) break;
+    }
+    // The next picture to decode is the key frame itself, or none was found.
+    if (key == 0) return false;
+    const double keySeconds = secondsOf(pictures_[key]);
+    for (std::size_t i = 0; i < key; ++i) av_packet_free(&pictures_[i]);
+    pictures_.erase(pictures_.begin(), pictures_.begin() + std::ptrdiff_t(key));
+    // The decoder is not flushed: a flush lets go of all its tables, which it then allocates and
+    // clears again. A key frame needs nothing before it; the pictures the decoder still holds
+    // back, and those of an open group that refer to pictures before it, come out before its
+    // time and are not given out.
+    picturesFrom_ = keySeconds;
+    return true;
 }
 
 void FilmDecoder::ReadSoundUntil(double seconds) {

@@ -11,6 +11,7 @@
 #include <QString>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -67,6 +68,17 @@ public:
     // or the film ends).
     void ReadSoundUntil(double seconds);
 
+    // A player too late to decode every picture: the pictures before a key frame are passed over
+    // without decoding (the sound met on the way is still queued), and the pictures decoded
+    // before it no longer come out. The key frame is the last that begins at or before
+    // `seconds` (to show the picture there), or the first at or after it (to show a picture on
+    // time); false where there is no such key frame past the next picture among the pictures
+    // read ahead (reading on as far as needed, within the read-ahead's bound).
+    enum class KeyFrame { AtOrBefore, AtOrAfter };
+    bool SkipToKeyFrame(double seconds, KeyFrame which);
+    // Called before each picture's packet goes to the decoder (tests hold the decoder back).
+    void SetDecodeHook(std::function<void()> hook) { decodeHook_ = std::move(hook); }
+
 private:
     // One packet from the file into the picture queue or the sound decoder; false at the end.
     bool ReadPacket();
@@ -114,6 +126,9 @@ private:
     bool decoderDrained_ = false;
     // Sound before this time (after a seek) is not decoded.
     double soundFrom_ = -1;
+    // Pictures before this time (after a skip to a key frame) do not come out.
+    double picturesFrom_ = -1;
+    std::function<void()> decodeHook_;
     Deadline deadline_ = Deadline::max();
 };
 

@@ -101,7 +101,8 @@ HRESULT DirectEngine::Load(const QString &path, int timeoutMs, OpenAt openAt) {
         shown = first.seconds;
         Keep(first.frame);
         DrawKept();
-        info.width = film_->Info().width;
+        // The cells show the film's shape, not its stored one: pixels need not be square.
+        info.width = std::max(1, int(std::lround(film_->Info().width * film_->PixelAspect())));
         info.height = film_->Info().height;
     } else if (start > 0) {
         film_->SeekSoundTo(shown);

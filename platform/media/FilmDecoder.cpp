@@ -377,6 +377,13 @@ bool FilmDecoder::SkipToKeyFrame(double seconds, KeyFrame which) {
     return true;
 }
 
+double FilmDecoder::PixelAspect() const {
+    if (!video_) return 1;
+    AVRational sar = video_->sample_aspect_ratio;
+    if (!(sar.num > 0 && sar.den > 0)) sar = format_->streams[videoStream_]->sample_aspect_ratio;
+    return sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 1;
+}
+
 void FilmDecoder::ReadSoundUntil(double seconds) {
     if (!audio_) return;
     while (sound_->QueuedUntil() < seconds && pictures_.size() < kPicturesAhead && ReadPacket()) {

@@ -76,6 +76,8 @@ public:
     // read ahead (reading on as far as needed, within the read-ahead's bound).
     enum class KeyFrame { AtOrBefore, AtOrAfter };
     bool SkipToKeyFrame(double seconds, KeyFrame which);
+    // The shape of the film's pixels (width over height; 1 where the film does not say).
+    double PixelAspect() const;
     // Called before each picture's packet goes to the decoder (tests hold the decoder back).
     void SetDecodeHook(std::function<void()> hook) { decodeHook_ = std::move(hook); }
 

@@ -100,6 +100,16 @@ TEST_F(GridWindow, CellsStayTogetherOverTenLoops) {
     EXPECT_LT(CellSpread(), 0.2) << "cells drifted apart";
 }
 
+TEST_F(GridWindow, CellsShowTheFilmsDisplayShapeWhereItsPixelsAreNotSquare) {
+    // 360 x 288 stored, pixels 64:45 wide: shown 512 x 288, as 16:9.
+    OpenGrid(test::Video({.width = 360, .height = 288, .seconds = 6, .pixelAspect = "64/45"}));
+    ASSERT_TRUE(OPENED);
+    EXPECT_EQ(VIDEO_WIDTH, 512);
+    EXPECT_EQ(VIDEO_HEIGHT, 288);
+    for (int i = 0; i < ITEMS; ++i)
+        EXPECT_NEAR(double(_Width[i]) / _Height[i], 16.0 / 9, 0.05) << "cell " << i;
+}
+
 TEST_F(GridWindow, GridWideSeekWhileRunningStartsEveryCellTogether) {
     // One key frame for the whole film: the later a cell's segment, the longer its exact seek.
     OpenGrid(test::Video({.width = 1280, .height = 720, .seconds = 18, .keyframeInterval = 450}));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "grid/Globals.h"
@@ -160,9 +161,17 @@ int RunGridChild(int argc, char **argv, int n, const QString &file, double secon
     const double elapsed = wall.elapsed() / 1000.0;
 
     form.Pause1Click(nullptr);
+    // Paused, each cell shows the picture where its clock stopped, which on a starved machine
+    // takes its decoder a while: the cells are read once none has moved for half a second.
     QElapsedTimer settle;
     settle.start();
-    while (settle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    std::vector<double> shown(tessaly::ITEMS, -1);
+    qint64 stillSince = 0;
+    while (settle.elapsed() - stillSince < 500 && settle.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        for (int i = 0; i < tessaly::ITEMS; ++i)
+            if (std::exchange(shown[i], cellSeconds(i)) != shown[i]) stillSince = settle.elapsed();
+    }
     double lo = 1e9, hi = -1e9;
     for (int i = 0; i < tessaly::ITEMS; ++i) {
         const double into = cellSeconds(i) - tessaly::POSITION[i];

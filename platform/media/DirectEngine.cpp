@@ -81,6 +81,8 @@ HRESULT DirectEngine::Load(const QString &path, int timeoutMs, OpenAt openAt) {
     }
     next_ = {};
     behind_ = false;
+    passedOver_ = false;
+    decodeSeconds_ = 0;
     av_frame_unref(shownPicture_);
     auto film = std::make_unique<FilmDecoder>(sound_);
     if (decodeHook_) film->SetDecodeHook(decodeHook_);
@@ -300,6 +302,7 @@ bool DirectEngine::DecodeOnTo(double target, const AVFrame *&frame, double &seco
 
 double DirectEngine::ShowSought(LONGLONG frameStart) {
     behind_ = false;
+    passedOver_ = false;
     const double target = UnitsToSeconds(frameStart);
     if (!info_.hasVideo) {
         next_ = {};
@@ -384,6 +387,26 @@ void DirectEngine::Play() {
                 ShowNextPicture(lock, true);
                 continue;
             }
+            if (catchingUp && passedOver_) {
+                // The pictures up to the stop were passed over for a key frame past it: the
+                // picture there is sought.
+                passedOver_ = false;
+                next_ = {};
+                const double at = clock_.baseSeconds;
+                lock.unlock();
+                FilmDecoder::Picture picture;
+                const bool found = film_->SeekTo(at, picture);
+                if (found) {
+                    Keep(picture.frame);
+                    DrawKept();
+                }
+                lock.lock();
+                if (found) {
+                    shownSeconds_ = picture.seconds;
+                    StorePosition(picture.seconds);
+                }
+                continue;
+            }
             wake_.wait(lock);
             continue;
         }
@@ -413,11 +436,14 @@ void DirectEngine::Play() {
             // Late, the pictures nothing refers to are dropped, and those before a key frame
             // the clock has passed; later still, everything up to the first key frame the clock
             // has not reached.
+            // A player whose every picture takes longer to decode than a frame lasts (the
+            // machine is that busy) cannot catch up by decoding on, and goes on at once.
             std::optional<FilmDecoder::KeyFrame> skip;
+            const double late = filmNow - shownSeconds_ - FrameSeconds();
+            const bool hopeless = decodeSeconds_ * clock_.rate > FrameSeconds();
             if (behind_)
-                skip = filmNow - shownSeconds_ > (kGroupDroppedLateFrames + 1) * FrameSeconds()
-                           ? FilmDecoder::KeyFrame::AtOrAfter
-                           : FilmDecoder::KeyFrame::AtOrBefore;
+                skip = late > kGroupDroppedLateFrames * FrameSeconds() || hopeless ? FilmDecoder::KeyFrame::AtOrAfter
+                                                                                : FilmDecoder::KeyFrame::AtOrBefore;
             TakeNextPicture(lock, behind_ ? filmNow : -1, skip);
             continue;  // what was asked meanwhile comes first
         }
@@ -449,9 +475,15 @@ void DirectEngine::TakeNextPicture(std::unique_lock<std::mutex> &lock, double un
                                    std::optional<FilmDecoder::KeyFrame> skip) {
     const LONGLONG end = end_;
     lock.unlock();
-    if (skip && film_->SkipToKeyFrame(unseenBefore, *skip)) ++keyFrameSkips_;
+    if (skip && film_->SkipToKeyFrame(unseenBefore, *skip)) {
+        ++keyFrameSkips_;
+        if (*skip == FilmDecoder::KeyFrame::AtOrAfter) passedOver_ = true;
+    }
     FilmDecoder::Picture picture;
+    const auto decoding = Clock::now();
     const bool got = film_->NextPicture(picture, unseenBefore);
+    // Wall time, waits for the processor included: what decides whether the player keeps up.
+    decodeSeconds_ += 0.2 * (std::chrono::duration<double>(Clock::now() - decoding).count() - decodeSeconds_);
     const bool pastEnd = got && end >= 0 && picture.seconds >= UnitsToSeconds(end);
     if (got && !pastEnd)
         next_ = {true, false, picture.seconds, picture.frame};
@@ -474,6 +506,7 @@ void DirectEngine::ShowNextPicture(std::unique_lock<std::mutex> &lock, bool draw
     }
     lock.lock();
     shownSeconds_ = shown.seconds;
+    passedOver_ = false;
     StorePosition(shown.seconds);
 }
 

@@ -10,9 +10,10 @@
 // a player that cannot decode every picture in time drops pictures, never time. One that comes
 // later than two frames is drawn only every tenth of a second; while the player is behind,
 // pictures that nothing refers to are not decoded, nor those before a key frame its clock has
-// passed, and once it is more than ten frames late, everything up to the first key frame its
-// clock has not reached is passed over undecoded and that key frame is shown at its time, so
-// that the player catches up instead of falling further behind. Seeks are exact.
+// passed, and once it is more than ten frames late (or each picture takes longer to decode
+// than a frame lasts), everything up to the first key frame its clock has not reached is
+// passed over undecoded and that key frame is shown at its time, so that the player catches
+// up instead of falling further behind. Seeks are exact.
 #include <QImage>
 #include <atomic>
 #include <condition_variable>
@@ -119,6 +120,11 @@ private:
         const AVFrame *frame = nullptr;
     } next_;
     bool behind_ = false;
+    // The pictures before the next one were passed over for a key frame: none of them can be
+    // shown without a seek.
+    bool passedOver_ = false;
+    // Seconds a picture has taken to decode of late (a running mean).
+    double decodeSeconds_ = 0;
     std::chrono::steady_clock::time_point lastDrawn_{};
     std::function<void()> decodeHook_;
     std::atomic<std::uint64_t> keyFrameSkips_{0};

@@ -81,3 +81,31 @@ TEST(MediaLate, ASmallPictureWhoseDecoderIsHeldBackKeepsItsPlaceAndEndsOnTime) {
         EXPECT_GT(engine.KeyFrameSkips(), 0u);
     }
 }
+
+TEST(MediaLate, ASmallPicturePausedWhileItWaitsForAKeyFrameStandsWhereItsClockStopped) {
+    // Paused the moment it has passed over pictures for a key frame, the player is seen where
+    // its clock stopped, as every cell of a paused grid is, not on the picture before the gap.
+    const QString film = test::Video({.width = 160, .height = 120, .seconds = 8, .keyframeInterval = 12, .bFrames = 0});
+    constexpr LONGLONG kFrame = kSecond / 25;
+    media::DirectEngine engine(0);
+    std::atomic<bool> held{true};
+    std::uint64_t skips = 0;
+    engine.SetDecodeHook([&] {
+        if (!held) return;
+        const LONGLONG from = engine.ClockPosition();
+        if (engine.KeyFrameSkips() > skips && from - engine.Position() > 3 * kFrame) {
+            held = false;
+            engine.SetPause(true);
+            return;
+        }
+        skips = engine.KeyFrameSkips();
+        while (held && engine.ClockPosition() < from + 2 * kFrame) std::this_thread::sleep_for(1ms);
+    });
+    ASSERT_EQ(engine.Load(film, 10000), S_OK);
+    engine.SetPause(false);
+    ASSERT_TRUE(test::WaitFor([&] { return !held; }, 30s)) << "the player never passed over pictures";
+    const LONGLONG stopped = engine.ClockPosition();
+    ASSERT_TRUE(test::WaitUntilSteady([&] { return static_cast<long long>(engine.Position()); }));
+    const LONGLONG shown = engine.Position();
+    EXPECT_NEAR(double(shown), double(stopped), double(kFrame)) << "stands away from where its clock stopped";
+}

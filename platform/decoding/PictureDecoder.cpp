@@ -71,6 +71,23 @@ bool PictureDecoder::Open(const std::string &path, Deadline deadline, DecoderOpt
             Rewind();
         }
         if (rate_.num > 0) frameSeconds_ = 1 / av_q2d(rate_);
+        // A sound that starts less than a frame before the picture is an encoder's priming
+        // samples, by which some containers (Matroska) shift every stream: libmpv counts from
+        // the picture then, and so does the film here.
+        const AVStream *stream = format_->streams[videoStream_];
+        std::int64_t first = stream->start_time;
+        if (first == AV_NOPTS_VALUE) {
+            // A header that does not tell: the first picture's packet does.
+            while (first == AV_NOPTS_VALUE && av_read_frame(format_, packet_) >= 0) {
+                if (packet_->stream_index == videoStream_) first = packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts;
+                av_packet_unref(packet_);
+            }
+            Rewind();
+        }
+        if (first != AV_NOPTS_VALUE) {
+            const double pictureStart = double(first) * av_q2d(stream->time_base);
+            if (pictureStart > startSeconds_ && pictureStart - startSeconds_ < frameSeconds_) startSeconds_ = pictureStart;
+        }
     }
     return true;
 }
@@ -339,6 +356,11 @@ std::int64_t PictureDecoder::DeliverableFrames() {
     Rewind();
     if (last == AV_NOPTS_VALUE) return 0;
     return std::max<std::int64_t>(FrameOf(SecondsOf(last, videoStream_)) + 1, 0);
+}
+
+std::int64_t DeliverableFramesOf(const std::string &path) {
+    PictureDecoder film;
+    return film.Open(path, Deadline::max(), {}) ? film.DeliverableFrames() : 0;
 }
 
 }  // namespace decoding

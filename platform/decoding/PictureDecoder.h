@@ -139,4 +139,8 @@ private:
     Deadline deadline_ = Deadline::max();
 };
 
+// The frames a reader of the file can deliver (see DeliverableFrames), for a reader that is
+// not the service's own (libmpv's): 0 when it cannot be read or has no picture.
+std::int64_t DeliverableFramesOf(const std::string &path);
+
 }  // namespace decoding

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/decoding/FrameRate.h"
+#include "platform/decoding/PictureDecoder.h"
 #include "platform/media/EngineReaper.h"
 #include "platform/media/FrameExchange.h"
 #include "platform/media/LibraryMessages.h"
@@ -209,6 +210,9 @@ HRESULT MpvEngine::Load(const QString &path, int timeoutMs, OpenAt openAt) {
     info_.height = int(IntProperty(handle_, "height"));
     info_.fps = FilmRateOf(DoubleProperty(handle_, "container-fps", 0), path);
     if (!(info_.fps > 0)) info_.fps = DoubleProperty(handle_, "estimated-vf-fps", 0);
+    // The film's last frame as every reader of the bundle counts it (a container's duration
+    // may run a frame or two past its last picture).
+    if (info_.hasVideo) info_.frames = decoding::DeliverableFramesOf(QFile::encodeName(path).toStdString());
     const double shownAt = DoubleProperty(handle_, "time-pos", -1);
     std::lock_guard lock(mutex_);
     grid_ = info_.hasVideo ? FrameGrid(info_.fps) : FrameGrid();

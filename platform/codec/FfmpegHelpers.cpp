@@ -82,10 +82,3 @@ AVFormatContext *OpenSourceFile(const QString &path) {
     avformat_close_input(&in);
     throw CodecError(CodecError::Kind::OpenSource, ErrorText(r));
 }
-
-AVRational VideoRateOf(const AVStream *video) {
-    AVRational rate = video->avg_frame_rate;
-    if (rate.num <= 0 || rate.den <= 0) rate = video->r_frame_rate;
-    if (rate.num > 0 && rate.den > 0) return rate;
-    return AVRational{25, 1};
-}

@@ -25,5 +25,3 @@ void ConfigureQuality(AVCodecContext *encoder, VideoCodec codec);
 // The source opened with its streams' parameters read (which decodes its first frames).
 // Throws CodecError (OpenSource).
 AVFormatContext *OpenSourceFile(const QString &path);
-// The frame rate a video stream states (its average, else its base rate, else 25).
-AVRational VideoRateOf(const AVStream *video);

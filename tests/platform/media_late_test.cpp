@@ -88,10 +88,10 @@ TEST(MediaLate, ASmallPicturePausedWhileItWaitsForAKeyFrameStandsWhereItsClockSt
     const QString film = test::Video({.width = 160, .height = 120, .seconds = 8, .keyframeInterval = 12, .bFrames = 0});
     constexpr LONGLONG kFrame = kSecond / 25;
     media::DirectEngine engine(0);
-    std::atomic<bool> held{true};
+    std::atomic<bool> held{true}, running{false};
     std::uint64_t skips = 0;
     engine.SetDecodeHook([&] {
-        if (!held) return;
+        if (!held || !running) return;  // the open's pictures are not held back
         const LONGLONG from = engine.ClockPosition();
         if (engine.KeyFrameSkips() > skips && from - engine.Position() > 3 * kFrame) {
             held = false;
@@ -102,6 +102,7 @@ TEST(MediaLate, ASmallPicturePausedWhileItWaitsForAKeyFrameStandsWhereItsClockSt
         while (held && engine.ClockPosition() < from + 2 * kFrame) std::this_thread::sleep_for(1ms);
     });
     ASSERT_EQ(engine.Load(film, 10000), S_OK);
+    running = true;
     engine.SetPause(false);
     ASSERT_TRUE(test::WaitFor([&] { return !held; }, 30s)) << "the player never passed over pictures";
     const LONGLONG stopped = engine.ClockPosition();

@@ -20,16 +20,12 @@ constexpr double kAtEndSeconds = 0.02;
 // How often the last cell is looked at while its end is due but not yet reported.
 constexpr int kRecheckMs = 5;
 
-// Seconds each frame of the last cell's film is shown (0 when the film does not tell).
-double lastCellFrameSeconds() {
-    IBasicVideo *video = nullptr;
-    IGraphBuilder *graph = pGraph[ITEMS - 1];
-    if (!graph || FAILED(graph->QueryInterface(IID_IBasicVideo, reinterpret_cast<void **>(&video)))) return 0;
-    REFTIME seconds = 0;
-    const HRESULT read = video->get_AvgTimePerFrame(&seconds);
-    SafeRelease(video);
-    return read == S_OK && seconds > 0 ? seconds : 0;
-}
+// Segments shorter than this are not handed on: each cell goes back to its own segment's start.
+constexpr double kShortestHandedOnSeconds = 1.0;
+
+// Where the last cell's clock stands: the grid keeps the wall clock, whether or not that cell's
+// pictures keep up with it.
+double lastCellClockSec() { return Seconds(media::ClockPosition(g_pSeek[ITEMS - 1])); }
 
 template <class T>
 void rotate(T *(&cells)[MAX_ITEMS], T *&spare) {
@@ -45,10 +41,15 @@ CellLoop::CellLoop(CellRegroup *regroup, QWidget *panel, QObject *parent)
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, Guarded([this] { atSegmentEnd(); }));
+    // Cells sought back together run from their segments' starts: the next end is timed from there.
+    regroup_->OnRunTogether([this] { Schedule(lastCellClockSec()); });
 }
 
 void CellLoop::PrepareSpare() {
     ReleaseSpare();
+    // A cell's segment shorter than a loop's hand-on takes would carry the cells handed on into
+    // the segments after theirs: such cells loop each in its own segment.
+    if (DurationSec / ITEMS < kShortestHandedOnSeconds) return;
     const PlaybackSlot spare{graph_, control_, event_, seek_, window_};
     if (BuildPlaybackQuietly(spare, panel_, -_Width[0] - 8, _Top[0], _Width[0], _Height[0]) != 0) return;
     control_->Pause();
@@ -83,29 +84,25 @@ void CellLoop::Restart() {
 double CellLoop::segmentEnd() const { return POSITION[ITEMS - 1] + DurationSec / ITEMS; }
 
 void CellLoop::Schedule(double lastCellSec) {
-    if (!graph_ || PAUSED || DurationSec <= 0 || regroup_->Active() || !(Speed > 0)) return;
+    if (!OPENED || PAUSED || DurationSec <= 0 || regroup_->Active() || !(Speed > 0)) return;
     const double wallSeconds = (segmentEnd() - lastCellSec) / Speed;
     if (wallSeconds >= kPollSeconds * 1.5) return;
     timer_.start(std::max(kRecheckMs, static_cast<int>(std::lround(wallSeconds * 1000))));
 }
 
 void CellLoop::atSegmentEnd() {
-    if (!OPENED || PAUSED || !graph_ || regroup_->Active()) return;
-    const double lastCellSec = Seconds(media::CurrentPosition(g_pSeek[ITEMS - 1]));
-    // A film of whole seconds may end a frame short of its last segment's end.
+    if (!OPENED || PAUSED || regroup_->Active()) return;
+    const double lastCellSec = lastCellClockSec();
+    // The film's end comes once its last picture's time is over, which may be a frame short of
+    // the last segment's end for a film of whole seconds.
     const bool ended = ReachedEnd(pEvent[ITEMS - 1]);
-    // This timer was set for the moment the end is due by the clock: if the frame shown is the
-    // segment's last one, its time is over. The film's last frame is followed by no frame that
-    // would tell, and its end comes only once the sound has played out too, while every other
-    // cell goes on into the next cell's segment.
-    const bool lastFrameShown = lastCellSec + lastCellFrameSeconds() >= segmentEnd() - kAtEndSeconds;
-    // Not there yet (the frames shown lag the clock, or the grid was sought meanwhile): look
-    // again soon, or leave it to the polls when the end is far.
-    if (!ended && !lastFrameShown) {
+    // Not there yet (the timer fired early, or the grid was sought meanwhile): look again soon,
+    // or leave it to the polls when the end is far.
+    if (!ended && lastCellSec < segmentEnd() - kAtEndSeconds) {
         Schedule(lastCellSec);
         return;
     }
-    handOn();
+    Restart();
 }
 
 void CellLoop::handOn() {

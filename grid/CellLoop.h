@@ -6,9 +6,11 @@
 // it takes cell 0's place, and the last cell's playback, now at the film's end, goes back to
 // the start to wait for the next loop. No cell seeks and none stands still. A loop falls on
 // the moment the segment ends, not on the poll that comes after it, so that the cells handed
-// on stand where their new segments start. Without that playback (it failed to build, the
-// film has segments of no length, or a grid-wide seek is still landing) every cell is sought
-// back to its segment start, as the regrouping does.
+// on stand where their new segments start. The loop goes by the last cell's clock (the wall
+// clock at the grid's speed), not by the picture it shows, which may lag on a busy machine.
+// Without that playback (it failed to build, the film has segments shorter than a second, or
+// a grid-wide seek is still landing) every cell is sought back to its segment start, as the
+// regrouping does.
 #include <QObject>
 #include <QTimer>
 
@@ -34,8 +36,8 @@ public:
     void SetRate(double rate);
     // Every cell starts its segment again.
     void Restart();
-    // The last cell's position at a poll: a segment end that comes before the next poll is
-    // taken at its own moment.
+    // The last cell's clock at a poll: a segment end that comes before the next poll is taken
+    // at its own moment.
     void Schedule(double lastCellSec);
 
     // The waiting playback's graph (null when there is none), for checks.

@@ -65,6 +65,7 @@ void CellRegroup::tick() {
 void CellRegroup::finish() {
     timer_.stop();
     RunCells();
+    if (ran_) ran_();
 }
 
 }  // namespace tessaly

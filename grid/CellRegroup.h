@@ -6,6 +6,7 @@
 // cell has, they all run together.
 #include <QObject>
 #include <QTimer>
+#include <functional>
 #include <vector>
 
 namespace tessaly {
@@ -23,6 +24,8 @@ public:
     bool Active() const { return timer_.isActive(); }
     // Forgets a regrouping under way (the grid is closed).
     void Cancel() { timer_.stop(); }
+    // Heard each time the landed cells are run together.
+    void OnRunTogether(std::function<void()> ran) { ran_ = std::move(ran); }
 
 private:
     // The paused cell's graph says when its seek is shown.
@@ -31,6 +34,7 @@ private:
     void finish();
 
     QTimer timer_;
+    std::function<void()> ran_;
     std::vector<bool> landed_;
     int ticks_ = 0;
 };

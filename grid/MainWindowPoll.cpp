@@ -32,7 +32,8 @@ void TForm1::Timer1Timer(QObject *) {
 
 void TForm1::pollGrid(UnicodeString &text, bool middleButton) {
     const int last = ITEMS - 1;
-    const double lastCellSec = Seconds(media::CurrentPosition(g_pSeek[last]));
+    // The grid's clock is the wall clock: the last cell's, not the picture it shows.
+    const double lastCellSec = Seconds(media::ClockPosition(g_pSeek[last]));
     const GridProgress p = PollGridProgress(lastCellSec, POSITION[last], DurationSec, ITEMS, ReachedEnd(pEvent[last]));
     if (p.restart)
         loop_->Restart();

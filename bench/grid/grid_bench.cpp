@@ -6,6 +6,29 @@
 // player that falls behind real time is not counted as cheaper for it.
 //
 //   grid [--sizes 2-6] [--measure 8]       (under xvfb-run when there is no display)
+//
+// Then the 6 x 6 grid once more held to four cores (taskset) and once beside eight busy
+// processes: a grid that cannot decode every picture must still keep real time and step, with
+// fewer pictures ("degraded": the pictures each cell passed over, per second).
+//
+// Where the time goes (perf record -e cpu-clock on the grid's process; on a virtual machine
+// without hardware counters `perf stat -e instructions true` says "not supported", the
+// software clock event still samples). 6 x 6, 720p, 8 cores at 2.1 GHz shared with other
+// builds (load 35-40):
+// - Steady playback: libavcodec 84 % (the H.264 decoder: one thread a cell, no loop filter),
+//   the rest the 4 x 4 block means, the final scaler, the kernel and the C library, a few %
+//   each. The main thread (drawing, the 200 ms poll, the loop's hand-on) is 0.2 ms of CPU a
+//   picture shown, 6 % of the process: the cells' threads decide how many pictures are shown.
+// - Opening: a tenth of the open's CPU is the decoders' frame pools being allocated and
+//   cleared (av_buffer_allocz under avcodec_default_get_buffer2), with the page faults that
+//   go with it; the rest is decoding from each cell's key frame to its segment's start.
+// - Scheduling: the kernel shares the processor between sessions (autogroups) before it
+//   shares it between threads. On a machine shared with other sessions' work the grid's 36
+//   threads together get one session's share, whatever their number: run the bench in a
+//   session of its own (setsid) to give it one, and read its figures with the load beside.
+// - Per picture shown the CPU counts every picture decoded: behind its clock a cell decodes
+//   the key frame it waits for and the reference pictures on from it, not all of which are in
+//   time to be shown; that is where the cost per picture grows on a starved machine.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -48,6 +71,13 @@ struct Cost {
     double peakMiB = 0;
     double pictures = 0;     // pictures shown by all the cells in the window
     double longestStill = 0;  // seconds: the longest time one cell's picture stood still
+    double mainCpu = -1;      // the grid's main thread (drawing, the poll, the loop), CPU seconds
+    // CPU seconds per picture shown, the players' own.
+    double PerPicture() const { return pictures > 0 ? cpu / pictures : 0; }
+    // Pictures of the film each cell passed over without showing them, per wall second.
+    double DroppedPerCellSecond(int cells) const {
+        return std::max(0.0, RealTime() * kFilmFps - PicturesPerCellSecond(cells));
+    }
     double PicturesPerCellSecond(int cells) const { return window > 0 && cells > 0 ? pictures / cells / window : 0; }
     double PerPlaybackSecond(bool withX) const { return advanced > 0 ? (cpu + (withX ? xCpu : 0)) / advanced : 0; }
     double RealTime() const { return window > 0 ? advanced / window : 0; }
@@ -109,16 +139,22 @@ struct GridRun {
     QString result, closed;
 };
 
-GridRun measureGrid(int n, const QString &film, double measure, double runSeconds = 0) {
+// `wrapper` runs the grid's process under another command that then becomes it (taskset).
+GridRun measureGrid(int n, const QString &film, double measure, double runSeconds = 0, QStringList wrapper = {}) {
     GridRun run;
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("BUNDLE_AUDIO", "null");
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--child", QString::number(n), film,
-                 QString::number(runSeconds > 0 ? runSeconds : kWarmUpSeconds + measure + 1),
-                 QString::number(kWarmUpSeconds)});
+    const QStringList args{"--child", QString::number(n), film,
+                           QString::number(runSeconds > 0 ? runSeconds : kWarmUpSeconds + measure + 1),
+                           QString::number(kWarmUpSeconds)};
+    if (wrapper.isEmpty()) {
+        child.start(QCoreApplication::applicationFilePath(), args);
+    } else {
+        const QString program = wrapper.takeFirst();
+        child.start(program, wrapper + QStringList{QCoreApplication::applicationFilePath()} + args);
+    }
     const QStringList ready = readLineStartingWith(child, "ready", 180000).split(' ');
     if (ready.size() != 4) {
         std::fprintf(stderr, "the grid did not open: %s\n", child.readAllStandardError().constData());
@@ -136,10 +172,12 @@ GridRun measureGrid(int n, const QString &film, double measure, double runSecond
     child.waitForReadyRead(0);
     readLineStartingWith(child, nullptr, 0, &adv0, &pictures0);
     const double cpu0 = bench::CpuSeconds(pid), x0 = x ? bench::CpuSeconds(x) : 0;
+    const double main0 = bench::ThreadCpuSeconds(pid, pid);
     QElapsedTimer window;
     window.start();
     sleepSeconds(measure);
     const double cpu1 = bench::CpuSeconds(pid), x1 = x ? bench::CpuSeconds(x) : 0;
+    run.cost.mainCpu = bench::ThreadCpuSeconds(pid, pid) - main0;
     run.cost.window = window.elapsed() / 1000.0;
     child.waitForReadyRead(0);
     readLineStartingWith(child, nullptr, 0, &adv1, &pictures1);
@@ -219,9 +257,61 @@ Cost measurePeers(int n, const Film &film, int panelWidth, int panelHeight, doub
 }
 
 double ratio(double a, double b) { return b > 0 ? a / b : 0; }
+
+QString loadAverage() {
+    QFile f("/proc/loadavg");
+    if (!f.open(QIODevice::ReadOnly)) return "?";
+    return QString::fromLatin1(f.readAll()).section(' ', 0, 2);
+}
+
+void printPerPicture(const Cost &grid, const Cost &peers, int cells) {
+    std::printf("       per picture shown: grid %.2f ms CPU (its main thread %.2f ms), mpv %.2f ms, ratio %.2f\n",
+                1000 * grid.PerPicture(), grid.pictures > 0 ? 1000 * grid.mainCpu / grid.pictures : 0,
+                1000 * peers.PerPicture(), ratio(grid.PerPicture(), peers.PerPicture()));
+    std::printf("       degraded: pictures dropped per cell per second: grid %.1f, mpv %.1f (of %.0f)\n",
+                grid.DroppedPerCellSecond(cells), peers.DroppedPerCellSecond(cells), kFilmFps);
+}
+
+// The 6 x 6 grid of one-second segments on the film: real time, loops, step.
+void measureSteps(const QString &dir, const Film &film, const QStringList &wrapper) {
+    Film shortFilm = film;
+    shortFilm.path = makeFilm(dir, shortFilm, kShortFilmSeconds);
+    const double runSeconds = kWarmUpSeconds + 12 + 1;
+    const GridRun steps = measureGrid(6, shortFilm.path, 12, runSeconds, wrapper);
+    const QStringList r = steps.result.split(' ');
+    std::printf("%s 6x6 on a %g s film (1 s segments): %s loops in %g s, real time %s, cells within %s s of each "
+                "other afterwards, pictures per cell %.1f/s, longest still picture %s s\n",
+                film.name, kShortFilmSeconds, qPrintable(r.value(2)), runSeconds, qPrintable(r.value(1)),
+                qPrintable(r.value(3)), steps.cost.PicturesPerCellSecond(36), qPrintable(r.value(4)));
+    std::printf("       degraded: pictures dropped per cell per second: grid %.1f (of %.0f); main thread %.2f ms a picture\n",
+                steps.cost.DroppedPerCellSecond(36), kFilmFps,
+                steps.cost.pictures > 0 ? 1000 * steps.cost.mainCpu / steps.cost.pictures : 0);
+    std::fflush(stdout);
+}
+
+// The 6 x 6 grid on the long film and on the film of one-second segments, on a machine that
+// cannot decode every picture.
+void measureStarved(const QString &dir, const Film &film, const QStringList &wrapper) {
+    const GridRun ours = measureGrid(6, film.path, 8, 0, wrapper);
+    const QStringList r = ours.result.split(' ');
+    const Cost &o = ours.cost;
+    std::printf("%s 6x6: real time %.2f, pictures per cell %.1f/s, cells within %s s after %s loops, longest still "
+                "%.2f s, %.2f ms CPU a picture (main thread %.2f ms), open %.2f/%.2f s\n",
+                film.name, o.RealTime(), o.PicturesPerCellSecond(36), qPrintable(r.value(3)), qPrintable(r.value(2)),
+                o.longestStill, 1000 * o.PerPicture(), o.pictures > 0 ? 1000 * o.mainCpu / o.pictures : 0,
+                ours.openSeconds, ours.shownSeconds);
+    std::printf("       degraded: pictures dropped per cell per second: grid %.1f (of %.0f)\n",
+                o.DroppedPerCellSecond(36), kFilmFps);
+    measureSteps(dir, film, wrapper);
+}
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (argc >= 2 && QLatin1String(argv[1]) == QLatin1String("--busy")) {
+        // A process that keeps one core busy until it is killed.
+        for (volatile unsigned long spin = 0;; spin = spin + 1) {
+        }
+    }
     if (argc >= 6 && QLatin1String(argv[1]) == QLatin1String("--child"))
         return bench::RunGridChild(argc, argv, std::atoi(argv[2]), QString::fromLocal8Bit(argv[3]), std::atof(argv[4]),
                                    std::atof(argv[5]));
@@ -248,6 +338,8 @@ int main(int argc, char **argv) {
     QDir().mkpath(dir);
     Film films[] = {{"720p", 1280, 720, 4000, {}}, {"1080p", 1920, 1080, 8000, {}}};
     for (Film &f : films) f.path = makeFilm(dir, f, kFilmSeconds);
+    std::printf("\nmachine: %d cores usable of %ld, %.2f GHz, load %s\n", bench::UsableCores(),
+                sysconf(_SC_NPROCESSORS_ONLN), bench::ClockGHz(), qPrintable(loadAverage()));
 
     std::printf("\nCPU: CPU seconds per second of playback (the players' own; then with the X server's drawing).\n"
                 "Real time: seconds of film played per wall second, loops included. Memory: peak resident MiB (the peers'\n"
@@ -274,24 +366,34 @@ int main(int argc, char **argv) {
                         o.PicturesPerCellSecond(n * n), peers.PicturesPerCellSecond(n * n), o.longestStill,
                         peers.longestStill, ours.openSeconds, ours.shownSeconds, qPrintable(ours.closed), qPrintable(r.value(2)),
                         qPrintable(r.value(3)));
+            printPerPicture(o, peers, n * n);
             std::fflush(stdout);
         }
     }
 
     // A 6 x 6 grid of one-second segments: real time with a loop every second, and whether the
     // cells stay in step after ten loops and more.
-    for (const Film &film : films) {
-        if (last < 6) break;
-        Film shortFilm = film;
-        shortFilm.path = makeFilm(dir, shortFilm, kShortFilmSeconds);
-        const double runSeconds = kWarmUpSeconds + 12 + 1;
-        const GridRun steps = measureGrid(6, shortFilm.path, 12, runSeconds);
-        const QStringList r = steps.result.split(' ');
-        std::printf("%s 6x6 on a %g s film (1 s segments): %s loops in %g s, real time %s, cells within %s s of each "
-                    "other afterwards, pictures per cell %.1f/s, longest still picture %s s\n",
-                    film.name, kShortFilmSeconds, qPrintable(r.value(2)), runSeconds, qPrintable(r.value(1)),
-                    qPrintable(r.value(3)), steps.cost.PicturesPerCellSecond(36), qPrintable(r.value(4)));
-        std::fflush(stdout);
+    if (last < 6) return 0;
+    for (const Film &film : films) measureSteps(dir, film, {});
+
+    // A grid that cannot decode every picture: held to four cores, and beside eight processes
+    // that keep eight cores busy. Both must keep real time and step, with fewer pictures.
+    std::printf("\nheld to 4 cores (taskset -c 0-3):\n");
+    for (const Film &film : films) measureStarved(dir, film, {"taskset", "-c", "0-3"});
+    std::printf("\nbeside eight busy processes:\n");
+    {
+        std::vector<std::unique_ptr<QProcess>> busy;
+        for (int i = 0; i < 8; ++i) {
+            busy.push_back(std::make_unique<QProcess>());
+            busy.back()->start(QCoreApplication::applicationFilePath(), {"--busy"});
+        }
+        for (auto &b : busy) b->waitForStarted();
+        std::printf("load %s\n", qPrintable(loadAverage()));
+        for (const Film &film : films) measureStarved(dir, film, {});
+        for (auto &b : busy) {
+            b->kill();
+            b->waitForFinished();
+        }
     }
     return 0;
 }

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "grid/Globals.h"
 #include "grid/MainWindow.h"
 #include "platform/media/EngineReaper.h"
 #include "platform/media/FilterGraph.h"
+#include "platform/media/PlaybackHelpers.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Styles.h"
 #include "process_stats.h"
@@ -23,6 +25,12 @@ double cellSeconds(int i) {
     LONGLONG p = 0;
     if (tessaly::g_pSeek[i]) tessaly::g_pSeek[i]->GetCurrentPosition(&p);
     return p / 1e7;
+}
+
+// How far cell i's picture lags its clock, seconds.
+double cellBehind(int i) {
+    auto *graph = static_cast<media::FilterGraph *>(tessaly::pGraph[i]);
+    return graph ? (graph->ClockPosition() - media::CurrentPosition(tessaly::g_pSeek[i])) / 1e7 : 0;
 }
 
 std::uint64_t picturesDrawn(int i) {
@@ -118,8 +126,18 @@ int RunGridChild(int argc, char **argv, int n, const QString &file, double secon
     QObject::connect(&watcher, &QTimer::timeout,
                      [&] { pictures.Sample(wall.elapsed(), wall.elapsed() >= warmUpSeconds * 1000); });
     watcher.start(10);
+    // The cells' pictures against their clocks while the grid plays: the mean and the most.
+    double behindSum = 0, mostBehind = 0;
+    int behindSamples = 0;
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, [&] {
+        if (wall.elapsed() >= warmUpSeconds * 1000)
+            for (int i = 0; i < tessaly::ITEMS; ++i) {
+                const double behind = cellBehind(i);
+                behindSum += behind;
+                mostBehind = std::max(mostBehind, behind);
+                ++behindSamples;
+            }
         const double now = cellSeconds(last);
         if (now < previous) {
             // A loop: the rest of the segment before it, and the new one's start after it.
@@ -143,17 +161,25 @@ int RunGridChild(int argc, char **argv, int n, const QString &file, double secon
     const double elapsed = wall.elapsed() / 1000.0;
 
     form.Pause1Click(nullptr);
+    // Paused, each cell shows the picture where its clock stopped, which on a starved machine
+    // takes its decoder a while: the cells are read once none has moved for half a second.
     QElapsedTimer settle;
     settle.start();
-    while (settle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    std::vector<double> shown(tessaly::ITEMS, -1);
+    qint64 stillSince = 0;
+    while (settle.elapsed() - stillSince < 500 && settle.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        for (int i = 0; i < tessaly::ITEMS; ++i)
+            if (std::exchange(shown[i], cellSeconds(i)) != shown[i]) stillSince = settle.elapsed();
+    }
     double lo = 1e9, hi = -1e9;
     for (int i = 0; i < tessaly::ITEMS; ++i) {
         const double into = cellSeconds(i) - tessaly::POSITION[i];
         lo = std::min(lo, into);
         hi = std::max(hi, into);
     }
-    std::printf("result %.3f %d %.3f %.3f\n", advanced / std::max(elapsed, 0.001), loops, hi - lo,
-                pictures.LongestStillMs() / 1000.0);
+    std::printf("result %.3f %d %.3f %.3f %.3f %.3f\n", advanced / std::max(elapsed, 0.001), loops, hi - lo,
+                pictures.LongestStillMs() / 1000.0, behindSamples > 0 ? behindSum / behindSamples : 0, mostBehind);
     std::fflush(stdout);
     form.Stop1Click(nullptr);
     // What stays with the process once the grid is closed and its engines are gone.

@@ -1,6 +1,7 @@
 #include "process_stats.h"
 
 #include <dirent.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,8 +10,9 @@
 
 namespace bench {
 
-double CpuSeconds(pid_t pid) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+namespace {
+double statCpuSeconds(const std::string &path) {
+    std::ifstream f(path);
     std::string line;
     if (!std::getline(f, line)) return -1;
     // The command name is in parentheses and may hold spaces: fields are counted after it.
@@ -24,6 +26,31 @@ double CpuSeconds(pid_t pid) {
         if (i == 15) stime = std::stoull(field);
     }
     return static_cast<double>(utime + stime) / sysconf(_SC_CLK_TCK);
+}
+}  // namespace
+
+double CpuSeconds(pid_t pid) { return statCpuSeconds("/proc/" + std::to_string(pid) + "/stat"); }
+
+double ThreadCpuSeconds(pid_t pid, pid_t thread) {
+    return statCpuSeconds("/proc/" + std::to_string(pid) + "/task/" + std::to_string(thread) + "/stat");
+}
+
+int UsableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : int(sysconf(_SC_NPROCESSORS_ONLN));
+}
+
+double ClockGHz() {
+    // The clock the kernel measured at boot ("cpu MHz"); virtual machines often show no other.
+    std::ifstream f("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("cpu MHz", 0) == 0) {
+            const auto colon = line.find(':');
+            if (colon != std::string::npos) return std::atof(line.c_str() + colon + 1) / 1000;
+        }
+    return 0;
 }
 
 namespace {

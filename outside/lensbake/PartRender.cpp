@@ -40,12 +40,11 @@ void renderPart(VideoReader &reader, VideoWriter &writer, int index, std::int64_
     PicturePlanes source;
     double seconds = 0;
     while (!progress.cancel && reader.ReadFrame(source, seconds)) {
+        // One number for the frame written and for its zoom: a picture stored a little before
+        // its frame's time (whole milliseconds) is that frame, not the one before.
         const std::int64_t number = reader.FrameNumber(seconds);
         if (number >= end) break;
-        // The frame number as Lensfold counts it: its position times the frame rate, with a
-        // margin against a position that falls a hair below its frame's start.
-        const auto frame = static_cast<std::int64_t>(std::floor(seconds * fps + 1e-6));
-        const Region region = FrameRegion(rows, row, zoom, frame, fps, normal, source.width, source.height);
+        const Region region = FrameRegion(rows, row, zoom, number, fps, normal, source.width, source.height);
         PicturePlanes picture = writer.OutputPicture(index);
         scaler.Scale(source, region, picture);
         writer.WriteFrame(index, number);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/decoding/VectorExtensions.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -260,11 +262,6 @@ __attribute__((target("avx2"))) int verticalAvx2(const std::int16_t *const *rows
     return x;
 }
 
-bool haveAvx2() {
-    static const bool have = __builtin_cpu_supports("avx2");
-    return have;
-}
-
 #endif
 
 // One source row filtered across into 16-bit samples.
@@ -350,7 +347,7 @@ struct ZoomScaler::Work {
 
 ZoomScaler::ZoomScaler(bool widestVectors) : work_(std::make_unique<Work>()) {
 #if defined(ZOOM_SCALER_AVX2)
-    work_->wide = widestVectors && haveAvx2();
+    work_->wide = widestVectors && decoding::HaveAvx2();
 #else
     (void)widestVectors;
 #endif

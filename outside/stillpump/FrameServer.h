@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/decoder/VideoFrameDecoder.h"
+#include "platform/decoding/VideoFrameDecoder.h"
 #include "platform/kernel/KernelObjects.h"
 
 namespace stillpump {

@@ -83,13 +83,6 @@ AVFormatContext *OpenSourceFile(const QString &path) {
     throw CodecError(CodecError::Kind::OpenSource, ErrorText(r));
 }
 
-AVRational VideoRateOf(const AVStream *video) {
-    AVRational rate = video->avg_frame_rate;
-    if (rate.num <= 0 || rate.den <= 0) rate = video->r_frame_rate;
-    if (rate.num > 0 && rate.den > 0) return rate;
-    return AVRational{25, 1};
-}
-
 void KeepTimesRising(AVPacket *packet, std::int64_t &last) {
     if (packet->dts == AV_NOPTS_VALUE) return;
     if (last != AV_NOPTS_VALUE && packet->dts <= last) packet->dts = last + 1;

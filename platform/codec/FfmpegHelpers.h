@@ -25,8 +25,6 @@ void ConfigureQuality(AVCodecContext *encoder, VideoCodec codec);
 // The source opened with its streams' parameters read (which decodes its first frames).
 // Throws CodecError (OpenSource).
 AVFormatContext *OpenSourceFile(const QString &path);
-// The frame rate a video stream states (its average, else its base rate, else 25).
-AVRational VideoRateOf(const AVStream *video);
 // A copied packet's times made to rise where the source's do not quite (a repeated or stepped
 // back time of a few units, which a muxer refuses): its decoding time becomes one past the last
 // one written in its stream, and its presentation time no earlier. last follows the stream.

@@ -1,17 +1,15 @@
 #include "platform/codec/VideoReader.h"
 
-#include <cmath>
 #include <condition_variable>
-#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
 
 #include "platform/codec/FfmpegHelpers.h"
-
-extern "C" {
-#include <libswscale/swscale.h>
-}
+#include "platform/decoding/FrameNumbers.h"
+#include "platform/decoding/FrameRate.h"
+#include "platform/decoding/PictureDecoder.h"
+#include "platform/decoding/PixelConversion.h"
 
 namespace {
 
@@ -19,6 +17,7 @@ constexpr std::size_t kQueueDepth = 6;  // decoded frames kept ahead of the call
 
 struct Item {
     AVFrame *frame = nullptr;
+    double seconds = 0;
     bool end = false;
     QString error;
     CodecError::Kind kind = CodecError::Kind::Failed;
@@ -27,17 +26,9 @@ struct Item {
 }  // namespace
 
 struct VideoReader::State {
-    AVFormatContext *in = nullptr;
-    AVCodecContext *decoder = nullptr;
-    int videoIndex = -1;
-    std::int64_t origin = 0;  // the file's start, in AV_TIME_BASE units
-    AVRational frameRate{25, 1};
+    decoding::PictureDecoder film;
     std::int64_t first = kFromStart;
-    bool awaitKeyframe = false;  // packets are passed over after a seek until a keyframe's
-    // AVI keeps only its pictures' decoding order (a frame count): with B-frames a picture's
-    // time is that of the packet whose decoding brought it out, less the pictures the decoder
-    // holds back to reorder, which neither the container nor the decoder's guess gives right.
-    bool decodeOrderTimes = false;
+    std::int64_t frames = -1;  // counted once, before decoding starts
 
     std::thread reader;
     std::mutex lock;
@@ -46,23 +37,11 @@ struct VideoReader::State {
     bool stop = false;
 
     AVFrame *current = nullptr;  // the frame last handed out
-    AVFrame *converted = nullptr;
-    SwsContext *convert = nullptr;
-    double lastSeconds = 0;
+    decoding::PixelConversion pixels;
 
     ~State();
     void decodeAll();
     bool push(Item item);
-    bool stopped();
-    // The frame's time from the file's start, or a frame after the one before where it has none.
-    bool secondsOf(const AVFrame *frame, double &seconds) const;
-    // Puts a picture of decoding-order times at its time (none where no packet brought it out,
-    // as at the end: it then follows the one before).
-    void retime(AVFrame *frame) const;
-    std::int64_t numberOf(double seconds) const {
-        return std::llround(seconds * av_q2d(frameRate));
-    }
-    bool seekBefore(double seconds);
 };
 
 VideoReader::State::~State() {
@@ -74,15 +53,6 @@ VideoReader::State::~State() {
     if (reader.joinable()) reader.join();
     for (Item &i : queue) av_frame_free(&i.frame);
     av_frame_free(&current);
-    av_frame_free(&converted);
-    sws_freeContext(convert);
-    avcodec_free_context(&decoder);
-    avformat_close_input(&in);
-}
-
-bool VideoReader::State::stopped() {
-    std::lock_guard<std::mutex> g(lock);
-    return stop;
 }
 
 bool VideoReader::State::push(Item item) {
@@ -97,153 +67,58 @@ bool VideoReader::State::push(Item item) {
     return true;
 }
 
-bool VideoReader::State::secondsOf(const AVFrame *f, double &seconds) const {
-    const AVRational tb = in->streams[videoIndex]->time_base;
-    const std::int64_t ts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
-    if (ts == AV_NOPTS_VALUE) return false;
-    seconds = double(ts - av_rescale_q(origin, AV_TIME_BASE_Q, tb)) * av_q2d(tb);
-    return true;
-}
-
-void VideoReader::State::retime(AVFrame *frame) const {
-    const AVRational tb = in->streams[videoIndex]->time_base;
-    const std::int64_t by = frame->pkt_dts;
-    frame->best_effort_timestamp = frame->pts =
-        by == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : by - av_rescale_q(decoder->has_b_frames, av_inv_q(frameRate), tb);
-}
-
-bool VideoReader::State::seekBefore(double seconds) {
-    // The start by the file's first byte where the container allows it: a seek by time to the
-    // start of a stream without an index (a transport stream) may land past its first keyframe.
-    const bool atStart =
-        seconds <= 0 && !(in->iformat->flags & AVFMT_NO_BYTE_SEEK) && av_seek_frame(in, -1, 0, AVSEEK_FLAG_BYTE) >= 0;
-    if (!atStart) {
-        const AVRational tb = in->streams[videoIndex]->time_base;
-        const std::int64_t ts =
-            av_rescale_q(origin, AV_TIME_BASE_Q, tb) + std::int64_t(std::floor(seconds / av_q2d(tb)));
-        if (av_seek_frame(in, videoIndex, ts, AVSEEK_FLAG_BACKWARD) < 0) return false;
-    }
-    avcodec_flush_buffers(decoder);
-    awaitKeyframe = true;
-    return true;
-}
-
 void VideoReader::State::decodeAll() {
-    AVPacket *packet = av_packet_alloc();
-    // After a seek the first frame decoded tells whether the seek went far enough back: a
-    // container without an exact index may land past the frame wanted, and then the seek goes
-    // back further (one second, two, four ...) until it lands before it or at the file's start.
-    const double target = first == kFromStart ? 0 : double(first) / av_q2d(frameRate);
-    double back = 0;
-    bool checking = first != kFromStart && target > 0 && seekBefore(target);
-    bool lost = false;  // a seek back failed after frames were read past the one wanted
-    int seeks = 0;
-    // Hands out the frames the decoder has ready; false once the reader is to stop.
-    auto drain = [&]() -> bool {
-        for (;;) {
-            AVFrame *frame = av_frame_alloc();
-            if (avcodec_receive_frame(decoder, frame) < 0) {
-                av_frame_free(&frame);
-                return true;
-            }
-            if (decodeOrderTimes) retime(frame);
-            double seconds = 0;
-            const bool timed = secondsOf(frame, seconds);
-            if (checking && timed) {
-                checking = false;
-                if (numberOf(seconds) > first) {
-                    av_frame_free(&frame);
-                    // Not even from the file's start, or a seek back that fails: lost.
-                    if (back < target) {
-                        back = back == 0 ? 1 : back * 2;
-                        checking = seekBefore(std::max(0.0, target - back));
-                        ++seeks;
-                    }
-                    lost = !checking;
-                    return !lost;
-                }
-            }
-            if (first != kFromStart && timed && numberOf(seconds) < first) {
-                av_frame_free(&frame);
-                continue;
-            }
-            checking = false;
-            if (!push(Item{frame, false, {}})) return false;
+    decoding::Picture picture;
+    bool got = false;
+    if (first == kFromStart || first <= 0) {
+        got = film.Next(picture);
+    } else {
+        // A part that starts in the middle: its first frame as an exact seek finds it. A
+        // source where even that lands past it cannot be read in parts.
+        got = film.SeekTo(decoding::SecondsOfFrame(first, film.FramesPerSecond()), picture);
+        if (!got || film.FrameOf(picture.seconds) > first) {
+            push(Item{nullptr, 0, true, QStringLiteral("the source cannot be read from the middle"),
+                      CodecError::Kind::PartsDisagree});
+            return;
         }
-    };
-    QString error;
-    while (!stopped()) {
-        const int r = av_read_frame(in, packet);
-        if (r < 0) {
-            if (r != AVERROR_EOF) error = ErrorText(r);
-            lost = lost || awaitKeyframe;  // no keyframe after the seek: nothing could be decoded
-            avcodec_send_packet(decoder, nullptr);
-            const int before = seeks;
-            if (drain() && seeks != before && !lost) continue;  // the last frames led to a seek back
-            break;
-        }
-        if (packet->stream_index == videoIndex) {
-            // After a seek decoding starts at a keyframe: a container without an index of them
-            // (a transport stream) lands on any picture, and the pictures from there to the next
-            // keyframe would be decoded without the ones they refer to, or not at all.
-            if (awaitKeyframe && !(packet->flags & AV_PKT_FLAG_KEY)) {
-                av_packet_unref(packet);
-                continue;
-            }
-            awaitKeyframe = false;
-            // A damaged packet is skipped, as players do; the frames around it still come.
-            avcodec_send_packet(decoder, packet);
-            if (!drain()) {
-                av_packet_unref(packet);
-                break;
-            }
-        }
-        av_packet_unref(packet);
     }
-    av_packet_free(&packet);
-    if (lost) push(Item{nullptr, true, QStringLiteral("the source cannot be read from the middle"), CodecError::Kind::PartsDisagree});
-    else push(Item{nullptr, true, error});
+    for (; got; got = film.Next(picture)) {
+        // Past the end a seek gives the last picture, which belongs to the part before.
+        if (first != kFromStart && film.FrameOf(picture.seconds) < first) continue;
+        AVFrame *kept = av_frame_clone(picture.frame);
+        if (!kept) break;
+        if (!push(Item{kept, picture.seconds, false, {}})) return;
+    }
+    const int error = film.ReadError();
+    push(Item{nullptr, 0, true, error ? ErrorText(error) : QString()});
 }
 
 VideoReader::VideoReader(const QString &sourcePath, std::int64_t first, int threads) : d(std::make_unique<State>()) {
     // The libraries' own reports (a damaged packet) are not for the user; failures reach the
     // caller as errors.
     av_log_set_level(AV_LOG_ERROR);
-    d->in = OpenSourceFile(sourcePath);
-    const AVCodec *codec = nullptr;
-    d->videoIndex = av_find_best_stream(d->in, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-    if (d->videoIndex < 0 || !codec) throw CodecError(CodecError::Kind::OpenSource, QStringLiteral("no video stream"));
-    AVStream *video = d->in->streams[d->videoIndex];
-    d->decoder = avcodec_alloc_context3(codec);
-    avcodec_parameters_to_context(d->decoder, video->codecpar);
-    d->decoder->thread_count = threads;
-    if (const int r = avcodec_open2(d->decoder, codec, nullptr); r < 0) throw CodecError(CodecError::Kind::OpenSource, ErrorText(r));
-    d->origin = d->in->start_time == AV_NOPTS_VALUE ? 0 : d->in->start_time;
-    d->frameRate = VideoRateOf(video);
-    d->decodeOrderTimes = std::strcmp(d->in->iformat->name, "avi") == 0;
+    decoding::DecoderOptions options;
+    options.threads = threads;
+    if (!d->film.Open(sourcePath.toUtf8().toStdString(), decoding::Deadline::max(), options))
+        throw CodecError(CodecError::Kind::OpenSource, QStringLiteral("the source cannot be read"));
+    if (!d->film.HasPicture() || !(d->film.FramesPerSecond() > 0))
+        throw CodecError(CodecError::Kind::OpenSource, QStringLiteral("no video stream"));
     d->first = first;
-    for (unsigned i = 0; i < d->in->nb_streams; ++i)
-        if (int(i) != d->videoIndex) d->in->streams[i]->discard = AVDISCARD_ALL;
 }
 
 VideoReader::~VideoReader() = default;
 
-int VideoReader::SourceWidth() const { return d->decoder->width; }
-int VideoReader::SourceHeight() const { return d->decoder->height; }
-FrameRate VideoReader::Rate() const { return FrameRate{d->frameRate.num, d->frameRate.den}; }
-double VideoReader::FramesPerSecond() const { return av_q2d(d->frameRate); }
-std::int64_t VideoReader::FrameNumber(double seconds) const { return d->numberOf(seconds); }
+int VideoReader::SourceWidth() const { return d->film.Width(); }
+int VideoReader::SourceHeight() const { return d->film.Height(); }
+FrameRate VideoReader::Rate() const { return FrameRate{d->film.Rate().num, d->film.Rate().den}; }
+double VideoReader::FramesPerSecond() const { return d->film.FramesPerSecond(); }
+std::int64_t VideoReader::FrameNumber(double seconds) const { return d->film.FrameOf(seconds); }
 
-namespace {
-// The number of frames a file says its video has, else the one its length tells.
-std::int64_t framesOf(const AVFormatContext *in, const AVStream *video, AVRational rate) {
-    if (video->nb_frames > 0) return video->nb_frames;
-    if (in->duration > 0) return std::int64_t(in->duration * av_q2d(rate) / AV_TIME_BASE + 0.5);
-    return 0;
+std::int64_t VideoReader::FrameCount() const {
+    // Counted before the reader's thread uses the decoder, which the count seeks.
+    if (d->frames < 0 && !d->reader.joinable()) d->frames = d->film.DeliverableFrames();
+    return std::max<std::int64_t>(d->frames, 0);
 }
-}  // namespace
-
-std::int64_t VideoReader::FrameCount() const { return framesOf(d->in, d->in->streams[d->videoIndex], d->frameRate); }
 
 VideoReader::HeaderLook VideoReader::LookAtHeader(const QString &sourcePath) {
     av_log_set_level(AV_LOG_ERROR);
@@ -254,9 +129,14 @@ VideoReader::HeaderLook VideoReader::LookAtHeader(const QString &sourcePath) {
     const int index = av_find_best_stream(in, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     HeaderLook look;
     if (index >= 0) {
-        const AVRational rate = VideoRateOf(in->streams[index]);
-        look.rate = FrameRate{rate.num, rate.den};
-        look.frames = framesOf(in, in->streams[index], rate);
+        const AVStream *video = in->streams[index];
+        const AVRational rate = decoding::StatedRate(video);
+        // Without a rate the header tells nothing a reader would not tell better.
+        if (rate.num > 0) {
+            look.rate = FrameRate{rate.num, rate.den};
+            if (video->nb_frames > 0) look.frames = video->nb_frames;
+            else if (in->duration > 0) look.frames = std::int64_t(in->duration * av_q2d(rate) / AV_TIME_BASE + 0.5);
+        }
     }
     avformat_close_input(&in);
     return look;
@@ -280,24 +160,9 @@ bool VideoReader::ReadFrame(PicturePlanes &frame, double &seconds) {
     d->changed.notify_all();
     av_frame_free(&d->current);
     d->current = item.frame;
-    AVFrame *f = d->current;
-    if (!d->secondsOf(f, seconds)) seconds = d->lastSeconds + 1.0 / av_q2d(d->frameRate);
-    d->lastSeconds = seconds;
-    if (f->format != AV_PIX_FMT_YUV420P && f->format != AV_PIX_FMT_YUVJ420P) {
-        // Other layouts and depths become 8-bit 4:2:0 at the source size first.
-        d->convert = sws_getCachedContext(d->convert, f->width, f->height, AVPixelFormat(f->format), f->width,
-                                          f->height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
-        if (!d->converted || d->converted->width != f->width || d->converted->height != f->height) {
-            av_frame_free(&d->converted);
-            d->converted = av_frame_alloc();
-            d->converted->format = AV_PIX_FMT_YUV420P;
-            d->converted->width = f->width;
-            d->converted->height = f->height;
-            av_frame_get_buffer(d->converted, 0);
-        }
-        sws_scale(d->convert, f->data, f->linesize, 0, f->height, d->converted->data, d->converted->linesize);
-        f = d->converted;
-    }
+    seconds = item.seconds;
+    const AVFrame *f = d->pixels.To420(d->current);
+    if (!f) throw CodecError(CodecError::Kind::Failed, QStringLiteral("a picture of an unknown layout"));
     for (int p = 0; p < 3; ++p) {
         frame.data[p] = f->data[p];
         frame.stride[p] = f->linesize[p];

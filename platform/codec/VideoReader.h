@@ -1,6 +1,6 @@
 #pragma once
-// Reads the frames of a video file in presentation order over the FFmpeg libraries, on a
-// thread of its own that decodes ahead of the caller from the first frame read on. A reader may start in the middle of the
+// Reads the frames of a video file in presentation order, a front-end of the decoding service
+// on a thread of its own that decodes ahead of the caller from the first frame read on. A reader may start in the middle of the
 // file: it seeks to the keyframe at or before the first frame wanted, decodes forward from
 // there and hands out nothing before that frame, so that several readers can each take one
 // part of the same file.
@@ -38,14 +38,15 @@ public:
     int SourceHeight() const;
     FrameRate Rate() const;
     double FramesPerSecond() const;
-    // The number of frames the source says it has (from its length where it does not say).
+    // The frames a reader can deliver (one past the frame of the source's last picture),
+    // counted on the first call before the first frame is read (0 after that).
     std::int64_t FrameCount() const;
-    // The number of the frame at a time from the file's start: its time times the frame rate,
-    // rounded. The frames of a file with a steady rate are numbered 0, 1, 2 ...
+    // The number of the frame at a time on the source's clock, by the decoding service's one
+    // rule (see FrameNumbers.h). The frames of a file with a steady rate are numbered 0, 1, 2 ...
     std::int64_t FrameNumber(double seconds) const;
 
-    // The next frame and its time in seconds from the start of the file; false after the last
-    // one. The picture stays valid until the next call. Throws CodecError (Failed).
+    // The next frame and its time in seconds on the source's clock (from the container's
+    // start); false after the last one. The picture stays valid until the next call. Throws CodecError (Failed).
     bool ReadFrame(PicturePlanes &frame, double &seconds);
 
 private:

@@ -18,6 +18,9 @@ namespace {
 constexpr double kSoundLead = 0.5;
 // Frames late that a picture may be and still be drawn.
 constexpr double kDrawnLateFrames = 2;
+// Frames late past which a player gives up on the pictures up to the next key frame: it waits
+// for that one's time instead, still, rather than show pictures ever later.
+constexpr double kGroupDroppedLateFrames = 10;
 // The longest a late player goes without drawing a picture.
 constexpr auto kLongestUndrawn = std::chrono::milliseconds(100);
 // How far ahead of the picture shown a seek's target may lie to be reached by decoding on.
@@ -78,8 +81,11 @@ HRESULT DirectEngine::Load(const QString &path, int timeoutMs, OpenAt openAt) {
     }
     next_ = {};
     behind_ = false;
+    passedOver_ = false;
+    decodeSeconds_ = 0;
     av_frame_unref(shownPicture_);
     auto film = std::make_unique<FilmDecoder>(sound_);
+    if (decodeHook_) film->SetDecodeHook(decodeHook_);
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     if (!film->Open(path, deadline)) return VFW_E_UNSUPPORTED_STREAM;
     StreamInfo info = film->Info();
@@ -97,7 +103,8 @@ HRESULT DirectEngine::Load(const QString &path, int timeoutMs, OpenAt openAt) {
         shown = first.seconds;
         Keep(first.frame);
         DrawKept();
-        info.width = film_->Info().width;
+        // The cells show the film's shape, not its stored one: pixels need not be square.
+        info.width = std::max(1, int(std::lround(film_->Info().width * film_->PixelAspect())));
         info.height = film_->Info().height;
     } else if (start > 0) {
         film_->SeekSoundTo(shown);
@@ -295,6 +302,7 @@ bool DirectEngine::DecodeOnTo(double target, const AVFrame *&frame, double &seco
 
 double DirectEngine::ShowSought(LONGLONG frameStart) {
     behind_ = false;
+    passedOver_ = false;
     const double target = UnitsToSeconds(frameStart);
     if (!info_.hasVideo) {
         next_ = {};
@@ -345,7 +353,7 @@ void DirectEngine::Play() {
             }
             --stepsWanted_;
             ++stepsBusy_;
-            if (!next_.valid) TakeNextPicture(lock, -1);
+            if (!next_.valid) TakeNextPicture(lock, -1, {});
             if (!next_.end) {  // at the end there is nothing to step to
                 ShowNextPicture(lock, true);
                 RestartClock(shownSeconds_);
@@ -361,21 +369,42 @@ void DirectEngine::Play() {
             continue;
         }
         if (!clock_.running) {
-            // Paused while behind its clock: the pictures up to where the clock stopped are
-            // still shown, so that the players of a grid all stand at the same moment. A
-            // picture counts as passed once the clock is a quarter of a frame into it (time
-            // stamps are rounded; a seek's target may lie just before the next picture). The
-            // next picture waits decoded also when none is passed, so that a player run or
-            // sought a little on (the first cell of a grid at a loop) shows it at once, also
-            // when the machine is busy.
-            if (info_.hasVideo && !atEnd_ && !next_.valid) {
-                TakeNextPicture(lock, -1);
-                continue;
-            }
+            // Paused while behind its clock: the film stands where the clock stopped, so that
+            // the players of a grid all stand at the same moment; the pictures on the way there
+            // are dropped as when playing late. A picture counts as passed once the clock is a
+            // quarter of a frame into it (time stamps are rounded; a seek's target may lie just
+            // before the next picture). The next picture waits decoded also when none is
+            // passed, so that a player run or sought a little on (the first cell of a grid at a
+            // loop) shows it at once, also when the machine is busy.
             const double stoppedAt = clock_.baseSeconds - FrameSeconds() / 4;
             const bool catchingUp = info_.hasVideo && !atEnd_ && shownSeconds_ + FrameSeconds() <= stoppedAt;
+            if (info_.hasVideo && !atEnd_ && !next_.valid) {
+                TakeNextPicture(lock, catchingUp ? stoppedAt : -1,
+                                catchingUp ? FilmDecoder::KeyFrame::AtOrBefore : std::optional<FilmDecoder::KeyFrame>());
+                continue;
+            }
             if (catchingUp && !next_.end && next_.seconds <= stoppedAt) {
                 ShowNextPicture(lock, true);
+                continue;
+            }
+            if (catchingUp && passedOver_) {
+                // The pictures up to the stop were passed over for a key frame past it: the
+                // picture there is sought.
+                passedOver_ = false;
+                next_ = {};
+                const double at = clock_.baseSeconds;
+                lock.unlock();
+                FilmDecoder::Picture picture;
+                const bool found = film_->SeekTo(at, picture);
+                if (found) {
+                    Keep(picture.frame);
+                    DrawKept();
+                }
+                lock.lock();
+                if (found) {
+                    shownSeconds_ = picture.seconds;
+                    StorePosition(picture.seconds);
+                }
                 continue;
             }
             wake_.wait(lock);
@@ -404,7 +433,18 @@ void DirectEngine::Play() {
             continue;
         }
         if (!next_.valid) {
-            TakeNextPicture(lock, behind_ ? filmNow : -1);
+            // Late, the pictures nothing refers to are dropped, and those before a key frame
+            // the clock has passed; later still, everything up to the first key frame the clock
+            // has not reached.
+            // A player whose every picture takes longer to decode than a frame lasts (the
+            // machine is that busy) cannot catch up by decoding on, and goes on at once.
+            std::optional<FilmDecoder::KeyFrame> skip;
+            const double late = filmNow - shownSeconds_ - FrameSeconds();
+            const bool hopeless = decodeSeconds_ * clock_.rate > FrameSeconds();
+            if (behind_)
+                skip = late > kGroupDroppedLateFrames * FrameSeconds() || hopeless ? FilmDecoder::KeyFrame::AtOrAfter
+                                                                                : FilmDecoder::KeyFrame::AtOrBefore;
+            TakeNextPicture(lock, behind_ ? filmNow : -1, skip);
             continue;  // what was asked meanwhile comes first
         }
         lock.unlock();
@@ -431,17 +471,28 @@ void DirectEngine::Play() {
     }
 }
 
-void DirectEngine::TakeNextPicture(std::unique_lock<std::mutex> &lock, double unseenBefore) {
+void DirectEngine::TakeNextPicture(std::unique_lock<std::mutex> &lock, double unseenBefore,
+                                   std::optional<FilmDecoder::KeyFrame> skip) {
     const LONGLONG end = end_;
     lock.unlock();
+    if (skip && film_->SkipToKeyFrame(unseenBefore, *skip)) {
+        ++keyFrameSkips_;
+        if (*skip == FilmDecoder::KeyFrame::AtOrAfter) passedOver_ = true;
+    }
     FilmDecoder::Picture picture;
+    const auto decoding = Clock::now();
     const bool got = film_->NextPicture(picture, unseenBefore);
-    if (got && !(end >= 0 && picture.seconds >= UnitsToSeconds(end)))
+    // Wall time, waits for the processor included: what decides whether the player keeps up.
+    decodeSeconds_ += 0.2 * (std::chrono::duration<double>(Clock::now() - decoding).count() - decodeSeconds_);
+    const bool pastEnd = got && end >= 0 && picture.seconds >= UnitsToSeconds(end);
+    if (got && !pastEnd)
         next_ = {true, false, picture.seconds, picture.frame};
     else
         next_ = {true, true, 0, nullptr};
     lock.lock();
-    if (next_.end) next_.seconds = shownSeconds_ + FrameSeconds();
+    // The end comes once the last picture's time is over, and not before the stop position
+    // where the pictures up to it were passed over.
+    if (next_.end) next_.seconds = std::max(shownSeconds_ + FrameSeconds(), pastEnd ? UnitsToSeconds(end) : 0.0);
 }
 
 void DirectEngine::ShowNextPicture(std::unique_lock<std::mutex> &lock, bool draw) {
@@ -455,6 +506,7 @@ void DirectEngine::ShowNextPicture(std::unique_lock<std::mutex> &lock, bool draw
     }
     lock.lock();
     shownSeconds_ = shown.seconds;
+    passedOver_ = false;
     StorePosition(shown.seconds);
 }
 

@@ -6,16 +6,24 @@
 // the hand-offs between several threads for every picture, a renderer that scales the whole
 // frame, and a sound stream each.
 //
-// A picture is drawn at its time by the clock; one that comes later than two frames is drawn
-// only every tenth of a second, and while the player is behind, pictures that nothing refers
-// to are not decoded, so that it catches up instead of falling further behind. Seeks are exact.
+// A picture is drawn at its time by the clock, which is the wall clock at the player's speed:
+// a player that cannot decode every picture in time drops pictures, never time. One that comes
+// later than two frames is drawn only every tenth of a second; while the player is behind,
+// pictures that nothing refers to are not decoded, nor those before a key frame its clock has
+// passed, and once it is more than ten frames late (or each picture takes longer to decode
+// than a frame lasts), everything up to the first key frame its clock has not reached is
+// passed over undecoded and that key frame is shown at its time, so that the player catches
+// up instead of falling further behind. Seeks are exact.
 #include <QImage>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
+#include "platform/media/FilmDecoder.h"
 #include "platform/media/PlaybackEngine.h"
 #include "platform/media/ShownPosition.h"
 #include "platform/media/SoundMixer.h"
@@ -24,7 +32,6 @@ struct AVFrame;
 
 namespace media {
 
-class FilmDecoder;
 class PictureScaler;
 
 class DirectEngine final : public PlaybackEngine {
@@ -58,6 +65,12 @@ public:
     bool TakeCompletion() override;
     bool WaitForCompletion(int timeoutMs) override;
 
+    // Called on the playback thread before each picture goes to the decoder, from the next
+    // Load on (tests hold the decoder back with it).
+    void SetDecodeHook(std::function<void()> hook) { decodeHook_ = std::move(hook); }
+    // How often pictures were passed over undecoded up to a key frame (for measuring).
+    std::uint64_t KeyFrameSkips() const { return keyFrameSkips_.load(); }
+
 private:
     using Clock = std::chrono::steady_clock;
 
@@ -77,8 +90,10 @@ private:
     // Draws the kept picture where the window sees it.
     void DrawKept();
     // With the lock held, which they let go meanwhile: the next picture decoded (or the end),
-    // and that picture shown (drawn or only kept).
-    void TakeNextPicture(std::unique_lock<std::mutex> &lock, double unseenBefore);
+    // passing over what lies before a key frame where asked, and that picture shown (drawn or
+    // only kept).
+    void TakeNextPicture(std::unique_lock<std::mutex> &lock, double unseenBefore,
+                         std::optional<FilmDecoder::KeyFrame> skip);
     void ShowNextPicture(std::unique_lock<std::mutex> &lock, bool draw);
 
     // With the lock held.
@@ -105,7 +120,14 @@ private:
         const AVFrame *frame = nullptr;
     } next_;
     bool behind_ = false;
+    // The pictures before the next one were passed over for a key frame: none of them can be
+    // shown without a seek.
+    bool passedOver_ = false;
+    // Seconds a picture has taken to decode of late (a running mean).
+    double decodeSeconds_ = 0;
     std::chrono::steady_clock::time_point lastDrawn_{};
+    std::function<void()> decodeHook_;
+    std::atomic<std::uint64_t> keyFrameSkips_{0};
 
     std::thread thread_;
     std::mutex mutex_;

@@ -1,16 +1,15 @@
 #pragma once
-// A film's pictures and sound, decoded over the FFmpeg libraries for the lean player of small
-// pictures (DirectEngine): one thread uses it at a time. Pictures come in presentation order,
-// one at a time, at their times in seconds from the film's start; the sound met on the way is
-// decoded into the film's sound queue as stereo samples at the film's own rate.
+// A film's pictures and sound for the lean player of small pictures (DirectEngine), a front-end
+// of the decoding service: one thread uses it at a time. Pictures come in presentation order,
+// one at a time, at their times in seconds on the container's clock; the sound met on the way
+// is decoded into the film's sound queue as stereo samples at the film's own rate.
 //
 // Decoding is cut to what a small picture can show: one decoder thread, no in-loop deblocking,
 // the decoder's fast paths, and pictures that nobody will see (those before a seek's target,
 // those the player is too late for) are not decoded at all where no other picture refers to
 // them.
 #include <QString>
-#include <chrono>
-#include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,9 +17,9 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
+#include "platform/decoding/PictureDecoder.h"
 #include "platform/media/PlaybackEngine.h"
 
-struct AVFormatContext;
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
@@ -32,7 +31,8 @@ class SoundQueue;
 
 class FilmDecoder {
 public:
-    using Deadline = std::chrono::steady_clock::time_point;
+    using Deadline = decoding::Deadline;
+    using Picture = decoding::Picture;
 
     explicit FilmDecoder(std::shared_ptr<SoundQueue> sound);
     ~FilmDecoder();
@@ -45,21 +45,16 @@ public:
     bool Open(const QString &path, Deadline deadline);
     const StreamInfo &Info() const { return info_; }
     // Reading the file gives up at this moment (Open sets it).
-    void SetDeadline(Deadline deadline) { deadline_ = deadline; }
-    // The rate the picture track states (0 when it states none).
-    double TrackRate() const { return trackRate_; }
-
-    struct Picture {
-        AVFrame *frame = nullptr;  // owned by the decoder, valid until its next picture
-        double seconds = 0;        // from the film's start
-    };
+    void SetDeadline(Deadline deadline) { film_.SetDeadline(deadline); }
+    // The film's frame rate (0 when neither its container nor its pictures tell one).
+    double TrackRate() const { return film_.FramesPerSecond(); }
 
     // The next picture; false at the end of the film (or of its pictures). Pictures that
     // begin before `unseenBefore` are skipped where nothing refers to them.
     bool NextPicture(Picture &out, double unseenBefore = -1);
-    // The picture at `seconds` (the first that begins at or after it, less a quarter of a
-    // frame for rounded time stamps; the film's last picture past its end); false when no
-    // picture can be decoded there. The sound queue then holds the sound from there on.
+    // The picture at `seconds` (the first that begins at or after it, less the rounding of
+    // time stamps; the film's last picture past its end); false when no picture can be decoded
+    // there. The sound queue then holds the sound from there on.
     bool SeekTo(double seconds, Picture &out);
     // Sound only: the sound from `seconds` on.
     void SeekSoundTo(double seconds);
@@ -67,34 +62,23 @@ public:
     // or the film ends).
     void ReadSoundUntil(double seconds);
 
+    // A player too late to decode every picture passes over the pictures before a key frame
+    // (see decoding::PictureDecoder::SkipToKeyFrame); the sound met on the way is still queued.
+    using KeyFrame = decoding::PictureDecoder::KeyFrame;
+    bool SkipToKeyFrame(double seconds, KeyFrame which);
+    // The shape of the film's pixels (width over height; 1 where the film does not say).
+    double PixelAspect() const { return film_.PixelAspect(); }
+    // Called before each picture's packet goes to the decoder (tests hold the decoder back).
+    void SetDecodeHook(std::function<void()> hook) { film_.SetDecodeHook(std::move(hook)); }
+
 private:
-    // One packet from the file into the picture queue or the sound decoder; false at the end.
-    bool ReadPacket();
     void DecodeSound(AVPacket *packet);
-    void Flush();
-    double SecondsOf(long long timestamp, int stream) const;
-    // The time of the picture just received from the decoder.
-    double PictureSeconds();
-    long long TimestampOf(double seconds, int stream) const;
-    // Seeks the file to a key frame at or before the time; false where the container cannot.
-    bool SeekFile(double seconds);
-    bool SeekFirstByte();
-    bool CanSeekBytes() const;
+    void FlushSound();
 
     std::shared_ptr<SoundQueue> sound_;
-    AVFormatContext *format_ = nullptr;
-    AVCodecContext *video_ = nullptr;
+    decoding::PictureDecoder film_;
     AVCodecContext *audio_ = nullptr;
     SwrContext *resampler_ = nullptr;
-    AVFrame *picture_ = nullptr;
-    AVFrame *last_ = nullptr;  // the last picture before a seek's target that lies past the end
-    double lastKept_ = 0;
-    double lastSeconds_ = 0;  // of the last picture decoded
-    // AVI keeps only the order in which pictures are stored (a frame count in decoding order),
-    // not when they are shown: with B-frames a picture's time is then that of the packet whose
-    // decoding brought it out, less the pictures the decoder holds back (as many as it
-    // reorders), which neither the container nor the decoder's own guess gives right.
-    bool decodeOrderTimes_ = false;
     AVFrame *samples_ = nullptr;
     struct {
         int rate = 0;
@@ -102,19 +86,11 @@ private:
         AVChannelLayout layout{};
     } resamplerIn_;
     std::vector<float> converted_;
-    AVPacket *packet_ = nullptr;
-    int videoStream_ = -1;
-    int audioStream_ = -1;
-    double startSeconds_ = 0;  // the file's own first time, which counts as 0
-    double frameSeconds_ = 0.04;
-    double trackRate_ = 0;
     StreamInfo info_;
-    std::deque<AVPacket *> pictures_;  // read ahead of the picture decoder
-    bool fileEnded_ = false;
-    bool decoderDrained_ = false;
-    // Sound before this time (after a seek) is not decoded.
+    // Sound before this time (after a seek) is not decoded; every flush of a seek starts again
+    // from the seek's target.
     double soundFrom_ = -1;
-    Deadline deadline_ = Deadline::max();
+    double soundTarget_ = -1;
 };
 
 }  // namespace media

@@ -197,7 +197,16 @@ HRESULT FilterGraph::GetPositions(LONGLONG *current, LONGLONG *stop) {
 void FilterGraph::SeekTo(LONGLONG target) {
     const FrameGrid frames = engine_->Frames();
     const LONGLONG now = Clamp(engine_->Position());
-    const LONGLONG shown = Clamp(frames.PositionAfterSeek(target));
+    // The last position (the duration less a unit) names the last frame, not one past it that
+    // a frame's start at the very end would read as, nor one a duration longer than the
+    // pictures would.
+    const LONGLONG duration = engine_->Info().duration;
+    const std::int64_t last = engine_->Info().frames - 1;
+    LONGLONG shown = Clamp(frames.PositionAfterSeek(target));
+    if (duration > 0 && target < duration && frames.HasFrames()) {
+        if (last >= 0 && frames.NumberAt(shown) > last) shown = std::min(frames.PositionOf(last), std::max<LONGLONG>(target, 0));
+        else if (frames.NumberAt(shown) > frames.NumberAt(duration - 1)) shown = std::max<LONGLONG>(target, 0);
+    }
     // The first seek of a file opened where it is asked for, before playback moved on: its
     // picture is shown already.
     const LONGLONG openedAt = std::exchange(openedAt_, -1);
@@ -213,7 +222,7 @@ void FilterGraph::SeekTo(LONGLONG target) {
     if (nextFrame) {
         engine_->StepForward(shown);
     } else {
-        engine_->Seek(shown, frames.EngineTimeFor(target, engine_->Info().duration));
+        engine_->Seek(shown, frames.EngineTimeFor(target, duration));
     }
     // At the end the engine holds the last picture paused; a running graph plays on after a seek.
     if (state_ == State_Running) engine_->SetPause(false);

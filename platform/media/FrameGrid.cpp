@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/decoding/FrameNumbers.h"
+
 namespace media {
 namespace {
 constexpr double kUnits = 1e7;
 // Steps by a truncated frame time fall short of the next frame's start by less than a unit
 // each; the engine's seek target is rounded to the unit as well.
 constexpr LONGLONG kTargetSlack = 2;
-// Files with time stamps in milliseconds (Matroska) put a frame up to half a millisecond away
-// from its start on the rate's grid.
-constexpr double kStampRoundingUnits = 6000;
 }  // namespace
 
 FrameGrid::FrameGrid(double fps) {
@@ -52,12 +51,9 @@ LONGLONG FrameGrid::EngineTimeFor(LONGLONG target, LONGLONG duration) const {
 
 LONGLONG FrameGrid::PositionOfTime(double seconds) const {
     if (!(seconds > 0)) return 0;
-    if (HasFrames()) {
-        const double frame = std::round(seconds * fps_);
-        const double frameUnits = kUnits / fps_;
-        if (std::abs(seconds * fps_ - frame) * frameUnits <= std::min(kStampRoundingUnits, frameUnits / 4))
-            return PositionOf(std::int64_t(frame));
-    }
+    // The decoding service's rule: files with time stamps in milliseconds (Matroska) put a
+    // frame up to half a millisecond away from its start on the rate's grid.
+    if (HasFrames() && decoding::OnFrameStart(seconds, fps_)) return PositionOf(decoding::FrameOfSeconds(seconds, fps_));
     return HasFrames() ? LONGLONG(std::ceil(seconds * kUnits - 1e-3)) : std::llround(seconds * kUnits);
 }
 

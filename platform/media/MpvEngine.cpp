@@ -3,11 +3,14 @@
 #include <mpv/client.h>
 
 #include <QByteArray>
+#include <QFile>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/decoding/FrameRate.h"
+#include "platform/decoding/PictureDecoder.h"
 #include "platform/media/EngineReaper.h"
 #include "platform/media/FrameExchange.h"
 #include "platform/media/LibraryMessages.h"
@@ -24,6 +27,10 @@ constexpr auto kStepPatience = std::chrono::milliseconds(500);
 // Seconds a step's frame may go to the renderer before its display time (the most the engine
 // takes).
 constexpr double kStepLead = 1.0;
+// An exact seek that landed past its target is made again with the engine's demuxer sought
+// this many seconds before the target, doubling up to the last.
+constexpr double kFirstLandingLead = 1.0;
+constexpr double kLastLandingLead = 64.0;
 QByteArray Seconds(LONGLONG mediaTime) { return QByteArray::number(double(mediaTime) / 1e7, 'f', 7); }
 
 double DoubleProperty(mpv_handle *h, const char *name, double fallback) {
@@ -50,6 +57,14 @@ double FirstVideoTrackRate(mpv_handle *h) {
             return DoubleProperty(h, track + "demux-fps", 0);
     }
     return 0;
+}
+
+// The engine's rate of a film, unless it is none or the container's time base (a WebM without
+// a default frame duration reads as 1000 a second): then the decoding service's, which takes
+// it from the pictures' own time stamps, as every other reader of the film does.
+double FilmRateOf(double engineRate, const QString &path) {
+    if (decoding::PlausibleRate(engineRate)) return engineRate;
+    return decoding::FilmRate(QFile::encodeName(path).toStdString());
 }
 
 bool TrackSelected(mpv_handle *h, const char *name) {
@@ -152,6 +167,7 @@ HRESULT MpvEngine::Load(const QString &path, int timeoutMs, OpenAt openAt) {
         stepsPending_ = 0;
         deferred_ = {};
         openAt_ = std::move(openAt);
+        path_ = path;
         openedAt_ = -1;
         if (openAt_ && !startHooked_)
             startHooked_ = mpv_hook_add(handle_, kPreloadedHook, "on_preloaded", 0) >= 0;
@@ -192,8 +208,11 @@ HRESULT MpvEngine::Load(const QString &path, int timeoutMs, OpenAt openAt) {
     info_.duration = std::llround(DoubleProperty(handle_, "duration", 0) * 1e7);
     info_.width = int(IntProperty(handle_, "width"));
     info_.height = int(IntProperty(handle_, "height"));
-    info_.fps = DoubleProperty(handle_, "container-fps", 0);
+    info_.fps = FilmRateOf(DoubleProperty(handle_, "container-fps", 0), path);
     if (!(info_.fps > 0)) info_.fps = DoubleProperty(handle_, "estimated-vf-fps", 0);
+    // The film's last frame as every reader of the bundle counts it (a container's duration
+    // may run a frame or two past its last picture).
+    if (info_.hasVideo) info_.frames = decoding::DeliverableFramesOf(QFile::encodeName(path).toStdString());
     const double shownAt = DoubleProperty(handle_, "time-pos", -1);
     std::lock_guard lock(mutex_);
     grid_ = info_.hasVideo ? FrameGrid(info_.fps) : FrameGrid();
@@ -211,15 +230,17 @@ LONGLONG MpvEngine::OpenedAt() {
 
 void MpvEngine::ChooseStart() {
     OpenAt openAt;
+    QString path;
     {
         std::lock_guard lock(mutex_);
         if (load_ != LoadState::Loading) return;
         openAt = openAt_;
+        path = path_;
     }
     if (!openAt) return;
     const LONGLONG duration = std::llround(DoubleProperty(handle_, "duration", 0) * 1e7);
     const LONGLONG target = std::clamp<LONGLONG>(openAt(duration), 0, std::max<LONGLONG>(duration, 0));
-    const FrameGrid frames(FirstVideoTrackRate(handle_));
+    const FrameGrid frames(FilmRateOf(FirstVideoTrackRate(handle_), path));
     const LONGLONG start = frames.EngineTimeFor(target, duration);
     // Only this file opens there: the next one loaded starts at its own beginning again.
     if (start > 0) {
@@ -245,7 +266,22 @@ void MpvEngine::SetPause(bool pause) {
     mpv_set_property_async(handle_, 0, "pause", MPV_FORMAT_FLAG, &flag);
 }
 
-void MpvEngine::SendSeek(LONGLONG frameStart, std::uint64_t number) {
+void MpvEngine::SendSeek(LONGLONG frameStart, std::uint64_t number, double lead) {
+    {
+        std::lock_guard lock(mutex_);
+        landing_ = {true, frameStart, number, lead};
+    }
+    // The engine seeks its demuxer to the key frame before the target and decodes on from
+    // there. Where that key frame is the target itself, or where the container's index lands
+    // past the target (a transport stream), the engine shows a later picture than the one
+    // asked for: on an AVI of decoding-order times with B-frames it times the first pictures
+    // it decodes after the seek by the packets that bring them out (frame 51 for frame 50). A
+    // seek that lands late goes again from further back (see the playback's restart).
+    if (lead > 0 || leadRaised_) {
+        const QByteArray leadText = QByteArray::number(lead, 'f', 3);
+        mpv_set_property_string(handle_, "hr-seek-demuxer-offset", leadText.constData());
+        leadRaised_ = lead > 0;
+    }
     const QByteArray seconds = Seconds(frameStart);
     const char *command[] = {"seek", seconds.constData(), "absolute+exact", nullptr};
     mpv_command_async(handle_, number, command);
@@ -408,9 +444,22 @@ void MpvEngine::HandleEvent(const mpv_event &event) {
     }
     case MPV_EVENT_PLAYBACK_RESTART: {
         const double now = DoubleProperty(handle_, "time-pos", -1);
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         firstFrameShown_ = true;
         if (seeksQueued_ == seeksSent_) {
+            // Landed on a later picture than the seek's target: again, from further back.
+            // A quarter of a frame for rounded time stamps; a try that started from the film's
+            // beginning already is the last (a film whose picture starts after its sound).
+            const double slack = grid_.HasFrames() ? double(grid_.PositionOf(1)) / 4 : 1e4;
+            if (landing_.active && landing_.number == seeksSent_ && now >= 0 &&
+                now * 1e7 > double(landing_.frameStart) + slack && landing_.lead < kLastLandingLead &&
+                landing_.lead * 1e7 < double(landing_.frameStart)) {
+                const Landing again = landing_;
+                lock.unlock();
+                SendSeek(again.frameStart, again.number, again.lead > 0 ? 2 * again.lead : kFirstLandingLead);
+                break;
+            }
+            landing_.active = false;
             seeksDone_ = seeksSent_;
             if (now >= 0) StorePosition(now);
         }

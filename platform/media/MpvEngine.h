@@ -72,7 +72,8 @@ private:
     void SetDouble(const char *name, double value);
     // How long before its display time a frame may go to the renderer.
     void SetFrameLead(double seconds);
-    void SendSeek(LONGLONG frameStart, std::uint64_t number);
+    // lead: seconds before the target the engine's demuxer seeks to (0: the engine's own choice).
+    void SendSeek(LONGLONG frameStart, std::uint64_t number, double lead = 0);
     bool StepsActive() const;  // with the mutex held
     // Sends a seek that waited for steps that will never end (a step at the very end).
     void FlushStaleSeek();
@@ -90,6 +91,7 @@ private:
     bool firstFrameShown_ = false;
     bool startHooked_ = false;
     OpenAt openAt_;
+    QString path_;  // of the file being loaded
     LONGLONG openedAt_ = -1;
     bool ended_ = false;  // the file being played has ended (failed) after loading
     std::int64_t entryId_ = -1;
@@ -107,6 +109,14 @@ private:
         LONGLONG frameStart = 0;
         std::uint64_t number = 0;
     } deferred_;
+    // The exact seek sent last, until it is seen to have landed on its target.
+    struct Landing {
+        bool active = false;
+        LONGLONG frameStart = 0;
+        std::uint64_t number = 0;
+        double lead = 0;
+    } landing_;
+    std::atomic<bool> leadRaised_{false};  // the engine's demuxer seeks before the target
     bool atEnd_ = false;
     bool completionPending_ = false;
 };

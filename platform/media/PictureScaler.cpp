@@ -15,6 +15,7 @@ extern "C" {
 #include <immintrin.h>
 #endif
 
+#include "platform/decoding/VectorExtensions.h"
 #include "platform/media/FrameExchange.h"
 
 namespace media {
@@ -81,10 +82,6 @@ __attribute__((target("avx2"))) int QuarterRowAvx2(const std::uint8_t *const *ro
     return x;
 }
 
-bool HaveAvx2() {
-    static const bool have = __builtin_cpu_supports("avx2");
-    return have;
-}
 #endif
 
 // Each pixel the rounded mean of a 4 x 4 block (clamped at the plane's edges): two halvings in
@@ -92,7 +89,7 @@ bool HaveAvx2() {
 void QuarterPlane(const std::uint8_t *source, int sourceStride, int width, int height, std::uint8_t *target,
                   int targetStride, int targetWidth, int targetHeight) {
 #if defined(__x86_64__) || defined(__i386__)
-    const bool wide = HaveAvx2();
+    const bool wide = decoding::HaveAvx2();
 #endif
     for (int y = 0; y < targetHeight; ++y) {
         const std::uint8_t *rows[4];

@@ -25,6 +25,7 @@ struct StreamInfo {
     int height = 0;
     double fps = 0;         // 0 when the file does not tell
     LONGLONG duration = 0;  // 100 ns units
+    std::int64_t frames = 0;  // the pictures a reader can deliver (0: not known)
 };
 
 // A file that loads in no time on a sound machine may take long on a slow disk or network

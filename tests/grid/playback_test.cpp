@@ -100,6 +100,41 @@ TEST_F(GridWindow, CellsStayTogetherOverTenLoops) {
     EXPECT_LT(CellSpread(), 0.2) << "cells drifted apart";
 }
 
+TEST_F(GridWindow, SegmentsShorterThanASecondLoopEachCellInItsOwn) {
+    // 3 s at 6 x 6: segments of a twelfth of a second, two frames each. A hand-on from cell to
+    // cell cannot keep up with that; each cell goes back to its own segment's start instead.
+    form->N6x61->trigger();
+    OpenGrid(test::Video({.width = 160, .height = 120, .seconds = 3}));
+    ASSERT_TRUE(OPENED);
+    const double segment = DurationSec / ITEMS;
+    int restarts = 0;
+    double previous = 0;
+    for (int tick = 0; tick < 150 && restarts < 5; ++tick) {
+        test::Pump(100ms);
+        form->Timer1Timer(nullptr);
+        const double now = CellSeconds(ITEMS - 1);
+        if (now < previous) ++restarts;
+        previous = now;
+        // Give or take a few frames of a loaded machine, never a cell past the film's end.
+        for (int i = 0; i < ITEMS; ++i) {
+            EXPECT_GE(CellSeconds(i) - POSITION[i], -0.15) << "cell " << i << " shows the segment before its own";
+            EXPECT_LE(CellSeconds(i) - POSITION[i], segment + 0.3) << "cell " << i << " runs on out of its segment";
+        }
+        if (HasFailure()) break;
+    }
+    EXPECT_GE(restarts, 5) << "the cells stopped looping";
+}
+
+TEST_F(GridWindow, CellsShowTheFilmsDisplayShapeWhereItsPixelsAreNotSquare) {
+    // 360 x 288 stored, pixels 64:45 wide: shown 512 x 288, as 16:9.
+    OpenGrid(test::Video({.width = 360, .height = 288, .seconds = 6, .pixelAspect = "64/45"}));
+    ASSERT_TRUE(OPENED);
+    EXPECT_EQ(VIDEO_WIDTH, 512);
+    EXPECT_EQ(VIDEO_HEIGHT, 288);
+    for (int i = 0; i < ITEMS; ++i)
+        EXPECT_NEAR(double(_Width[i]) / _Height[i], 16.0 / 9, 0.05) << "cell " << i;
+}
+
 TEST_F(GridWindow, GridWideSeekWhileRunningStartsEveryCellTogether) {
     // One key frame for the whole film: the later a cell's segment, the longer its exact seek.
     OpenGrid(test::Video({.width = 1280, .height = 720, .seconds = 18, .keyframeInterval = 450}));

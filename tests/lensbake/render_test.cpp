@@ -31,13 +31,15 @@ QString bin(const QString &name) { return qEnvironmentVariable("BUNDLE_BIN_DIR")
 
 // A 320 x 240 picture whose luma rises left to right and top to bottom (16 + x / 4 + 0.3 y at
 // pixel x, y), so that any cut of it, scaled, is known exactly; a tone beside it.
-QString rampVideo(int seconds) {
-    const QString path = test::ScratchDir("lensbake-ramp") + QStringLiteral("/ramp%1.mp4").arg(seconds);
+QString rampVideo(int seconds, const QString &container = "mp4", int rate = 25) {
+    const QString path =
+        test::ScratchDir("lensbake-ramp") + QStringLiteral("/ramp%1-%2.%3").arg(seconds).arg(rate).arg(container);
     QProcess ffmpeg;
     ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                            "nullsrc=s=320x240:r=25,format=yuv420p,geq=lum='16+X/4+Y*0.3':cb=128:cr=128", "-f",
-                            "lavfi", "-i", "sine=frequency=440", "-t", QString::number(seconds), "-c:v", "libx264",
-                            "-qp", "0", "-g", "25", "-c:a", "aac", path});
+                            QStringLiteral("nullsrc=s=320x240:r=%1,format=yuv420p,geq=lum='16+X/4+Y*0.3':cb=128:cr=128")
+                                .arg(rate),
+                            "-f", "lavfi", "-i", "sine=frequency=440", "-t", QString::number(seconds), "-c:v",
+                            "libx264", "-qp", "0", "-g", "25", "-c:a", "aac", path});
     EXPECT_TRUE(ffmpeg.waitForFinished(120000));
     EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
     return path;
@@ -106,45 +108,65 @@ TEST(Lensbake, RendersIntoEveryContainerKeepingFramesRateAndAudio) {
 }
 
 // The picture of every frame against the ramp cut at the region the shared rule gives, rendered
-// in two parts: the frames on both sides of the join show their own regions.
+// in two parts: the frames on both sides of the join show their own regions, also where the
+// source keeps whole milliseconds (frame 10 of 30 a second stored at 0.333 s) and a moving
+// zoom would show the region of the frame before.
 TEST(Lensbake, PicturesShowTheZoomRegionOfEachFrame) {
-    const QString video = rampVideo(2);
     const QString dir = test::ScratchDir("lensbake-pictures");
     const struct { const char *name; QStringList points; } projects[] = {
         {"moving", {"0:00:00\t10\t60\t30\t40\t0", "0:00:01\t40\t40\t70\t60\t2"}},
         {"one", {"0:00:01\t20\t100\t50\t50\t2"}},
         {"none", {"\t\t\t\t\t"}},
     };
-    for (const auto &p : projects) {
-        const QString result = dir + "/" + p.name + ".mkv";
-        const QString path = project(dir, video, result, "MJPG", 160, 120, p.points, QString(p.name) + ".lfq");
-        ASSERT_EQ(runLensbake(path, nullptr, 2), 0) << p.name;
-        TStringList lines;
-        lines.LoadFromFile(path);
-        const lensfold::ProjectRows rows(lensfold::ProjectPointsOf(lines));
-        lensfold::Zoom zoom;
-        int row = 1;
-        VideoReader rendered(result);
-        PicturePlanes frame;
-        double seconds = 0;
-        for (int f = 0; rendered.ReadFrame(frame, seconds); ++f) {
-            const lensfold::Region r = FrameRegion(rows, row, zoom, f, 25, 2, 320, 240);
-            if (QString(p.name) != "moving") {
-                EXPECT_EQ(r.width, 320) << p.name << " " << f;  // the whole frame
-                EXPECT_EQ(r.left, 0);
-            }
-            if (f % 7 != 0 && f != 24 && f != 25) continue;  // 25 starts the second part
-            double sum = 0, worst = 0;
-            int n = 0;
-            for (int y = 3; y < 117; ++y)
-                for (int x = 3; x < 157; ++x) {
-                    const double sx = r.left + (x + 0.5) * r.width / 160, sy = r.top + (y + 0.5) * r.height / 120;
-                    const double expected = 16 + (sx - 0.5) / 4 + 0.3 * (sy - 0.5);
-                    const double error = std::fabs(frame.data[0][y * frame.stride[0] + x] - expected);
-                    sum += error, worst = std::max(worst, error), ++n;
+    const struct { const char *container; int rate; } sources[] = {{"mp4", 25}, {"mkv", 30}};
+    for (const auto &source : sources) {
+        const QString video = rampVideo(2, source.container, source.rate);
+        for (const auto &p : projects) {
+            SCOPED_TRACE(std::string(source.container) + " " + p.name);
+            const QString result = dir + "/" + p.name + "-" + source.container + ".mkv";
+            const QString path = project(dir, video, result, "MJPG", 160, 120, p.points, QString(p.name) + ".lfq");
+            ASSERT_EQ(runLensbake(path, nullptr, 2), 0);
+            TStringList lines;
+            lines.LoadFromFile(path);
+            const lensfold::ProjectRows rows(lensfold::ProjectPointsOf(lines));
+            lensfold::Zoom zoom;
+            int row = 1;
+            VideoReader rendered(result);
+            PicturePlanes frame;
+            double seconds = 0;
+            lensfold::Region before{};
+            // The mean and the worst difference of the picture from the ramp cut at a region.
+            auto errors = [&](const lensfold::Region &r) {
+                double sum = 0, worst = 0;
+                int n = 0;
+                for (int y = 3; y < 117; ++y)
+                    for (int x = 3; x < 157; ++x) {
+                        const double sx = r.left + (x + 0.5) * r.width / 160, sy = r.top + (y + 0.5) * r.height / 120;
+                        const double expected = 16 + (sx - 0.5) / 4 + 0.3 * (sy - 0.5);
+                        const double error = std::fabs(frame.data[0][y * frame.stride[0] + x] - expected);
+                        sum += error, worst = std::max(worst, error), ++n;
+                    }
+                return std::pair{sum / n, worst};
+            };
+            const int half = source.rate;  // the second part starts at the first second
+            for (int f = 0; rendered.ReadFrame(frame, seconds); ++f) {
+                const lensfold::Region r = FrameRegion(rows, row, zoom, f, source.rate, 2, 320, 240);
+                if (QString(p.name) != "moving") {
+                    EXPECT_EQ(r.width, 320) << f;  // the whole frame
+                    EXPECT_EQ(r.left, 0);
                 }
-            EXPECT_LT(sum / n, 0.75) << p.name << " frame " << f;
-            EXPECT_LT(worst, 4) << p.name << " frame " << f;
+                const bool moving = QString(p.name) == "moving" && f > 0 &&
+                                    std::abs(r.left - before.left) + std::abs(r.width - before.width) > 1;
+                if (f % 7 == 0 || f == half - 1 || f == half || moving) {
+                    const auto [mean, worst] = errors(r);
+                    EXPECT_LT(mean, 0.75) << "frame " << f;
+                    EXPECT_LT(worst, 4) << "frame " << f;
+                    if (moving) {
+                        EXPECT_LT(mean, errors(before).first) << "frame " << f << " shows its own region";
+                    }
+                }
+                before = r;
+            }
         }
     }
 }

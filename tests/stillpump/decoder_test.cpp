@@ -3,7 +3,7 @@
 #include <QFile>
 #include <vector>
 
-#include "platform/decoder/VideoFrameDecoder.h"
+#include "platform/decoding/VideoFrameDecoder.h"
 #include "tests/stillpump/numbered_videos.h"
 
 namespace {
@@ -34,7 +34,7 @@ TEST(VideoFrameDecoder, EveryReadGivesTheFrameOfThatNumber) {
         EXPECT_EQ(d.Height(), 240);
         EXPECT_NEAR(d.FrameRate(), kind.rate, 1e-9);
         const std::int64_t frames = std::llround(8 * kind.rate);
-        EXPECT_NEAR(double(d.FrameCount()), double(frames), 1.0);
+        EXPECT_EQ(d.FrameCount(), frames) << "the frames it can deliver";
         std::vector<std::uint8_t> picture(d.FrameBytes());
         for (std::int64_t n : order) {
             ASSERT_TRUE(d.ReadFrame(n, picture.data())) << n;

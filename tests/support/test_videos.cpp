@@ -40,7 +40,8 @@ QString Video(const VideoSpec &s) {
                             .arg(s.withVideo ? "v" : "novideo") +
                         (s.numbered ? QStringLiteral("-numbered") : QString()) +
                         (s.rate.isEmpty() ? QString() : "-r" + QString(s.rate).replace('/', '_')) +
-                        (s.bFrames >= 0 ? QStringLiteral("-bf%1").arg(s.bFrames) : QString());
+                        (s.bFrames >= 0 ? QStringLiteral("-bf%1").arg(s.bFrames) : QString()) +
+                        (s.pixelAspect.isEmpty() ? QString() : "-sar" + QString(s.pixelAspect).replace('/', '_'));
     const QString dir = scratchRoot() + "/videos";
     QDir().mkpath(dir);
     const QString path = dir + "/" + key + "." + s.container;
@@ -57,8 +58,10 @@ QString Video(const VideoSpec &s) {
     if (!s.audioCodec.isEmpty())
         args << "-f" << "lavfi" << "-i" << QStringLiteral("sine=frequency=440:duration=%1").arg(dur);
     if (s.withVideo) {
-        if (s.numbered)
-            args << "-vf" << "geq=lum='255*mod(floor(N/pow(2,floor(16*X/W))),2)':cb=128:cr=128";
+        QStringList filters;
+        if (s.numbered) filters << "geq=lum='255*mod(floor(N/pow(2,floor(16*X/W))),2)':cb=128:cr=128";
+        if (!s.pixelAspect.isEmpty()) filters << "setsar=" + s.pixelAspect;
+        if (!filters.isEmpty()) args << "-vf" << filters.join(',');
         args << "-c:v" << s.videoCodec << "-g" << QString::number(s.keyframeInterval);
         if (s.bFrames >= 0) args << "-bf" << QString::number(s.bFrames);
         if (s.videoCodec == "libx264") args << "-pix_fmt" << "yuv420p" << "-preset" << "veryfast";

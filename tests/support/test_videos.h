@@ -24,6 +24,7 @@ struct VideoSpec {
     bool numbered = false;
     QString rate;      // a frame rate such as "30000/1001" in place of fps
     int bFrames = -1;  // B-frames between references; -1 for the encoder's default
+    QString pixelAspect{};  // the pixels' shape such as "64/45"; "" for square pixels
 };
 
 // The path of a video made by ffmpeg for the spec (made once, cached in the scratch folder).

@@ -1,15 +1,10 @@
 #pragma once
-// Single frames of a video file by their number, decoded through the FFmpeg libraries.
+// Single frames of a video file by their number (Stillpump's frames), as rows of blue, green,
+// red bytes: a front-end of the decoding service.
 //
-// Frames are numbered from 0 in presentation order: frame n is the n-th picture the decoder
-// gives when the file is decoded from its start. A frame's number comes from its timestamp
-// relative to the first picture's, in frame intervals, so that the count stays right after a
-// seek; the first picture's timestamp is measured once at open, since some containers (AVI with
-// B-frames) give it a lag of a frame or more.
-//
-// Reading forward within the keyframe group being decoded goes on decoding; anything else
-// seeks to the keyframe before the target, and seeks further back when the first picture after
-// the seek is already past it.
+// Frame n is the picture a player shows at n / rate on the container's clock (see
+// PictureDecoder); the film has as many frames as a reader can deliver. Reading forward
+// within the group of pictures being decoded goes on decoding; anything else seeks.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +28,7 @@ public:
 
     int Width() const;
     int Height() const;
-    // From the container's count when it has one, else from the duration and the rate.
+    // The frames a reader can deliver: one past the frame of the film's last picture.
     std::int64_t FrameCount() const;
     double FrameRate() const;
     // Bytes of one frame as ReadFrame writes it: Width x Height x 3.

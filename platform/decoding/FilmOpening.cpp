@@ -1,0 +1,66 @@
+#include "platform/decoding/FilmOpening.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+namespace decoding {
+namespace {
+int PastDeadline(void *deadline) {
+    return std::chrono::steady_clock::now() > *static_cast<const Deadline *>(deadline) ? 1 : 0;
+}
+
+// Whether the header leaves something about a stream to be learnt from its packets (reading
+// them costs a good share of an open).
+bool HeaderIncomplete(const AVFormatContext *format) {
+    if ((format->ctx_flags & AVFMTCTX_NOHEADER) || format->nb_streams == 0 || format->duration == AV_NOPTS_VALUE)
+        return true;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVCodecParameters *p = format->streams[i]->codecpar;
+        if (p->codec_id == AV_CODEC_ID_NONE) return true;
+        if (p->codec_type == AVMEDIA_TYPE_VIDEO && (p->width <= 0 || p->height <= 0)) return true;
+        if (p->codec_type == AVMEDIA_TYPE_AUDIO && (p->sample_rate <= 0 || p->ch_layout.nb_channels <= 0)) return true;
+    }
+    return false;
+}
+}  // namespace
+
+AVFormatContext *OpenFilm(const std::string &path, const Deadline *deadline) {
+    AVFormatContext *format = avformat_alloc_context();
+    if (!format) return nullptr;
+    if (deadline) format->interrupt_callback = {PastDeadline, const_cast<Deadline *>(deadline)};
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return nullptr;  // freed by the call
+    if (HeaderIncomplete(format) && avformat_find_stream_info(format, nullptr) < 0) {
+        avformat_close_input(&format);
+        return nullptr;
+    }
+    return format;
+}
+
+int PictureStream(AVFormatContext *format) {
+    const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (video < 0 || (format->streams[video]->disposition & AV_DISPOSITION_ATTACHED_PIC)) return -1;
+    return video;
+}
+
+AVCodecContext *OpenStreamDecoder(const AVStream *stream, int threads, bool smallPictures) {
+    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec) return nullptr;
+    AVCodecContext *context = avcodec_alloc_context3(codec);
+    if (!context) return nullptr;
+    if (avcodec_parameters_to_context(context, stream->codecpar) < 0) {
+        avcodec_free_context(&context);
+        return nullptr;
+    }
+    context->pkt_timebase = stream->time_base;
+    context->thread_count = threads;
+    if (smallPictures) {
+        context->skip_loop_filter = AVDISCARD_ALL;
+        context->flags2 |= AV_CODEC_FLAG2_FAST;
+    }
+    if (avcodec_open2(context, codec, nullptr) < 0) avcodec_free_context(&context);
+    return context;
+}
+
+}  // namespace decoding

@@ -1,0 +1,112 @@
+// A small picture whose decoder cannot keep up: it drops pictures, never time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "platform/media/DirectEngine.h"
+#include "tests/support/test_videos.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+constexpr LONGLONG kSecond = 10'000'000;
+
+// Holds the decoder back: every picture sent to it costs `cost` of the player's own clock,
+// however fast the machine is, so that the decoder manages half the pictures the film has.
+class SlowDecoder {
+public:
+    explicit SlowDecoder(LONGLONG cost) : cost_(cost) {}
+    ~SlowDecoder() { released_ = true; }
+
+    void Attach(media::DirectEngine &engine) {
+        engine_ = &engine;
+        engine.SetDecodeHook([this] { Decode(); });
+    }
+    void Start() { pacing_ = true; }
+    void Release() { released_ = true; }
+
+    LONGLONG MostBehind() const { return mostBehind_; }
+    LONGLONG LastClock() const { return lastClock_; }
+    int Decodes() const { return decodes_; }
+
+private:
+    void Decode() {
+        if (!pacing_) return;
+        const LONGLONG from = engine_->ClockPosition();
+        // Waits on the clock, not a time: the player's own seconds pass meanwhile.
+        while (!released_ && engine_->ClockPosition() < from + cost_) std::this_thread::sleep_for(1ms);
+        lastClock_ = engine_->ClockPosition();
+        mostBehind_ = std::max<LONGLONG>(mostBehind_, lastClock_ - engine_->Position());
+        ++decodes_;
+    }
+
+    const LONGLONG cost_;
+    media::DirectEngine *engine_ = nullptr;
+    std::atomic<bool> pacing_{false}, released_{false};
+    std::atomic<LONGLONG> mostBehind_{0}, lastClock_{0};
+    std::atomic<int> decodes_{0};
+};
+}  // namespace
+
+TEST(MediaLate, ASmallPictureWhoseDecoderIsHeldBackKeepsItsPlaceAndEndsOnTime) {
+    // No B-frames, so that no picture can be left out without a key frame to go on from: only
+    // passing over whole groups keeps such a player on its clock. Key frames every 0.24 s.
+    const QString film = test::Video({.width = 160, .height = 120, .seconds = 8, .keyframeInterval = 6, .bFrames = 0});
+    constexpr LONGLONG kFrame = kSecond / 25;
+    struct Case {
+        double rate;
+        LONGLONG end;
+    };
+    // At every speed the clock is the speed's: the decoder's cost is counted on that clock.
+    for (const Case c : {Case{1, 6 * kSecond}, Case{4, 6 * kSecond}, Case{0.25, 3 * kSecond}}) {
+        SCOPED_TRACE(c.rate);
+        media::DirectEngine engine(0);
+        SlowDecoder slow(2 * kFrame);
+        slow.Attach(engine);
+        ASSERT_EQ(engine.Load(film, 10000), S_OK);
+        engine.SetEnd(c.end);
+        engine.SetSpeed(c.rate);
+        slow.Start();
+        engine.SetPause(false);
+        ASSERT_TRUE(engine.WaitForCompletion(60000)) << "the segment never ended";
+        slow.Release();
+        // Decoding every picture at half the film's pace, it would end seconds late and stand
+        // seconds behind: it passes over groups of pictures to the key frame its clock has
+        // reached.
+        EXPECT_LT(slow.MostBehind(), 6 * kSecond / 10) << "the shown picture fell behind the clock";
+        EXPECT_LT(slow.LastClock(), c.end + kSecond / 4) << "still decoding after its segment's end";
+        EXPECT_LT(slow.Decodes(), c.end / kFrame * 3 / 4) << "decoded nearly every picture";
+        EXPECT_GT(engine.KeyFrameSkips(), 0u);
+    }
+}
+
+TEST(MediaLate, ASmallPicturePausedWhileItWaitsForAKeyFrameStandsWhereItsClockStopped) {
+    // Paused the moment it has passed over pictures for a key frame, the player is seen where
+    // its clock stopped, as every cell of a paused grid is, not on the picture before the gap.
+    const QString film = test::Video({.width = 160, .height = 120, .seconds = 8, .keyframeInterval = 12, .bFrames = 0});
+    constexpr LONGLONG kFrame = kSecond / 25;
+    media::DirectEngine engine(0);
+    std::atomic<bool> held{true}, running{false};
+    std::uint64_t skips = 0;
+    engine.SetDecodeHook([&] {
+        if (!held || !running) return;  // the open's pictures are not held back
+        const LONGLONG from = engine.ClockPosition();
+        if (engine.KeyFrameSkips() > skips && from - engine.Position() > 3 * kFrame) {
+            held = false;
+            engine.SetPause(true);
+            return;
+        }
+        skips = engine.KeyFrameSkips();
+        while (held && engine.ClockPosition() < from + 2 * kFrame) std::this_thread::sleep_for(1ms);
+    });
+    ASSERT_EQ(engine.Load(film, 10000), S_OK);
+    running = true;
+    engine.SetPause(false);
+    ASSERT_TRUE(test::WaitFor([&] { return !held; }, 30s)) << "the player never passed over pictures";
+    const LONGLONG stopped = engine.ClockPosition();
+    ASSERT_TRUE(test::WaitUntilSteady([&] { return static_cast<long long>(engine.Position()); }));
+    const LONGLONG shown = engine.Position();
+    EXPECT_NEAR(double(shown), double(stopped), double(kFrame)) << "stands away from where its clock stopped";
+}

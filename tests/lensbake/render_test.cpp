@@ -409,7 +409,8 @@ TEST(Lensbake, KeepsEveryTrackTheContainerHoldsAndNamesTheRest) {
 // render fails, says why and leaves the previous result.
 TEST(Lensbake, ResultsThatDoNotOpenFailAndKeepThePreviousOne) {
     const QString dir = test::ScratchDir("lensbake-damaged");
-    // A WMV whose packets after the header are noise: its header tells of pictures that never decode.
+    // A WMV whose packets after the header are noise: its header tells of pictures that never
+    // decode, and the reader, which looks for a first picture, refuses it at the open.
     const QString wmv = dir + "/damaged.wmv";
     ASSERT_EQ(ffmpegFails({"-f", "lavfi", "-i", "testsrc=s=320x240:r=25:d=2", "-f", "lavfi", "-i", "sine=d=2", "-c:v",
                            "wmv2", "-c:a", "wmav2", wmv}),
@@ -431,7 +432,7 @@ TEST(Lensbake, ResultsThatDoNotOpenFailAndKeepThePreviousOne) {
     test::WriteBytes(webm, bytes);
 
     const struct { QString source, result, says; } cases[] = {
-        {wmv, dir + "/w.mp4", QString::fromUtf8("В видео не прочитано ни одного кадра")},
+        {wmv, dir + "/w.mp4", QString::fromUtf8("Не удалось открыть видео")},
         {webm, dir + "/v.mkv", QString::fromUtf8("Результат не открывается")},
     };
     for (const auto &c : cases) {

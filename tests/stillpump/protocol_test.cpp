@@ -79,7 +79,9 @@ TEST(StillpumpProtocol, EveryCommandIsAnsweredOrLeftSilentAndServingGoesOn) {
         if (answered)
             EXPECT_EQ(peer.client.ResultText, step.answer);
         if (!step.answered)
-            EXPECT_TRUE(peer.ask(QStringLiteral("timeout %1").arg(++probe))) << "no longer serving";
+            // A probe is a read time limit (of minutes, each one another text): a limit of a few
+            // milliseconds would make the later reads fail on a slow machine.
+            EXPECT_TRUE(peer.ask(QStringLiteral("timeout %1").arg(600000 + ++probe))) << "no longer serving";
     }
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -248,7 +249,25 @@ TEST(SceneDatabase, NextExportRemovesWhatAKilledExportLeftButNotARunningOnesFile
         const QStringList files = filesOf(pid);
         return files.size() == 2 && files.filter(QRegularExpression("\\.part-journal$")).size() == 1;
     };
-    ASSERT_TRUE(test::WaitFor([&] { return heldWithJournal(killed) && heldWithJournal(running); }, 120s))
+    // Held for good once it reads the pipe: its first row is in, its journal there until the end
+    // (a journal also comes and goes earlier, with the table's creation).
+    const auto readsThePipe = [&](pid_t pid) {
+        const QString folder = QStringLiteral("/proc/%1/fd").arg(pid);
+        for (const QString &fd : QDir(folder).entryList(QDir::System | QDir::NoDotAndDotDot))
+            if (QFile::symLinkTarget(folder + "/" + fd) == QFile::decodeName(pipe)) return true;
+        return false;
+    };
+    int writer = -1;  // open while the exports read: they wait for its bytes
+    const auto closeWriter = qScopeGuard([&] {
+        if (writer >= 0) ::close(writer);
+    });
+    ASSERT_TRUE(test::WaitFor(
+        [&] {
+            if (writer < 0) writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            return writer >= 0 && readsThePipe(killed) && readsThePipe(running) && heldWithJournal(killed) &&
+                   heldWithJournal(running);
+        },
+        120s))
         << f.Leftovers().join(", ").toStdString();
     ASSERT_EQ(::kill(killed, SIGKILL), 0);
     ASSERT_NE(waitFor(killed), -1);
@@ -264,10 +283,9 @@ TEST(SceneDatabase, NextExportRemovesWhatAKilledExportLeftButNotARunningOnesFile
     EXPECT_EQ(ReadRows(SceneDatabaseName(f.video)).size(), 1u);
 
     // The running export goes on: its GIF arrives, and its database replaces this one.
-    QFile writer(QFile::decodeName(pipe));
-    ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
-    writer.write("GIF89a two");
-    writer.close();
+    ASSERT_EQ(::write(writer, "GIF89a two", 10), 10);
+    ::close(writer);
+    writer = -1;
     const int status = waitFor(running);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     const std::vector<Row> rows = ReadRows(SceneDatabaseName(f.video));

@@ -1,8 +1,8 @@
 #include "scenes/FrameReader.h"
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <limits>
@@ -15,8 +15,10 @@ STILLPUMP *FR = nullptr;
 
 namespace {
 constexpr int kBlockBytes = 1000;
-// How long the "frames" and "bufupdate" replies are waited for before going on without them.
-constexpr int kShortWaitMs = 5000;
+// What Stillpump writes before the text of a command it declines.
+constexpr std::uint8_t kDeclined = 0x15;
+// Polls for a reply between two looks whether Stillpump still serves.
+constexpr int kPollsPerCheck = 20;
 
 HANDLE openMutex(const UnicodeString &share) { return OpenMutex(MUTEX_ALL_ACCESS, false, "STILLPUMP_" + share); }
 
@@ -46,24 +48,31 @@ std::int32_t frameBytes(std::int64_t frames, std::int64_t width, std::int64_t he
 }  // namespace
 
 STILLPUMP::STILLPUMP() : Buffer(std::size_t(BufferSize)) {}
-STILLPUMP::~STILLPUMP() = default;
+
+// Stillpump is not told to end: it serves whichever client of the program comes next.
+STILLPUMP::~STILLPUMP() { release(); }
+
+void STILLPUMP::release() {
+    for (auto *view : {CommandView, ResultView, DataView})
+        if (view)
+            UnmapViewOfFile(view);
+    for (HANDLE handle : {hCommand, hResult, hData})
+        if (handle)
+            CloseHandle(handle);
+    CommandView = ResultView = DataView = nullptr;
+    hCommand = hResult = hData = nullptr;
+}
 
 void STILLPUMP::SetShareName(const UnicodeString &name) { ShareName = name; }
 void STILLPUMP::SetEXE(const UnicodeString &path) { ExePath = path; }
 
 void STILLPUMP::Run() {
-    StartChildProgram(ExePath, {ShareName});  // a failed start shows as a mutex that never comes
-    bool found = false;
-    for (int pass = 0; pass < 10 && !found; ++pass) {
-        for (int attempt = 0; attempt < 3 && !found; ++attempt) {
-            if (HANDLE mutex = openMutex(ShareName)) {
-                CloseHandle(mutex);
-                found = true;
-            }
-        }
-        if (!found)
-            Sleep(500);
-    }
+    const qint64 server = StartChildProgram(ExePath, {ShareName});
+    // However long it takes to come up. One that ends first has found the name served by
+    // another, or could not serve it: the last look tells which.
+    while (!Check() && server && !ChildProgramEnded(server))
+        Sleep(10);
+    Check();
     Position = 0;
     hCommand = OpenFileMapping(FILE_MAP_ALL_ACCESS, false, "STILLPUMP_COMMAND_NAME_" + ShareName);
     hResult = OpenFileMapping(FILE_MAP_ALL_ACCESS, false, "STILLPUMP_RESULT_NAME_" + ShareName);
@@ -86,10 +95,10 @@ bool STILLPUMP::Check() {
 bool STILLPUMP::Command(const UnicodeString &text) {
     LastCommand = text;
     const QByteArray bytes = text.toLocal8Bit();
-    if (!CommandView || bytes.size() + 1 > kBlockBytes)
-        return false;
-    std::memcpy(CommandView, bytes.constData(), std::size_t(bytes.size()) + 1);
-    return true;
+    written_ = CommandView && bytes.size() + 1 <= kBlockBytes;
+    if (written_)
+        std::memcpy(CommandView, bytes.constData(), std::size_t(bytes.size()) + 1);
+    return written_;
 }
 
 bool STILLPUMP::matchReply(const QByteArray &command) {
@@ -129,11 +138,35 @@ bool STILLPUMP::Result() {
     return false;
 }
 
-void STILLPUMP::waitForReplyBounded() {
-    QElapsedTimer waited;
-    waited.start();
-    while (!Result() && waited.elapsed() < kShortWaitMs)
+bool STILLPUMP::declined(const QByteArray &command) const {
+    const std::size_t length = std::min(std::size_t(command.size()), std::size_t(kBlockBytes - 2));
+    const auto declines = [&](const std::uint8_t *block) {
+        return block[0] == kDeclined && std::memcmp(block + 1, command.constData(), length) == 0 &&
+               (length < std::size_t(command.size()) || block[1 + length] == 0);
+    };
+    std::uint8_t block[kBlockBytes];
+    std::memcpy(block, ResultView, kBlockBytes);
+    if (!declines(block))
+        return false;
+    // Read again, as for a reply: the mark is written last.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    std::memcpy(block, ResultView, kBlockBytes);
+    return declines(block);
+}
+
+bool STILLPUMP::AwaitResult() {
+    if (!ResultView || !written_)
+        return false;
+    const QByteArray command = LastCommand.toLocal8Bit();
+    for (int poll = 1;; ++poll) {
+        if (matchReply(command))
+            return true;
+        if (declined(command))
+            return false;
+        if (poll % kPollsPerCheck == 0 && !Check())
+            return matchReply(command);  // a reply written just before the end still counts
         Sleep(1);
+    }
 }
 
 bool STILLPUMP::TimeOut(int n) {
@@ -151,7 +184,7 @@ void STILLPUMP::remapData() {
     // Stillpump replaces the block under the same name; our old view and handle are let go
     // first so that the name can pass to the new block.
     Command("bufupdate");
-    waitForReplyBounded();
+    AwaitResult();  // without the reply the block below is the old one, or none: GetData tells
     hData = OpenFileMapping(FILE_MAP_ALL_ACCESS, false, "STILLPUMP_DATA_NAME_" + ShareName);
     ViewSize = frameBytes(FramesPerRead, Width, Height);
     DataView = mapBlock(hData, ViewSize);
@@ -162,7 +195,7 @@ void STILLPUMP::SetFramesBuf(int n) {
         return;
     FramesPerRead = n;
     Command("frames " + QString::number(n));
-    waitForReplyBounded();
+    AwaitResult();
     remapData();
 }
 
@@ -173,13 +206,7 @@ void STILLPUMP::ResizeVideoBuf() {
 
 bool STILLPUMP::Open(const UnicodeString &path) {
     Command("open " + path);
-    bool answered = false;
-    for (int attempt = 0; attempt < 5 && !answered; ++attempt) {
-        answered = Result();
-        if (!answered)
-            Sleep(500);
-    }
-    if (!answered)
+    if (!AwaitResult())
         return false;
     Opened = true;
     // Missing or unreadable values leave their fields as they were.
@@ -209,14 +236,10 @@ void STILLPUMP::Seek(std::int64_t frame) { Position = frame; }
 
 bool STILLPUMP::Read() {
     Command("read " + QString::number(Position));
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        if (Result()) {
-            Position += FramesPerRead;
-            return true;
-        }
-        Sleep(500);
-    }
-    return false;
+    if (!AwaitResult())
+        return false;
+    Position += FramesPerRead;
+    return true;
 }
 
 bool STILLPUMP::ReadAsync() {
@@ -241,14 +264,7 @@ bool STILLPUMP::GetData() {
 
 void STILLPUMP::Exit() {
     Command("exit");
-    for (auto *view : {CommandView, ResultView, DataView})
-        if (view)
-            UnmapViewOfFile(view);
-    for (HANDLE handle : {hCommand, hResult, hData})
-        if (handle)
-            CloseHandle(handle);
-    CommandView = ResultView = DataView = nullptr;
-    hCommand = hResult = hData = nullptr;
+    release();
 }
 
 }  // namespace episodra

@@ -8,6 +8,11 @@
 // throws. A reply counts only when the echoed command is followed by the line feed that
 // Stillpump writes as its separator, or by the reply's end: a command is one line, so the reply
 // to "read 160" is never taken for one to "read 16".
+//
+// The waits that the GIF export depends on (Run, Open, Read, SetFramesBuf) last as long as
+// Stillpump works: a slow or loaded machine makes them longer, never a failure. They end when
+// the reply comes, when Stillpump declines the command (it failed: the result block then holds
+// the declined text behind a mark no echo starts with), or when Stillpump is gone.
 #include <cstdint>
 #include <vector>
 
@@ -41,11 +46,15 @@ public:
 
     void SetShareName(const UnicodeString &name);
     void SetEXE(const UnicodeString &path);
-    // Starts Stillpump, waits up to about 5 s for its mutex, then opens and maps the blocks.
+    // Starts Stillpump, waits for its mutex while it runs, then opens and maps the blocks.
     void Run();
     bool Check();
     bool Command(const UnicodeString &text);
+    // Up to 100 polls, 1 ms apart, for the reply to the last command.
     bool Result();
+    // The reply to the last command, waited for while Stillpump works on it: false when it was
+    // not written, when Stillpump declined it or when Stillpump is gone.
+    bool AwaitResult();
     bool TimeOut(int n);
     void SetFramesBuf(int n);
     void ResizeVideoBuf();
@@ -59,11 +68,13 @@ public:
 
 private:
     bool matchReply(const QByteArray &command);
-    void waitForReplyBounded();
+    bool declined(const QByteArray &command) const;
     void remapData();
+    void release();
+    bool written_ = false;  // the last command is in the command block
 };
 
-// The one client of the program, made at start-up and never deleted.
+// The program's client, made when the windows are made and kept until the program ends.
 extern STILLPUMP *FR;
 
 }  // namespace episodra

@@ -12,6 +12,8 @@ UnicodeString FrameReaderShareName() {
 }
 
 void StartFrameReader() {
+    // Windows made anew (tests make them many times) replace the client made before.
+    delete FR;
     FR = new STILLPUMP();
     FR->SetShareName(FrameReaderShareName());
     FR->SetEXE(CurPath + "/Stillpump");

@@ -8,8 +8,8 @@ namespace episodra {
 // Stillpump and blocks, so neither reads the other's frames.
 UnicodeString FrameReaderShareName();
 
-// Creates FR, names it, points it at Stillpump in the program directory and runs it (waits up
-// to about 5 s for Stillpump). Needs CurPath.
+// Creates FR in place of the one made before, names it, points it at Stillpump in the program
+// directory and runs it (waits while Stillpump comes up). Needs CurPath.
 void StartFrameReader();
 
 }  // namespace episodra

@@ -103,7 +103,10 @@ bool FrameServer::Poll() {
     if (!blockText(commandView_, again) || again != text)
         return false;
     lastText_ = text;
+    replied_ = false;
     handle(text);
+    if (!replied_)
+        decline(text);
     return true;
 }
 
@@ -175,6 +178,13 @@ void FrameServer::reply(const std::string &command, const std::string &answer) {
     if (text.size() + 1 < std::size_t(kBlockBytes))
         text.push_back('\n');
     text += answer;
+    writeResult(std::move(text));
+    replied_ = true;
+}
+
+void FrameServer::decline(const std::string &text) { writeResult(kDeclined + text); }
+
+void FrameServer::writeResult(std::string text) {
     text.resize(std::min<std::size_t>(text.size(), kBlockBytes - 1));
     text.push_back('\0');
     std::atomic_ref<std::uint8_t> first(resultView_[0]);

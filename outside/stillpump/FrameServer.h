@@ -8,7 +8,9 @@
 // is answered, after its work is done, by its own text, a line feed as the separator, the answer
 // and a zero byte. The first byte of the echo is written last, so a client that sees the whole
 // echo sees the complete answer and the filled frame block. A command that fails, or a text that
-// is no command, gets no reply.
+// is no command, gets no reply: the result block then holds kDeclined followed by the text and a
+// zero byte, which no echo starts with, so that a client knows at once that no reply is coming
+// instead of guessing from how long it has waited (a slow machine takes long for anything).
 #include <QByteArray>
 #include <cstdint>
 #include <string>
@@ -19,6 +21,7 @@
 namespace stillpump {
 
 constexpr int kBlockBytes = 1000;
+constexpr char kDeclined = '\x15';
 
 class FrameServer {
 public:
@@ -38,6 +41,8 @@ public:
 private:
     void handle(const std::string &text);
     void reply(const std::string &command, const std::string &answer);
+    void decline(const std::string &text);
+    void writeResult(std::string text);
     bool read(std::int64_t first, int frames);
     bool makeDataBlock(std::size_t bytes);
     void closeDataBlock();
@@ -48,6 +53,7 @@ private:
     std::uint8_t *commandView_ = nullptr, *resultView_ = nullptr, *dataView_ = nullptr;
     std::size_t dataBytes_ = 0;
     std::string lastText_;    // the command text taken last
+    bool replied_ = false;    // the command taken last has been answered
     VideoFrameDecoder video_;
     int framesPerRead_ = 1;
     int timeoutMs_ = 0;       // a read that takes longer gives up; 0 = no limit

@@ -14,6 +14,9 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: Stillpump <share name>\n");
         return 2;
     }
+    // Servers killed together with their programs (kill -9 of both, a crash of the session)
+    // leave their blocks of some megabytes under names never used again: they go now.
+    RemoveAbandonedObjects(QStringLiteral("STILLPUMP_"));
     stillpump::FrameServer server;
     if (!server.Create(QString::fromLocal8Bit(argv[1])))
         return 1;

@@ -73,4 +73,9 @@ BOOL UnmapViewOfFile(const void *view);
 // handle is closed no longer exists.
 BOOL CloseHandle(HANDLE handle);
 
+// Removes the files of the blocks and mutexes whose names begin with `prefix` that no process
+// holds any more: what processes killed before they could close them left behind (a block is
+// otherwise removed only when its name is used again). What a living process holds stays.
+void RemoveAbandonedObjects(const UnicodeString &prefix);
+
 void Sleep(DWORD milliseconds);

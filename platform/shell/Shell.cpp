@@ -2,8 +2,10 @@
 
 #include <QProcess>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -22,7 +24,7 @@ bool StartProgram(const UnicodeString &program, const QStringList &arguments,
     return QProcess::startDetached(program, arguments, workingDirectory);
 }
 
-bool StartChildProgram(const UnicodeString &program, const QStringList &arguments) {
+qint64 StartChildProgram(const UnicodeString &program, const QStringList &arguments) {
     // Never deleted: destroying a QProcess kills its program at once, before the program could
     // remove its named objects; the kernel's parent-death signal ends it in order instead.
     auto *process = new QProcess();
@@ -39,7 +41,15 @@ bool StartChildProgram(const UnicodeString &program, const QStringList &argument
     });
     process->start();
     if (process->waitForStarted(10000))
-        return true;
+        return process->processId();
     delete process;
-    return false;
+    return 0;
+}
+
+bool ChildProgramEnded(qint64 pid) {
+    siginfo_t info{};
+    // WNOWAIT: the child stays to be reaped by its QProcess. No child of that id (already
+    // reaped) has ended too.
+    if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return errno == ECHILD;
+    return info.si_pid == pid_t(pid);
 }

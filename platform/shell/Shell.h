@@ -15,8 +15,10 @@ bool StartProgram(const UnicodeString &program, const QStringList &arguments,
 
 // Starts a helper program that lives no longer than this process: it is told to end (SIGTERM)
 // when this process ends, however that happens, and it is reaped when it ends first. Arguments
-// are passed as a list (no shell). False when it could not be started.
-bool StartChildProgram(const UnicodeString &program, const QStringList &arguments);
+// are passed as a list (no shell). Its process id, 0 when it could not be started.
+qint64 StartChildProgram(const UnicodeString &program, const QStringList &arguments);
+// Whether a program that StartChildProgram started has ended (it is not reaped here).
+bool ChildProgramEnded(qint64 pid);
 
 // Tests can see what would be opened instead of starting a handler.
 void SetShellOpenHook(bool (*hook)(const UnicodeString &));

@@ -1,6 +1,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/MessageBoxWidth.h"
 
 #include <QApplication>
 #include <QFile>
@@ -44,6 +45,7 @@ void ShowMessage(const UnicodeString &text) {
     MessageAnswer answer;
     if (answeredWithoutBox(MessageKind::Information, text, answer)) return;
     QMessageBox box(QMessageBox::NoIcon, title(), text, QMessageBox::Ok, QApplication::activeWindow());
+    FitToTitle(box);
     box.exec();
 }
 
@@ -51,6 +53,7 @@ void ShowErrorMessage(const UnicodeString &text) {
     MessageAnswer answer;
     if (answeredWithoutBox(MessageKind::Error, text, answer)) return;
     QMessageBox box(QMessageBox::Critical, title(), text, QMessageBox::Ok, QApplication::activeWindow());
+    FitToTitle(box);
     box.exec();
 }
 
@@ -61,6 +64,7 @@ static bool ask(const UnicodeString &caption, const UnicodeString &text, QWidget
         return answer == MessageAnswer::Yes || answer == MessageAnswer::Ok;
     QMessageBox box(QMessageBox::Question, caption.isEmpty() ? title() : caption, text, buttons,
                     owner ? owner : QApplication::activeWindow());
+    FitToTitle(box);
     return box.exec() == yes;
 }
 

@@ -1,11 +1,16 @@
-// The window parts every program shares: the file-dialog filter conversion and the status bar
-// that is cut off at the window's edge.
+// The window parts every program shares: the file-dialog filter conversion, the status bar
+// that is cut off at the window's edge and the message boxes' width.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include "platform/ui/FileFilters.h"
+#include "platform/ui/MessageBoxWidth.h"
 #include "platform/ui/TProgressBar.h"
 #include "platform/ui/TStatusBar.h"
 #include "tests/support/test_videos.h"
@@ -58,4 +63,39 @@ TEST(TProgressBar, AnEmptyRangeKeepsItsMaximumWithoutTheBusyAnimation) {
     }
     bar.SetHint(QStringLiteral("0:01:40"));
     EXPECT_EQ(bar.toolTip(), "0:01:40");
+}
+
+// A title bar holds the window's icon and three buttons beside the title, often in bold: a box
+// of a short text was once only a little wider than its title, and the title was cut to its
+// first and last letters. Every box leaves that room and shows its whole text; none grows past
+// the screen.
+TEST(MessageBoxWidth, TheWholeTitleAndTextShowWhateverTheirLengths) {
+    const struct {
+        QString title, text;
+    } cases[] = {
+        {"Episodra", "Экспорт завершён"},
+        {"Lensfold", "Failed open file"},
+        {"Tessaly", "OK"},
+        {"Flipdeck", "Не удалось открыть файл /очень/длинный/путь/к/фильму/который/не/открылся.avi"},
+        {QString(300, u'Ж'), "Коротко"},
+    };
+    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int screen = QGuiApplication::primaryScreen()->availableGeometry().width();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title.left(20).toStdString() + ": " + c.text.toStdString());
+        QMessageBox box(QMessageBox::NoIcon, c.title, c.text, QMessageBox::Ok);
+        FitToTitle(box);
+        box.show();
+        QCoreApplication::processEvents();
+        const int titleRoom = metrics.horizontalAdvance(c.title) + 4 * (metrics.height() + 8);
+        EXPECT_GE(box.width(), std::min(titleRoom, screen * 9 / 10));
+        EXPECT_LE(box.width(), screen);
+        const auto *label = box.findChild<QLabel *>("qt_msgbox_label");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), c.text);
+        EXPECT_GE(label->width(), label->minimumSizeHint().width());
+        box.hide();
+    }
 }

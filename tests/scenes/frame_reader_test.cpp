@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QFile>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -11,6 +11,7 @@
 
 #include "platform/kernel/KernelObjects.h"
 #include "scenes/FrameReader.h"
+#include "tests/support/test_videos.h"
 
 namespace {
 
@@ -22,13 +23,15 @@ QString uniqueShare() {
 }
 
 // A stand-in for Stillpump in this process: the mutex and the three blocks, and a thread that
-// answers each new command with what the script says (nothing for an empty optional). The test
-// can also write the result block itself.
+// answers each new command with what the script says, or declines it for an empty optional
+// (unless told to stay silent). The script runs before the command's work, so a script that
+// takes its time stands for a slow machine. The test can also write the result block itself.
 class FakeStillpump {
 public:
     using Script = std::function<std::optional<std::string>(const std::string &)>;
 
-    explicit FakeStillpump(Script script, std::size_t dataBytes = 20) : share(uniqueShare()), script_(std::move(script)) {
+    explicit FakeStillpump(Script script, bool declines = true, std::size_t dataBytes = 20)
+        : share(uniqueShare()), script_(std::move(script)), declines_(declines) {
         command_ = block("STILLPUMP_COMMAND_NAME_", 1000, commandView_);
         result_ = block("STILLPUMP_RESULT_NAME_", 1000, resultView_);
         makeData(dataBytes);
@@ -38,7 +41,8 @@ public:
     ~FakeStillpump() {
         stop_ = true;
         thread_.join();
-        CloseHandle(mutex_);
+        if (mutex_)
+            CloseHandle(mutex_);
         for (auto [h, v] : {std::pair{command_, commandView_}, std::pair{result_, resultView_}, std::pair{data_, dataView_}}) {
             UnmapViewOfFile(v);
             CloseHandle(h);
@@ -58,6 +62,11 @@ public:
     }
     std::string commandText() const { return reinterpret_cast<const char *>(commandView_); }
     int bufUpdates() const { return bufUpdates_; }
+    // As if the server had died: its mutex goes (call from the script).
+    void vanish() {
+        CloseHandle(mutex_);
+        mutex_ = nullptr;
+    }
     std::size_t dataBytes = 0;
 
     const QString share;
@@ -82,14 +91,17 @@ private:
             const std::string text = commandText();
             if (text != last) {
                 last = text;
+                const auto answer = script_(text);
                 if (text == "bufupdate") {
                     ++bufUpdates_;
                     makeData(nextDataBytes);
                 }
-                if (const auto answer = script_(text)) {
+                if (answer) {
                     std::string reply = text + "\n" + *answer;
                     reply.push_back('\0');
                     writeReply(reply);
+                } else if (declines_) {
+                    writeReply("\x15" + text + std::string(1, '\0'));
                 }
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -101,6 +113,7 @@ public:
 
 private:
     Script script_;
+    bool declines_;
     HANDLE mutex_ = nullptr, command_ = nullptr, result_ = nullptr, data_ = nullptr;
     std::uint8_t *commandView_ = nullptr, *resultView_ = nullptr, *dataView_ = nullptr;
     std::atomic<bool> stop_{false};
@@ -122,25 +135,43 @@ TEST(FrameReaderClient, AFreshClientHoldsTheStartValues) {
     EXPECT_EQ(c.Position, 0);
 }
 
-TEST(FrameReaderClient, WithoutStillpumpStartUpWaitsItsPassesAndStaysUnconnected) {
+TEST(FrameReaderClient, WithoutStillpumpStartUpStaysUnconnected) {
     STILLPUMP c;
     c.SetShareName(uniqueShare());
     c.SetEXE("/nonexistent/Stillpump");
-    QElapsedTimer t;
-    t.start();
     c.Run();
-    EXPECT_GE(t.elapsed(), 4500);  // 10 passes of 3 tries, 500 ms apart
     EXPECT_EQ(c.CommandView, nullptr);
     EXPECT_FALSE(c.Check());
     EXPECT_FALSE(c.Command("close"));
     EXPECT_EQ(c.LastCommand, "close");
     EXPECT_FALSE(c.Result());
+    EXPECT_FALSE(c.AwaitResult());
     EXPECT_FALSE(c.GetData());
+}
+
+// Stillpump coming up later than any fixed wait would have allowed (here it starts only after a
+// few seconds) is still found.
+TEST(FrameReaderClient, StartUpWaitsForAStillpumpThatIsSlowToComeUp) {
+    const QString dir = test::ScratchDir("slow-stillpump");
+    const QString exe = dir + "/Stillpump";
+    test::WriteBytes(exe, "#!/bin/sh\nsleep 7\nexec \"" + qEnvironmentVariable("BUNDLE_BIN_DIR").toUtf8() +
+                              "/Stillpump\" \"$@\"\n");
+    ASSERT_TRUE(QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    STILLPUMP c;
+    c.SetShareName(uniqueShare());
+    c.SetEXE(exe);
+    c.Run();
+    ASSERT_NE(c.CommandView, nullptr);
+    ASSERT_NE(c.DataView, nullptr);
+    EXPECT_TRUE(c.Command("frames 2"));
+    EXPECT_TRUE(c.AwaitResult());
+    c.Exit();
+    EXPECT_TRUE(test::WaitFor([&] { return !c.Check(); }, std::chrono::seconds(60)));
 }
 
 // Which replies count for a command: only its own echo, then the separator or the end.
 TEST(FrameReaderClient, OnlyTheCommandsOwnEchoIsTaken) {
-    FakeStillpump fake(silent);
+    FakeStillpump fake(silent, false);
     STILLPUMP c;
     fake.connect(c);
     ASSERT_NE(c.ResultView, nullptr);
@@ -152,6 +183,7 @@ TEST(FrameReaderClient, OnlyTheCommandsOwnEchoIsTaken) {
         {std::string("read 4\n\0", 8), false, ""},     // an answer to an earlier command
         {std::string("read 50\n\0", 9), false, ""},    // "read 5" is only a prefix of it
         {std::string("read 5 1\n\0", 10), false, ""}, // the asynchronous form is another command
+        {std::string("\x15read 5\0", 8), false, ""},    // declined: no reply is coming
         {std::string("read 5\0", 7), true, ""},        // ends right after the echo
         {std::string("read 5\nok then\0", 15), true, "ok then"},
     };
@@ -214,17 +246,46 @@ TEST(FrameReaderClient, AnOpenAnswerFillsWhatItGives) {
     }
 }
 
-TEST(FrameReaderClient, AnUnansweredOpenFailsAndChangesNothing) {
-    FakeStillpump fake(silent);
+// An open that Stillpump declines, or that it never finishes because it is gone: the open fails
+// (the wait ends there, else this test would never end) and changes nothing.
+TEST(FrameReaderClient, AnOpenDeclinedOrLeftByAStillpumpThatIsGoneFailsAndChangesNothing) {
+    for (const bool vanishes : {false, true}) {
+        SCOPED_TRACE(vanishes ? "gone" : "declined");
+        FakeStillpump *server = nullptr;
+        FakeStillpump fake([&](const std::string &) -> std::optional<std::string> {
+            if (vanishes)
+                server->vanish();
+            return std::nullopt;
+        }, !vanishes);
+        server = &fake;
+        STILLPUMP c;
+        fake.connect(c);
+        ASSERT_NE(c.ResultView, nullptr);
+        EXPECT_FALSE(c.Open("/videos/missing.mp4"));
+        EXPECT_FALSE(c.Opened);
+        EXPECT_EQ(c.Width, 0);
+        EXPECT_EQ(fake.bufUpdates(), 0);
+    }
+}
+
+// A slow machine: every reply comes later than the bounds a client might have set itself (the
+// open 3 s, "bufupdate" 5 s, a read about 6 s), and every one still counts.
+TEST(FrameReaderClient, RepliesAsLateAsASlowMachineMakesThemStillCount) {
+    FakeStillpump fake([](const std::string &cmd) -> std::optional<std::string> {
+        const bool open = cmd.rfind("open ", 0) == 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(open ? 4000 : cmd == "bufupdate" ? 6000 : 8000));
+        return open ? std::string("2 2 10 25") : std::string();
+    });
+    fake.nextDataBytes = 12;
     STILLPUMP c;
     fake.connect(c);
-    QElapsedTimer t;
-    t.start();
-    EXPECT_FALSE(c.Open("/videos/missing.mp4"));
-    EXPECT_GE(t.elapsed(), 2500);  // five waits, each followed by a 500 ms pause
-    EXPECT_FALSE(c.Opened);
-    EXPECT_EQ(c.Width, 0);
-    EXPECT_EQ(fake.bufUpdates(), 0);
+    ASSERT_TRUE(c.Open("/v.mp4"));
+    EXPECT_EQ(fake.bufUpdates(), 1);
+    EXPECT_EQ(c.ViewSize, 12);
+    ASSERT_NE(c.DataView, nullptr) << "the block made by the late \"bufupdate\" is mapped";
+    c.Seek(3);
+    EXPECT_TRUE(c.Read());
+    EXPECT_EQ(c.Position, 4);
 }
 
 TEST(FrameReaderClient, FramesPerReadChangesOnlyWithinOneToTwenty) {
@@ -267,7 +328,7 @@ TEST(FrameReaderClient, ReadsMovePositionOnlyWhenAnswered) {
     ASSERT_TRUE(c.Read());
     EXPECT_EQ(c.Position, 8);
     answerReads = false;
-    EXPECT_FALSE(c.Read());  // ten waits for "read 8"
+    EXPECT_FALSE(c.Read());  // "read 8" declined
     EXPECT_EQ(c.Position, 8);
     EXPECT_TRUE(c.ReadAsync());
     EXPECT_EQ(fake.commandText(), "read 8 1");

@@ -3,10 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -193,7 +199,9 @@ TEST(SceneDatabase, CrashDuringTheExportKeepsThePreviousDatabase) {
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, SIG_DFL);
     EXPECT_EQ(test::ReadBytes(SceneDatabaseName(f.video)), previous);
-    EXPECT_TRUE(f.Leftovers().isEmpty()) << "the next export clears what the killed one left";
+    EXPECT_FALSE(leftByTheCrash.isEmpty());
+    EXPECT_TRUE(f.Leftovers().isEmpty()) << "the killed writer's copy goes with the next export, "
+                                         << f.Leftovers().join(", ").toStdString();
 }
 
 // A link planted at the database's name in a folder others may write to: the database
@@ -210,5 +218,95 @@ TEST(SceneDatabase, ALinkAtItsNameIsReplacedNotWrittenThrough) {
     EXPECT_FALSE(QFileInfo(SceneDatabaseName(f.video)).isSymLink());
     EXPECT_EQ(ReadRows(SceneDatabaseName(f.video)).size(), 1u);
     QFile::remove(victim);
+    EXPECT_TRUE(f.Leftovers().isEmpty()) << f.Leftovers().join(", ").toStdString();
+}
+
+// Exports held up half way (each waits for a GIF that is a pipe), then one killed with kill -9:
+// the next export removes the temporary database the killed one left, and leaves
+// the running one's alone, which then completes as if nothing had happened.
+TEST(SceneDatabase, NextExportRemovesWhatAKilledExportLeftButNotARunningOnesFiles) {
+    using namespace std::chrono_literals;
+    Fixture f("db-killed");
+    const QByteArray one = f.Gif("1", "5", "GIF89a one");
+    const QByteArray pipe = QFile::encodeName(SceneFileName(f.video, "2", "5"));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    f.SetRows({Scene("1", "5"), Scene("2", "5")});
+    std::vector<pid_t> children;  // not yet waited for: a failed check leaves none held
+    const auto endChildren = qScopeGuard([&] {
+        for (const pid_t child : children) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+    });
+    const auto startHeldExport = [&] {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            try {
+                WriteSceneDatabase(f.video, f.grid);
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        if (child > 0) children.push_back(child);
+        return child;
+    };
+    const auto waitFor = [&](pid_t child) {
+        int status = 0;
+        const bool reaped = ::waitpid(child, &status, 0) == child;
+        if (reaped) children.erase(std::find(children.begin(), children.end(), child));
+        return reaped ? status : -1;
+    };
+    const auto filesOf = [&](pid_t pid) {
+        return f.Leftovers().filter(QRegularExpression(QStringLiteral("^\\.фильм\\.avi\\.db\\.[0-9a-f]+-%1-").arg(pid)));
+    };
+    const pid_t killed = startHeldExport();
+    ASSERT_GT(killed, 0);
+    const pid_t running = startHeldExport();
+    ASSERT_GT(running, 0);
+    // The database keeps its journal in memory: its hidden file is all an export has beside it.
+    const auto heldWithItsFile = [&](pid_t pid) { return filesOf(pid).size() == 1; };
+    // Held for good once it reads the pipe: its first row is in, its file there until the end.
+    const auto readsThePipe = [&](pid_t pid) {
+        const QString folder = QStringLiteral("/proc/%1/fd").arg(pid);
+        for (const QString &fd : QDir(folder).entryList(QDir::System | QDir::NoDotAndDotDot))
+            if (QFile::symLinkTarget(folder + "/" + fd) == QFile::decodeName(pipe)) return true;
+        return false;
+    };
+    int writer = -1;  // open while the exports read: they wait for its bytes
+    const auto closeWriter = qScopeGuard([&] {
+        if (writer >= 0) ::close(writer);
+    });
+    ASSERT_TRUE(test::WaitFor(
+        [&] {
+            if (writer < 0) writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            return writer >= 0 && readsThePipe(killed) && readsThePipe(running) && heldWithItsFile(killed) &&
+                   heldWithItsFile(running);
+        },
+        120s))
+        << f.Leftovers().join(", ").toStdString();
+    ASSERT_EQ(::kill(killed, SIGKILL), 0);
+    ASSERT_NE(waitFor(killed), -1);
+    ASSERT_TRUE(heldWithItsFile(killed)) << "a killed export removes nothing itself";
+
+    TStringGrid firstOnly;
+    firstOnly.SetColCount(13);
+    firstOnly.SetRowCount(2);
+    for (int c = 0; c < 13; ++c) firstOnly.SetCell(c, 1, Scene("1", "5").value(c));
+    ASSERT_EQ(WriteSceneDatabase(f.video, firstOnly), SceneDatabaseResult::Written);
+    EXPECT_TRUE(filesOf(killed).isEmpty()) << f.Leftovers().join(", ").toStdString();
+    EXPECT_TRUE(heldWithItsFile(running)) << f.Leftovers().join(", ").toStdString();
+    EXPECT_EQ(ReadRows(SceneDatabaseName(f.video)).size(), 1u);
+
+    // The running export goes on: its GIF arrives, and its database replaces this one.
+    ASSERT_EQ(::write(writer, "GIF89a two", 10), 10);
+    ::close(writer);
+    writer = -1;
+    const int status = waitFor(running);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    const std::vector<Row> rows = ReadRows(SceneDatabaseName(f.video));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].image, one);
+    EXPECT_EQ(rows[1].image, QByteArray("GIF89a two"));
     EXPECT_TRUE(f.Leftovers().isEmpty()) << f.Leftovers().join(", ").toStdString();
 }

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
+#include <csignal>
+#include <unistd.h>
 
 #include "tests/stillpump/stillpump_processes.h"
 #include "tests/support/test_videos.h"
@@ -42,6 +47,67 @@ TEST(StillpumpLifetime, ASecondServerForTheSameNameGivesWay) {
     ASSERT_TRUE(first.waitForFinished(30000));
     EXPECT_FALSE(mutexExists(share));
     EXPECT_FALSE(anyBlockExists(share));
+}
+
+// Servers killed together with their programs (kill -9 of both) leave their blocks and mutex
+// behind; the next server to start removes them, and only them: a running server's objects
+// stay, and so do objects of other programs and of other accounts.
+TEST(StillpumpLifetime, TheNextStartRemovesWhatKilledServersLeftBehind) {
+    const QString runtime = test::ScratchDir("stillpump-runtime");
+    ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());  // the servers started below inherit it
+    const auto restore = qScopeGuard([&] {
+        if (savedRuntime.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    });
+    const QString exe = qEnvironmentVariable("BUNDLE_BIN_DIR") + "/Stillpump";
+    const auto filesOf = [&](const QString &share) {
+        return QDir(runtime).entryList(QDir::Files | QDir::Hidden).filter("_" + share + ".");
+    };
+    const auto leftover = [&](const QString &name, bool ours) {
+        test::WriteBytes(runtime + "/" + name, "left");
+        QFile::setPermissions(runtime + "/" + name, QFile::ReadOwner | QFile::WriteOwner);
+        return ours || ::chown((runtime + "/" + name).toLocal8Bit().constData(), 65534, 65534) == 0;
+    };
+    leftover("OTHER_PROGRAM.block", true);
+    // Another account's file can be made only by root.
+    const bool othersCanBeMade =
+        ::geteuid() == 0 && leftover("STILLPUMP_COMMAND_NAME_OTHER_ACCOUNT.block", false);
+
+    QProcess parent, running;
+    parent.start(QCoreApplication::applicationDirPath() + "/stillpump_test_parent", {exe, "KILLED"});
+    running.start(exe, {"RUNNING"});
+    ASSERT_TRUE(test::WaitFor([&] { return mutexExists("KILLED") && mutexExists("RUNNING"); },
+                              std::chrono::seconds(60)));
+    const QStringList killedFiles = filesOf("KILLED"), runningFiles = filesOf("RUNNING");
+    EXPECT_EQ(killedFiles.filter(".block").size(), 3) << killedFiles.join(", ").toStdString();
+    const QList<qint64> killed = stillpumpsOf("KILLED");
+    ASSERT_EQ(killed.size(), 1);
+    ::kill(pid_t(killed.front()), SIGKILL);  // both at once: neither can clean anything up
+    parent.kill();
+    ASSERT_TRUE(parent.waitForFinished(30000));
+    ASSERT_TRUE(test::WaitFor([&] { return stillpumpsOf("KILLED").isEmpty(); }, std::chrono::seconds(30)));
+    ASSERT_EQ(filesOf("KILLED"), killedFiles) << "a killed server removes nothing";
+
+    QProcess next;
+    next.start(exe, {"NEXT"});
+    ASSERT_TRUE(test::WaitFor([&] { return mutexExists("NEXT"); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(filesOf("KILLED").isEmpty()) << filesOf("KILLED").join(", ").toStdString();
+    EXPECT_EQ(filesOf("RUNNING"), runningFiles);
+    EXPECT_TRUE(QFile::exists(runtime + "/OTHER_PROGRAM.block"));
+    if (othersCanBeMade) {
+        EXPECT_TRUE(QFile::exists(runtime + "/STILLPUMP_COMMAND_NAME_OTHER_ACCOUNT.block"));
+    }
+
+    for (QProcess *server : {&running, &next}) {
+        server->terminate();
+        EXPECT_TRUE(server->waitForFinished(30000));
+    }
+    EXPECT_TRUE(filesOf("RUNNING").isEmpty());
+    EXPECT_TRUE(filesOf("NEXT").isEmpty());
 }
 
 }  // namespace

@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <atomic>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "tests/stillpump/stillpump_peer.h"
 #include "tests/stillpump/numbered_videos.h"
+#include "tests/stillpump/stillpump_processes.h"
 
 namespace {
 
@@ -13,8 +21,8 @@ struct Step {
     QString answer;
 };
 
-// Every command alone, in this order; each unanswered one is followed by a probe that must be
-// answered, so that a silence is never a server that stopped serving.
+// Every command alone, in this order; each declined one is followed by a probe that must be
+// answered, so that a declined command never stops the serving.
 TEST(StillpumpProtocol, EveryCommandIsAnsweredOrLeftSilentAndServingGoesOn) {
     const QString dir = test::ScratchDir("stillpump-protocol");
     const QString good = test::Video(test::NumberedVideo("mp4", "libx264", 3));
@@ -65,14 +73,44 @@ TEST(StillpumpProtocol, EveryCommandIsAnsweredOrLeftSilentAndServingGoesOn) {
             test::Pump(std::chrono::milliseconds(100));
             answered = std::memcmp(before, peer.client.ResultView, 1000) != 0;
         } else {
-            answered = peer.ask(step.command, step.answered ? 50 : 3);
+            answered = peer.ask(step.command);
         }
         EXPECT_EQ(answered, step.answered);
         if (answered)
             EXPECT_EQ(peer.client.ResultText, step.answer);
         if (!step.answered)
-            EXPECT_TRUE(peer.ask(QStringLiteral("timeout %1").arg(++probe), 50)) << "no longer serving";
+            // A probe is a read time limit (of minutes, each one another text): a limit of a few
+            // milliseconds would make the later reads fail on a slow machine.
+            EXPECT_TRUE(peer.ask(QStringLiteral("timeout %1").arg(600000 + ++probe))) << "no longer serving";
     }
+}
+
+// Stillpump killed while it works on a command (an open held up reading a pipe): the client's
+// wait ends, as it does for a declined command, instead of waiting for a reply that never comes.
+TEST(StillpumpProtocol, AWaitEndsWhenStillpumpIsGone) {
+    const QString dir = test::ScratchDir("stillpump-gone");
+    const QByteArray pipe = QFile::encodeName(dir + "/film.mp4");
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    test::StillpumpPeer peer;
+    ASSERT_TRUE(peer.connected());
+    const QList<qint64> servers = test::stillpumpsOf(peer.client.ShareName);
+    ASSERT_EQ(servers.size(), 1);
+    std::atomic<bool> killed{false};
+    std::thread killer([&] {
+        // Opened for writing once Stillpump opens it for reading: it is in the middle of the open.
+        const int fd = ::open(pipe.constData(), O_WRONLY);
+        killed = true;
+        ::kill(pid_t(servers.front()), SIGKILL);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    EXPECT_FALSE(peer.client.Open(QFile::decodeName(pipe)));
+    EXPECT_TRUE(killed) << "the open ended before Stillpump was killed";
+    const int reader = ::open(pipe.constData(), O_RDONLY | O_NONBLOCK);  // lets a waiting killer go
+    killer.join();
+    if (reader >= 0)
+        ::close(reader);
+    EXPECT_FALSE(peer.client.Opened);
 }
 
 TEST(StillpumpProtocol, AnOpenAnswerGivesSizeCountAndRateWithADot) {

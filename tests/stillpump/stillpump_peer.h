@@ -26,13 +26,11 @@ public:
     }
     bool connected() const { return client.CommandView && client.ResultView && client.DataView; }
 
-    // A command and whether its reply came (within one Result's polls, and retries on load).
-    bool ask(const QString &command, int tries = 20) {
+    // A command and whether it was answered (else Stillpump declined it), however long that
+    // takes the machine.
+    bool ask(const QString &command) {
         client.Command(command);
-        for (int i = 0; i < tries; ++i)
-            if (client.Result())
-                return true;
-        return false;
+        return client.AwaitResult();
     }
 
     episodra::STILLPUMP client;

@@ -33,10 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         // The locale's general form keeps 15 significant digits.
         if (std::fabs(again.normal - normal) > 1e-12 * std::fabs(normal)) std::abort();
     }
-    // Spaces around a value and a pair of quotes that encloses it are not part of it.
-    UnicodeString expected = ffmpeg.trimmed();
-    if (expected.size() >= 2 && (expected.front() == u'"' || expected.front() == u'\'') && expected.back() == expected.front())
-        expected = expected.mid(1, expected.size() - 2);
-    if (again.ffmpeg != expected) std::abort();
+    // A key that holds the value already keeps its line; a line written anew reads without the
+    // spaces around the value and without a pair of quotes that encloses it.
+    UnicodeString rewritten = ffmpeg.trimmed();
+    if (rewritten.size() >= 2 && (rewritten.front() == u'"' || rewritten.front() == u'\'') &&
+        rewritten.back() == rewritten.front())
+        rewritten = rewritten.mid(1, rewritten.size() - 2);
+    if (again.ffmpeg != ffmpeg && again.ffmpeg != rewritten) std::abort();
     return 0;
 }

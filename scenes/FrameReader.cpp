@@ -1,20 +1,18 @@
 #include "scenes/FrameReader.h"
 
-#include <QRegularExpression>
-#include <QStringList>
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <limits>
 
 #include "platform/shell/Shell.h"
+#include "scenes/FrameReaderReplies.h"
 
 namespace episodra {
 
 STILLPUMP *FR = nullptr;
 
 namespace {
-constexpr int kBlockBytes = 1000;
+constexpr int kBlockBytes = kReplyBlockBytes;
 // What Stillpump writes before the text of a command it declines.
 constexpr std::uint8_t kDeclined = 0x15;
 // Polls for a reply between two looks whether Stillpump still serves.
@@ -29,22 +27,6 @@ std::uint8_t *mapBlock(HANDLE mapping, std::int64_t bytes) {
     return static_cast<std::uint8_t *>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, std::size_t(bytes)));
 }
 
-// frames x width x height x 3 as a 32-bit size; 0 when the product does not fit or is negative
-// (an answer that is not validated must not turn into a huge or wrapped size).
-// Whether the block starts with the command followed by the separator or the reply's end.
-bool echoes(const std::uint8_t *block, const QByteArray &command) {
-    const std::size_t length = std::size_t(command.size());
-    return std::memcmp(block, command.constData(), length) == 0 && (block[length] == '\n' || block[length] == 0);
-}
-
-std::int32_t frameBytes(std::int64_t frames, std::int64_t width, std::int64_t height) {
-    if (frames < 0 || width < 0 || height < 0)
-        return 0;
-    const double estimate = double(frames) * double(width) * double(height) * 3;
-    if (estimate > double(std::numeric_limits<std::int32_t>::max()))
-        return 0;
-    return std::int32_t(frames * width * height * 3);
-}
 }  // namespace
 
 STILLPUMP::STILLPUMP() : Buffer(std::size_t(BufferSize)) {}
@@ -107,22 +89,15 @@ bool STILLPUMP::matchReply(const QByteArray &command) {
         return false;
     std::uint8_t block[kBlockBytes];
     std::memcpy(block, ResultView, kBlockBytes);
-    if (!echoes(block, command))
+    if (!EchoesCommand(block, command))
         return false;
     // Stillpump completes a reply before its first byte: read once more after seeing the echo,
     // so no byte of the answer is older than the echo.
     std::atomic_thread_fence(std::memory_order_acquire);
     std::memcpy(block, ResultView, kBlockBytes);
-    if (!echoes(block, command))
+    if (!EchoesCommand(block, command))
         return false;
-    if (block[length] == 0) {
-        ResultText.clear();  // the reply ends right after the command
-        return true;
-    }
-    const char *answer = reinterpret_cast<const char *>(block) + length + 1;
-    const std::size_t room = kBlockBytes - length - 1;
-    const void *end = std::memchr(answer, 0, room);
-    ResultText = QString::fromLocal8Bit(answer, end ? static_cast<const char *>(end) - answer : qsizetype(room));
+    ResultText = ReplyAnswer(block, length);
     return true;
 }
 
@@ -186,7 +161,7 @@ void STILLPUMP::remapData() {
     Command("bufupdate");
     AwaitResult();  // without the reply the block below is the old one, or none: GetData tells
     hData = OpenFileMapping(FILE_MAP_ALL_ACCESS, false, "STILLPUMP_DATA_NAME_" + ShareName);
-    ViewSize = frameBytes(FramesPerRead, Width, Height);
+    ViewSize = FrameBlockBytes(FramesPerRead, Width, Height);
     DataView = mapBlock(hData, ViewSize);
 }
 
@@ -200,7 +175,7 @@ void STILLPUMP::SetFramesBuf(int n) {
 }
 
 void STILLPUMP::ResizeVideoBuf() {
-    BufferSize = frameBytes(FramesPerRead, Width, Height);
+    BufferSize = FrameBlockBytes(FramesPerRead, Width, Height);
     Buffer.assign(std::size_t(BufferSize), 0);
 }
 
@@ -210,18 +185,12 @@ bool STILLPUMP::Open(const UnicodeString &path) {
         return false;
     Opened = true;
     // Missing or unreadable values leave their fields as they were.
-    const QStringList values = ResultText.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-    auto take = [&values](int i, auto &field, auto convert) {
-        bool ok = false;
-        const auto value = i < values.size() ? convert(values[i], &ok) : field;
-        if (ok)
-            field = value;
-    };
-    take(0, Width, [](const QString &t, bool *ok) { return t.toInt(ok); });
-    take(1, Height, [](const QString &t, bool *ok) { return t.toInt(ok); });
-    take(2, FrameCount, [](const QString &t, bool *ok) { return t.toLongLong(ok); });
-    // QString reads numbers with a dot whatever the user's locale.
-    take(3, FrameRate, [](const QString &t, bool *ok) { return t.toDouble(ok); });
+    OpenedVideo video{Width, Height, FrameCount, FrameRate};
+    ReadOpenAnswer(ResultText, video);
+    Width = video.width;
+    Height = video.height;
+    FrameCount = video.frameCount;
+    FrameRate = video.frameRate;
     remapData();
     return true;
 }

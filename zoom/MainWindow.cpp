@@ -3,7 +3,6 @@
 
 #include <QBoxLayout>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -16,8 +15,6 @@
 #include "platform/shell/Shell.h"
 #include "platform/text/Exceptions.h"
 #include "platform/text/IniFile.h"
-#include "platform/text/TStringList.h"
-#include "platform/text/TextFile.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TOpenDialog.h"
@@ -28,6 +25,7 @@
 #include "zoom/PointsWindow.h"
 #include "zoom/PreviewFrame.h"
 #include "zoom/SettingsDialog.h"
+#include "zoom/SettingsFiles.h"
 #include "zoom/VideoPanel.h"
 #include "toolkit/about/AboutBox.h"
 
@@ -35,9 +33,6 @@ namespace lensfold {
 namespace {
 constexpr int kClientWidth = 635;
 constexpr int kClientHeight = 299;
-
-const QString kIniName = QStringLiteral("/Lensfold.ini");
-const QString kFfmpegPathName = QStringLiteral("/ffmpeg.path");
 
 }  // namespace
 
@@ -189,31 +184,18 @@ void TForm1::buildMenus() {
 
 void TForm1::ReadSettings() {
     Readinifile1Click(this);
-    const QString ffmpegPath = CurPath + kFfmpegPathName;
-    if (!QFileInfo::exists(ffmpegPath)) return;
-    try {
-        const QStringList lines = SplitTextLines(ReadUtf8TextFile(ffmpegPath));
-        // A file without a line leaves the path the ini file gave.
-        if (!lines.isEmpty()) FFMPEG = lines.first();
-    } catch (const EFOpenError &) {
-        // An unreadable file is as good as none: the ini file's path stands.
-    }
+    // A file without a line, or one that cannot be read, leaves the path the ini file gave.
+    if (const auto path = ReadFfmpegPathFile(CurPath)) FFMPEG = *path;
 }
 
 void TForm1::Readinifile1Click(QObject *) {
-    const QString path = CurPath + kIniName;
-    if (!QFileInfo::exists(path)) {
-        NORMAL = 2.0;
-        FFMPEG.clear();
-        return;
-    }
-    const TIniFile ini(path);
-    NORMAL = ini.ReadFloat(QStringLiteral("EFFECT"), QStringLiteral("NORMAL"), 2.0);
-    FFMPEG = ini.ReadString(QStringLiteral("PATH"), QStringLiteral("FFMPEG"), QString());
+    const IniSettings settings = ReadIniSettings(CurPath);
+    NORMAL = settings.normal;
+    FFMPEG = settings.ffmpeg;
 }
 
 void TForm1::Writeinifile1Click(QObject *) {
-    TIniFile ini(CurPath + kIniName);
+    TIniFile ini(IniFilePath(CurPath));
     ini.WriteFloat(QStringLiteral("EFFECT"), QStringLiteral("NORMAL"), NORMAL);
     ini.WriteString(QStringLiteral("PATH"), QStringLiteral("FFMPEG"), FFMPEG);
     ini.UpdateFile();

@@ -34,6 +34,7 @@ PictureDecoder::~PictureDecoder() {
     for (AVPacket *p : pictures_) av_packet_free(&p);
     av_packet_free(&packet_);
     av_frame_free(&picture_);
+    av_frame_free(&incoming_);
     avcodec_free_context(&video_);
     avformat_close_input(&format_);
 }
@@ -51,8 +52,9 @@ bool PictureDecoder::Open(const std::string &path, Deadline deadline, DecoderOpt
     if (options_.sound) soundStream_ = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, videoStream_, nullptr, 0);
     soundStream_ = std::max(soundStream_, -1);
     picture_ = av_frame_alloc();
+    incoming_ = av_frame_alloc();
     packet_ = av_packet_alloc();
-    if ((!video_ && soundStream_ < 0) || !picture_ || !packet_) {
+    if ((!video_ && soundStream_ < 0) || !picture_ || !incoming_ || !packet_) {
         avcodec_free_context(&video_);
         avformat_close_input(&format);
         return false;
@@ -139,8 +141,12 @@ bool PictureDecoder::ReadPacket() {
 bool PictureDecoder::Next(Picture &out, double unseenBefore) {
     if (!video_) return false;
     for (;;) {
-        const int received = avcodec_receive_frame(video_, picture_);
+        // Received aside: a receive that finds nothing clears its frame, and the picture given
+        // last stays the one shown past the film's end.
+        const int received = avcodec_receive_frame(video_, incoming_);
         if (received == 0) {
+            av_frame_unref(picture_);
+            av_frame_move_ref(picture_, incoming_);
             lastSeconds_ = PictureSeconds();
             // Leading pictures of a key frame skipped to refer to pictures never decoded.
             if (picturesFrom_ >= 0 && lastSeconds_ < picturesFrom_ - frameSeconds_ / 4) continue;

@@ -129,6 +129,7 @@ private:
     AVFormatContext *format_ = nullptr;
     AVCodecContext *video_ = nullptr;
     AVFrame *picture_ = nullptr;
+    AVFrame *incoming_ = nullptr;  // what the decoder gives, before it becomes picture_
     bool haveCurrent_ = false;  // picture_ holds the picture given last
     double lastSeconds_ = 0;    // of the last picture decoded
     AVPacket *packet_ = nullptr;

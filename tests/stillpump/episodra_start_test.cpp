@@ -36,8 +36,9 @@ TEST(EpisodraFrameReader, TwoCopiesEachServedByTheirOwnStillpumpAndNoneLeftBehin
     for (const QString &share : shares) {
         SCOPED_TRACE(share.toStdString());
         EXPECT_TRUE(WaitFor([&] { return stillpumpsOf(share).isEmpty(); }, std::chrono::seconds(30)));
-        EXPECT_FALSE(mutexExists(share));
-        EXPECT_FALSE(anyBlockExists(share));
+        // A process that is ending has no command line left while it still holds its files for
+        // an instant: a look then joins the holders, and the look after it finds none.
+        EXPECT_TRUE(WaitFor([&] { return !mutexExists(share) && !anyBlockExists(share); }, std::chrono::seconds(30)));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 #include "platform/kernel/ProcessTable.h"
 #include "platform/text/ReplacingFile.h"
@@ -23,9 +24,10 @@ void RemoveLeftovers(const QString &folder) {
                                          QRegularExpression::CaseInsensitiveOption);
     const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     const QDir dir(folder);
+    QSet<QString> results;  // each result's leftovers are looked at once
     for (const QFileInfo &f : dir.entryInfoList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden | QDir::System)) {
         if (const QRegularExpressionMatch w = written.match(f.fileName()); w.hasMatch()) {
-            RemoveLeftoversBeside(dir.filePath(w.captured(1)));
+            results.insert(w.captured(1));
             continue;
         }
         const QRegularExpressionMatch m = ours.match(f.fileName());
@@ -34,6 +36,7 @@ void RemoveLeftovers(const QString &folder) {
         if (pid == OwnProcessId() || ProgramRunsAs(pid, program)) continue;
         QFile::remove(f.absoluteFilePath());
     }
+    for (const QString &result : results) RemoveLeftoversBeside(dir.filePath(result));
 }
 
 }  // namespace lensbake

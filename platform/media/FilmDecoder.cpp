@@ -7,10 +7,10 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-#include <QFile>
 #include <cmath>
 #include <vector>
 
+#include "platform/files/FileNames.h"
 #include "platform/media/SoundMixer.h"
 
 namespace media {
@@ -37,7 +37,7 @@ bool FilmDecoder::Open(const QString &path, Deadline deadline) {
     options.sound = true;
     options.onSound = [this](AVPacket *packet) { DecodeSound(packet); };
     options.onFlush = [this] { FlushSound(); };
-    if (!film_.Open(QFile::encodeName(path).toStdString(), deadline, std::move(options))) return false;
+    if (!film_.Open(FileNameBytes(path).toStdString(), deadline, std::move(options))) return false;
     if (film_.HasSound()) audio_ = decoding::OpenStreamDecoder(film_.Format()->streams[film_.SoundStream()], 1);
     samples_ = av_frame_alloc();
     if ((!film_.HasPicture() && !audio_) || !samples_) return false;

@@ -1,11 +1,11 @@
 #include "platform/media/FilterGraph.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <QDir>
 #include <chrono>
 #include <cmath>
 #include <thread>
 
+#include "platform/files/FileNames.h"
 #include "platform/media/EngineReaper.h"
 #include "platform/media/FrameExchange.h"
 #include "platform/media/FrameGrid.h"
@@ -94,11 +94,9 @@ ULONG FilterGraph::Release() {
 // --- graph builder ---
 
 HRESULT FilterGraph::RenderFile(const UnicodeString &file, const wchar_t *) {
-    QFile probe(file);
-    if (file.isEmpty() || !QFileInfo(file).isFile() || !probe.open(QIODevice::ReadOnly)) return VFW_E_NOT_FOUND;
-    probe.close();
+    if (!IsReadableFile(file)) return VFW_E_NOT_FOUND;
     rendered_ = false;
-    const QString path = QFileInfo(file).absoluteFilePath();
+    const QString path = QDir::cleanPath(AbsoluteFileName(file));
     // The engine has loaded this file already, while it was prepared: its result stands.
     const bool prepared = !preparedFile_.isEmpty() && preparedFile_ == path;
     preparedFile_.clear();

@@ -2,12 +2,13 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QFileInfo>
+#include <QDir>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "platform/files/FileNames.h"
 #include "platform/media/DirectEngine.h"
 #include "platform/media/EngineReaper.h"
 #include "platform/media/MpvEngine.h"
@@ -31,7 +32,7 @@ GraphPreparation::GraphPreparation(const QString &file, int count, PictureUse us
     State &s = *state_;
     s.engines.resize(std::max(count, 0));
     s.ready.assign(s.engines.size(), false);
-    const QString path = QFileInfo(file).absoluteFilePath();
+    const QString path = QDir::cleanPath(AbsoluteFileName(file));
     const double volume = EngineVolumeFor(CurrentWaveVolume());
     s.loading = static_cast<int>(s.engines.size());
     if (s.loading > 0) BeginManyLoads();
@@ -48,7 +49,7 @@ GraphPreparation::GraphPreparation(const QString &file, int count, PictureUse us
             PlaybackEngine::OpenAt at = [openAt, index](LONGLONG duration) {
                 return openAt ? openAt(index, duration) : LONGLONG{0};
             };
-            if (QFileInfo(path).isFile()) prepared.loaded = engine->Load(path, kLoadTimeoutMs, std::move(at));
+            if (IsExistingFile(path)) prepared.loaded = engine->Load(path, kLoadTimeoutMs, std::move(at));
             prepared.engine = std::move(engine);
         } else {
             DisposeEngine(std::move(engine));

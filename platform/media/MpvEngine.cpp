@@ -3,7 +3,6 @@
 #include <mpv/client.h>
 
 #include <QByteArray>
-#include <QFile>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -11,6 +10,7 @@
 
 #include "platform/decoding/FrameRate.h"
 #include "platform/decoding/PictureDecoder.h"
+#include "platform/files/FileNames.h"
 #include "platform/media/EngineReaper.h"
 #include "platform/media/FrameExchange.h"
 #include "platform/media/LibraryMessages.h"
@@ -64,7 +64,7 @@ double FirstVideoTrackRate(mpv_handle *h) {
 // it from the pictures' own time stamps, as every other reader of the film does.
 double FilmRateOf(double engineRate, const QString &path) {
     if (decoding::PlausibleRate(engineRate)) return engineRate;
-    return decoding::FilmRate(QFile::encodeName(path).toStdString());
+    return decoding::FilmRate(FileNameBytes(path).toStdString());
 }
 
 bool TrackSelected(mpv_handle *h, const char *name) {
@@ -173,7 +173,8 @@ HRESULT MpvEngine::Load(const QString &path, int timeoutMs, OpenAt openAt) {
             startHooked_ = mpv_hook_add(handle_, kPreloadedHook, "on_preloaded", 0) >= 0;
     }
     SetPause(true);  // a new file starts stopped, also in a graph that was playing
-    const QByteArray file = path.toUtf8();
+    // libmpv takes a file name as the bytes the system knows it by, UTF-8 or not.
+    const QByteArray file = FileNameBytes(path);
     const char *command[] = {"loadfile", file.constData(), "replace", nullptr};
     if (mpv_command_async(handle_, kLoadReply, command) < 0) return VFW_E_UNSUPPORTED_STREAM;
     bool loaded = false;
@@ -212,7 +213,7 @@ HRESULT MpvEngine::Load(const QString &path, int timeoutMs, OpenAt openAt) {
     if (!(info_.fps > 0)) info_.fps = DoubleProperty(handle_, "estimated-vf-fps", 0);
     // The film's last frame as every reader of the bundle counts it (a container's duration
     // may run a frame or two past its last picture).
-    if (info_.hasVideo) info_.frames = decoding::DeliverableFramesOf(QFile::encodeName(path).toStdString());
+    if (info_.hasVideo) info_.frames = decoding::DeliverableFramesOf(FileNameBytes(path).toStdString());
     const double shownAt = DoubleProperty(handle_, "time-pos", -1);
     std::lock_guard lock(mutex_);
     grid_ = info_.hasVideo ? FrameGrid(info_.fps) : FrameGrid();

@@ -1,6 +1,6 @@
 #include "tabs/CommandLine.h"
 
-#include <QDir>
+#include "platform/files/FileNames.h"
 
 namespace flipdeck {
 
@@ -10,10 +10,12 @@ StartRequest ParseCommandLine(const QStringList &arguments) {
     StartRequest r;
     const auto arg = [&](int i) { return arguments.at(i - 1); };
     const int n = static_cast<int>(arguments.size());
-    r.instance = (n == 0 || arg(1) == u"-") ? QStringLiteral("default") : arg(1);
+    // Only the movie is a file name, kept as its bytes; the instance and the group are names
+    // shown to people, read as the rest of the desktop reads them.
+    r.instance = (n == 0 || arg(1) == u"-") ? QStringLiteral("default") : ShownFileName(arg(1));
     if (n >= 2) {
         r.hasGroup = true;
-        r.group = arg(2) == u"-" ? kUngroupedName : arg(2);
+        r.group = arg(2) == u"-" ? kUngroupedName : ShownFileName(arg(2));
     }
     if (n >= 3) {
         r.hasMovie = true;
@@ -26,7 +28,7 @@ StartRequest ParseCommandLine(const QStringList &arguments) {
 }
 
 QStringList WithAbsoluteMovie(QStringList arguments) {
-    if (arguments.size() >= 3 && !arguments[2].isEmpty()) arguments[2] = QDir::current().absoluteFilePath(arguments[2]);
+    if (arguments.size() >= 3 && !arguments[2].isEmpty()) arguments[2] = AbsoluteFileName(arguments[2]);
     return arguments;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/files/FileNames.h"
 #include "platform/kernel/TerminationSignal.h"
 #include "platform/kernel/TurnQueue.h"
 
@@ -49,6 +50,10 @@ HandOverRequest ParseRequest(const UnicodeString &text) {
         if (!f.isEmpty()) *fields[i] = f;
     }
     if (r.group == u"-") r.group = kUngroupedName;
+    // Any process of the user may write the block: the group is read as a shown name, and the
+    // path as the name the system will see (a lone unit that no bytes give made U+FFFD).
+    r.group = ShownFileName(r.group);
+    r.path = FileNameFromBytes(FileNameBytes(r.path));
     return r;
 }
 

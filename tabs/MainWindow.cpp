@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +15,7 @@
 #include <QWheelEvent>
 #include <utility>
 
+#include "platform/files/FileNames.h"
 #include "platform/kernel/Foreground.h"
 #include "platform/kernel/KernelObjects.h"
 #include "platform/text/Exceptions.h"
@@ -323,8 +323,8 @@ void TForm1::applyHandOver(const UnicodeString &text) {
             return;
         }
     }
-    if (!QFileInfo(request.path).isFile()) {
-        ShowMessage(QStringLiteral("File not found: ") + request.path);
+    if (!IsExistingFile(request.path)) {
+        ShowMessage(QStringLiteral("File not found: ") + ShownFileName(request.path));
         return;
     }
     int row = -1;
@@ -369,7 +369,7 @@ void TForm1::FormCloseQuery(QObject *, bool &CanClose) {
     for (const UnicodeString &text : std::exchange(handedOver_, {})) {
         const HandOverRequest request = ParseRequest(text);
         int row = -1;
-        if (FitsTabsFile(request.group) && FitsTabsFile(request.path) && QFileInfo(request.path).isFile())
+        if (FitsTabsFile(request.group) && FitsTabsFile(request.path) && IsExistingFile(request.path))
             recordHandOver(request, row);
     }
     try {

@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include "platform/files/FileNames.h"
 #include "platform/text/FloatText.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TOpenDialog.h"
@@ -91,7 +92,7 @@ void TForm1::Fillfileslist1Click(QObject *) {
     const int g = TabControl2->TabIndex();
     const UnicodeString group = selectedGroup();
     for (int r = 0; r < ELEMENTS; ++r)
-        if (StringGrid1.Cell(0, r) == group) TabControl1->AddTab(get_file_name(StringGrid1.Cell(1, r)));
+        if (StringGrid1.Cell(0, r) == group) TabControl1->AddTab(ShownFileName(get_file_name(StringGrid1.Cell(1, r))));
     const int n = TabControl1->Count();
     if (g >= 0) {
         if (n == 0 || CURRENTS[g] < 0)

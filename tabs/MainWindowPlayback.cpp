@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include "platform/files/FileNames.h"
 #include "platform/media/PlaybackHelpers.h"
 #include "platform/media/WaveVolume.h"
 #include "platform/shell/Shell.h"
@@ -26,8 +27,6 @@ namespace {
 using media::kUnitsPerSecond;
 
 UnicodeString timeText(int seconds) { return GetTimeForMovie(seconds, TimeTextForm::Sek); }
-
-bool fileExists(const UnicodeString &path) { return QFileInfo(path).isFile(); }
 }  // namespace
 
 void TForm1::releaseGraph() {
@@ -62,9 +61,9 @@ void TForm1::Play2Click(QObject *) {
     const UnicodeString path = StringGrid1.Cell(1, CURRENT);
     // A message box runs the event loop, where the next hand-over may already build another
     // movie: every failure settles its own state before it shows its message.
-    if (!fileExists(path)) {
+    if (!IsExistingFile(path)) {
         Panel1->hide();
-        ShowMessage(QStringLiteral("Файл не найден: ") + path);
+        ShowMessage(QStringLiteral("Файл не найден: ") + ShownFileName(path));
         return;
     }
 
@@ -95,14 +94,14 @@ void TForm1::Play2Click(QObject *) {
     }
     if (FAILED(hr)) {
         releaseGraph();
-        ShowMessage(QStringLiteral("hdshow: unable to render ") + path);
+        ShowMessage(QStringLiteral("hdshow: unable to render ") + ShownFileName(path));
         return;
     }
     hr = pControl->Run();
     PAUSED = false;
     OPENED = true;
     if (FAILED(hr)) {
-        ShowMessage(QStringLiteral("hdshow: unable to run ") + path);
+        ShowMessage(QStringLiteral("hdshow: unable to run ") + ShownFileName(path));
         return;
     }
 
@@ -147,7 +146,7 @@ void TForm1::Info1Click(QObject *) {
     if (!OPENED || CURRENT < 0 || CURRENT >= ELEMENTS) return;
     const int s = static_cast<int>(media::CurrentPosition(g_pSeek) / kUnitsPerSecond);
     StringGrid1.SetCell(5, CURRENT, QString::number(s));
-    setWindowTitle(QStringLiteral("Flipdeck - [") + INSTANCE + QStringLiteral("] -") + StringGrid1.Cell(1, CURRENT));
+    setWindowTitle(QStringLiteral("Flipdeck - [") + INSTANCE + QStringLiteral("] -") + ShownFileName(StringGrid1.Cell(1, CURRENT)));
     const int duration = RecordNumber(StringGrid1.Cell(4, CURRENT), 0);
     const int at = RecordNumber(StringGrid1.Cell(5, CURRENT), 0);
     StatusBar1->SetPanelText(0, QStringLiteral("Продолжительность: ") + timeText(duration));

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "platform/files/FileNames.h"
 #include "platform/kernel/TerminationSignal.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -38,8 +39,7 @@ bool g_constructing = false;
 }  // namespace
 
 std::optional<int> EndAsLaterStart(int argc, char **argv) {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const QStringList arguments = FileNameArguments(argc, argv);
     switch (ClaimOrHandOver(WithAbsoluteMovie(arguments))) {
     case HandOver::Delivered: return 0;
     case HandOver::NotTaken:
@@ -83,8 +83,10 @@ TForm1 *CreateWindows(const QStringList &arguments, const UnicodeString &program
     return form;
 }
 
-TForm1 *CreateWindows() {
-    return CreateWindows(WithAbsoluteMovie(QCoreApplication::arguments().mid(1)), TApplication::ProgramDirectory());
+TForm1 *CreateWindows(int argc, char **argv) {
+    // Not QCoreApplication::arguments(): it turns a movie's bytes that are not UTF-8 into
+    // U+FFFD, and that file could not be found again.
+    return CreateWindows(WithAbsoluteMovie(FileNameArguments(argc, argv)), TApplication::ProgramDirectory());
 }
 
 void DestroyWindows() {

@@ -20,8 +20,9 @@ std::optional<int> EndAsLaterStart(int argc, char **argv);
 // that comes while the window is being made is kept until it stands (the result is then null).
 // Returns the main window, not yet shown.
 TForm1 *CreateWindows(const QStringList &arguments, const UnicodeString &programFolder);
-// The program's own start: its command line and folder.
-TForm1 *CreateWindows();
+// The program's own start: its command line (after the application object has taken its own
+// options out of it) and its folder.
+TForm1 *CreateWindows(int argc, char **argv);
 // Deletes the main window; its global clears with it.
 void DestroyWindows();
 }  // namespace flipdeck

@@ -3,6 +3,7 @@
 #include <QCollator>
 #include <algorithm>
 
+#include "platform/files/FileNames.h"
 #include "platform/kernel/ObjectNames.h"
 #include "platform/text/FloatText.h"
 #include "tabs/CommandLine.h"
@@ -41,7 +42,7 @@ bool FitsTabsFile(const UnicodeString &text) {
 }
 
 UnicodeString UnfitNameMessage(const UnicodeString &text) {
-    UnicodeString shown = text;
+    UnicodeString shown = ShownFileName(text);
     shown.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n")).replace(u'\t', QStringLiteral("\\t"));
     return QStringLiteral("Имя с переводом строки или табуляцией не может быть сохранено: ") + shown;
 }
@@ -51,8 +52,14 @@ QStringList WriteTabsLines(const TabsData &data) {
     lines << QString::number(data.groups.size()) << QString::number(data.selected);
     for (int i = 0; i < data.groups.size(); ++i)
         lines << data.groups[i] + kTab + QString::number(i < data.currents.size() ? data.currents[i] : 0);
-    for (const MovieRecord &r : data.records)
-        lines << QStringList{r[0], r[1], r[5], r[6], r[7]}.join(kTab);
+    for (const MovieRecord &r : data.records) {
+        QStringList fields{r[0], r[1], r[5], r[6], r[7]};
+        if (HasForeignBytes(r[1])) {
+            fields[1] = ShownFileName(r[1]);
+            fields << EscapedFileName(r[1]);
+        }
+        lines << fields.join(kTab);
+    }
     return lines;
 }
 
@@ -95,6 +102,8 @@ TabsData ReadTabsLines(const QStringList &lines) {
         r[5] = field(2, line);
         r[6] = field(3, line);
         r[7] = field(4, line);
+        if (const UnicodeString kept = field(5, line); !kept.isEmpty())
+            if (const std::optional<UnicodeString> path = UnescapedFileName(kept)) r[1] = *path;
         data.records << r;
     }
     return data;

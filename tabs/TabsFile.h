@@ -7,6 +7,12 @@
 //   lines 2..N+1  group name TAB selected-movie index, one per group tab in tab order
 //   the rest      group TAB path TAB position TAB speed x 10 TAB volume, one per record
 //
+// A path whose bytes are not all UTF-8 is shown in its field as the desktop shows it (U+FFFD
+// for each such byte) and kept exactly in a sixth field, the path with each such byte written
+// %XX and each % as %25 (EscapedFileName). No other line has a sixth field, so the file stays
+// UTF-8 text, a valid name is written as it always was, and a real U+FFFD in a name is never
+// taken for a byte.
+//
 // Reading sorts the groups by the user's locale without regard to case (comparing whole lines),
 // with the ungrouped group always first.
 #include <QList>

@@ -9,5 +9,5 @@ int main(int argc, char **argv) {
     CatchTerminationSignals();
     if (const std::optional<int> handedOver = flipdeck::EndAsLaterStart(argc, argv)) return *handedOver;
     TApplication application(argc, argv);
-    return application.RunWindows([] { return flipdeck::CreateWindows(); }, flipdeck::DestroyWindows);
+    return application.RunWindows([&] { return flipdeck::CreateWindows(argc, argv); }, flipdeck::DestroyWindows);
 }

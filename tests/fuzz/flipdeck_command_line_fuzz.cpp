@@ -1,11 +1,12 @@
-// Feeds arbitrary arguments (the input's NUL-separated parts) to Flipdeck's command line: the
-// start that becomes the running copy reads them with ParseCommandLine, a later start hands
-// them over as one text through the instance's block, and the running copy reads that with
-// ParseRequest. Both ways must come to the same movie.
+// Feeds arbitrary arguments (the input's NUL-separated parts, any bytes) to Flipdeck's command
+// line: the start that becomes the running copy reads them with ParseCommandLine, a later start
+// hands them over as one text through the instance's block, and the running copy reads that
+// with ParseRequest. Both ways must come to the same movie.
 #include <QStringList>
 #include <array>
 #include <cstdlib>
 
+#include "platform/files/FileNames.h"
 #include "tabs/CommandLine.h"
 #include "tabs/HandOver.h"
 #include "tests/fuzz/fuzz_input.h"
@@ -23,7 +24,9 @@ void sameWhenGiven(const UnicodeString &argument, const UnicodeString &fromComma
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    const QStringList arguments = fuzzing::TextOf(data, size).split(QChar(0));
+    // Read as the program reads its command line: bytes that are not UTF-8 kept.
+    QStringList arguments;
+    for (const QByteArray &part : fuzzing::BytesOf(data, size).split('\0')) arguments << FileNameFromBytes(part);
     const StartRequest start = ParseCommandLine(arguments);
     if (start.hasGroup != (arguments.size() >= 2) || start.hasMovie != (arguments.size() >= 3)) std::abort();
 

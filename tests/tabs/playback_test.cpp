@@ -5,7 +5,10 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <unistd.h>
+
 #include "form_fixture.h"
+#include "platform/files/FileNames.h"
 #include "platform/media/PlaybackHelpers.h"
 #include "platform/media/WaveVolume.h"
 #include "platform/shell/Shell.h"
@@ -367,4 +370,30 @@ TEST_F(FormTest, AFastMovieIsSavedByItsFilmTimeToo) {
     // Under a minute and a half of film: the bound, and the film of a few late refreshes on a
     // slow machine (saved by the clock only, it lags three minutes behind at the end).
     EXPECT_LE(worst, 90);
+}
+
+// A movie whose name is not UTF-8, from the command line and from a later start: found and
+// played by its bytes, shown with U+FFFD in its tab, the window title and a message, and kept
+// apart from one that differs only in that byte.
+TEST_F(FormTest, AMovieWhoseNameIsNotUtf8PlaysUnderAReadableName) {
+    const QByteArray film = QFile::encodeName(folder) + "/film\xe9.mp4", twin = QFile::encodeName(folder) + "/film\xe8.mp4";
+    const QString shown = folder + QStringLiteral("/film\uFFFD.mp4");
+    ASSERT_EQ(::symlink(QFile::encodeName(Movie("source.mp4")).constData(), film.constData()), 0);
+    Start({"Фильмы", FileNameFromBytes(film)});
+    ASSERT_TRUE(OPENED);
+    EXPECT_TRUE(test::TakeMessages().isEmpty());
+    EXPECT_EQ(MovieTabs(), QStringList{QStringLiteral("film\uFFFD.mp4")});
+    form->Info1Click(nullptr);
+    EXPECT_EQ(form->windowTitle(), "Flipdeck - [" + instance + "] -" + shown);
+
+    ASSERT_TRUE(HandOverToRunningCopy(instance, {instance, "Фильмы", FileNameFromBytes(twin)}));
+    form->Timer2Timer(nullptr);
+    EXPECT_EQ(test::TakeMessages(), QStringList{"File not found: " + shown});
+    ASSERT_EQ(::symlink(film.constData(), twin.constData()), 0);
+    ASSERT_TRUE(HandOverToRunningCopy(instance, {instance, "Фильмы", FileNameFromBytes(twin)}));
+    form->Timer2Timer(nullptr);
+    ASSERT_TRUE(OPENED);
+    EXPECT_TRUE(test::TakeMessages().isEmpty());
+    EXPECT_EQ(FileNameBytes(LoadedPath()), twin);
+    EXPECT_EQ(MovieTabs(), (QStringList{QStringLiteral("film\uFFFD.mp4"), QStringLiteral("film\uFFFD.mp4")}));
 }

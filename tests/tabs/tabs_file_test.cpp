@@ -3,6 +3,7 @@
 
 #include <QLocale>
 
+#include "platform/files/FileNames.h"
 #include "platform/text/FloatText.h"
 #include "tabs/TabsFile.h"
 #include "tests/support/test_videos.h"
@@ -129,4 +130,37 @@ TEST_F(TabsFileTest, WritesWhatItReadsAndKeepsTextsUnchanged) {
 TEST_F(TabsFileTest, FileNameUsesTheSafeInstanceName) {
     EXPECT_EQ(TabsFileName("/opt/fd", "default"), "/opt/fd/Flipdeck.default.tabs");
     EXPECT_EQ(TabsFileName("/opt/fd", "../x:y"), "/opt/fd/Flipdeck...%002Fx%003Ay.tabs");
+}
+
+// A path whose bytes are not UTF-8 is written in a form the file's UTF-8 can hold and read back
+// as those bytes; a valid path, one with a real U+FFFD included, is written as it always was.
+TEST_F(TabsFileTest, APathThatIsNotUtf8ReadsBackAsItsBytes) {
+    TabsData d;
+    d.groups = {"Без разделения"};
+    d.currents = {0};
+    const QByteArray latin1 = "/v/film\xe9 100%.mp4";
+    const QString replacement = QStringLiteral("/v/film\uFFFD 100%.mp4");
+    for (const QString &path : {FileNameFromBytes(latin1), replacement}) {
+        MovieRecord r;
+        r[0] = "Без разделения";
+        r[1] = path;
+        r[5] = "7";
+        r[6] = "10";
+        r[7] = "50";
+        d.records << r;
+    }
+    const QStringList written = WriteTabsLines(d);
+    EXPECT_EQ(written.mid(3), (QStringList{"Без разделения\t" + replacement + "\t7\t10\t50\t/v/film%E9 100%25.mp4",
+                                           "Без разделения\t" + replacement + "\t7\t10\t50"}));
+    for (const QString &line : written) EXPECT_EQ(QString::fromUtf8(line.toUtf8()), line) << "plain text";
+
+    const TabsData back = ReadTabsLines(written);
+    ASSERT_EQ(back.records.size(), 2);
+    EXPECT_EQ(FileNameBytes(back.records[0][1]), latin1);
+    EXPECT_EQ(back.records[1][1], replacement);
+    EXPECT_EQ(back.records[0][5], "7");
+    EXPECT_EQ(WriteTabsLines(back), written);
+
+    // A sixth field that does not decode leaves the shown path.
+    EXPECT_EQ(ReadTabsLines(lines("0\n0\ng\t/v/a\uFFFD\t1\t10\t50\t/v/a%E")).records.value(0)[1], QStringLiteral("/v/a\uFFFD"));
 }

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/files/FileNames.h"
 #include "platform/kernel/KernelObjects.h"
 #include "platform/kernel/ObjectNames.h"
 #include "platform/text/TStringList.h"
@@ -439,4 +440,78 @@ TEST(TwoProcesses, ASignalRightAfterTheStartStillSaves) {
     EXPECT_EQ(start->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(appliedMovies(tabsFile), QStringList{movie});
     QFile::remove(tabsFile);
+}
+
+namespace {
+// QProcess hands its arguments over as UTF-8 text, which cannot carry a byte that is not
+// UTF-8: a shell's printf makes each argument from its bytes.
+std::unique_ptr<QProcess> startWithBytes(const QProcessEnvironment &env, const QList<QByteArray> &args) {
+    QString script = QStringLiteral("exec \"$0\"");
+    for (const QByteArray &a : args) {
+        QString octal;
+        for (const char c : a) octal += QStringLiteral("\\%1").arg(static_cast<unsigned char>(c), 3, 8, QChar(u'0'));
+        script += QStringLiteral(" \"$(printf '%1')\"").arg(octal);
+    }
+    auto p = std::make_unique<QProcess>();
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::ForwardedChannels);
+    p->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, program()});
+    return p;
+}
+
+// The record of the movie by its bytes, once the copy has played it past the second given.
+std::optional<flipdeck::MovieRecord> playedPast(const QString &tabsFile, const QByteArray &movie, int second) {
+    if (!QFile::exists(tabsFile)) return std::nullopt;
+    for (const flipdeck::MovieRecord &r : readTabs(tabsFile).records)
+        if (FileNameBytes(r[1]) == movie && r[5].toInt() > second) return r;
+    return std::nullopt;
+}
+}  // namespace
+
+// A film whose name is not UTF-8 (Latin-1), on the first start's command line, and its twin
+// that differs only in that byte, handed over by a later start: each plays (its position moves
+// on), the tabs file is UTF-8 text that keeps both names as their bytes, and after a restart the
+// film selected plays again from where it was.
+TEST(TwoProcesses, AFilmWhoseNameIsNotUtf8PlaysAndIsKeptAsItsBytes) {
+    const QString scratch = test::ScratchDir("not-utf8");
+    const QString instance = uniqueInstance("bytes-");
+    const QString tabsFile = tabsFileOf(instance);
+    QFile::remove(tabsFile);
+    const QByteArray film = QFile::encodeName(scratch) + "/film\xe9.mp4", twin = QFile::encodeName(scratch) + "/film\xe8.mp4";
+    for (const QByteArray &name : {film, twin})
+        ASSERT_EQ(::symlink(QFile::encodeName(video(60)).constData(), name.constData()), 0);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("BUNDLE_MESSAGE_LOG", scratch + "/messages.log");
+    const QByteArray group = QStringLiteral("Латиница").toUtf8();
+
+    auto running = startWithBytes(env, {instance.toUtf8(), group, film});
+    ASSERT_TRUE(test::WaitFor([&] { return mutexHeld(instance); }, 30s));
+    ASSERT_TRUE(test::WaitFor([&] { return playedPast(tabsFile, film, 0).has_value(); }, 90s)) << "the first start plays it";
+    auto later = startWithBytes(env, {instance.toUtf8(), group, twin});
+    ASSERT_TRUE(later->waitForFinished(60000));
+    EXPECT_EQ(later->exitCode(), 0);
+    ASSERT_TRUE(test::WaitFor([&] { return playedPast(tabsFile, twin, 0).has_value(); }, 90s)) << "the handed-over one plays";
+    running->terminate();
+    ASSERT_TRUE(running->waitForFinished(15000));
+
+    const QByteArray saved = test::ReadBytes(tabsFile);
+    ASSERT_TRUE(saved.startsWith("\xef\xbb\xbf"));
+    EXPECT_EQ(QString::fromUtf8(saved).toUtf8(), saved.mid(3)) << "the tabs file is UTF-8 text";
+    EXPECT_TRUE(QString::fromUtf8(saved).contains(QStringLiteral("/film\uFFFD.mp4")));
+    flipdeck::TabsData data = readTabs(tabsFile);
+    ASSERT_EQ(data.records.size(), 2);
+    EXPECT_EQ(FileNameBytes(data.records[0][1]), film);
+    EXPECT_EQ(FileNameBytes(data.records[1][1]), twin);
+    const int left = data.records[1][5].toInt();
+
+    auto restarted = startRunningCopy(env, {instance});
+    EXPECT_TRUE(test::WaitFor([&] { return playedPast(tabsFile, twin, left).has_value(); }, 90s)) << "plays again after a restart";
+    restarted->terminate();
+    ASSERT_TRUE(restarted->waitForFinished(15000));
+    data = readTabs(tabsFile);
+    QFile::remove(tabsFile);
+    ASSERT_EQ(data.records.size(), 2);
+    EXPECT_EQ(FileNameBytes(data.records[0][1]), film);
+    EXPECT_EQ(FileNameBytes(data.records[1][1]), twin);
+    EXPECT_FALSE(QFile::exists(scratch + "/messages.log")) << test::ReadBytes(scratch + "/messages.log").toStdString();
 }

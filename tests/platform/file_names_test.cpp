@@ -85,7 +85,9 @@ TEST(FileNames, FilesAreFoundByTheirBytes) {
     EXPECT_FALSE(IsExistingFile(FileNameFromBytes(folder))) << "a folder is not a file";
     EXPECT_FALSE(IsExistingFile(name + QChar(u'\0')));
     ASSERT_EQ(::chmod(file.constData(), 0), 0);
-    if (geteuid() != 0) EXPECT_FALSE(IsReadableFile(name));
+    if (geteuid() != 0) {
+        EXPECT_FALSE(IsReadableFile(name));
+    }
 
     char here[4096];
     ASSERT_NE(getcwd(here, sizeof here), nullptr);

@@ -46,7 +46,7 @@ bool PictureDecoder::Open(const std::string &path, Deadline deadline, DecoderOpt
     if (!format) return false;
     const int video = PictureStream(format);
     if (video >= 0) {
-        video_ = OpenStreamDecoder(format->streams[video], options_.threads, options_.smallPictures);
+        video_ = OpenStreamDecoder(format->streams[video], options_.threads, options_.smallPictures, &frames_);
         if (video_) videoStream_ = video;
     }
     if (options_.sound) soundStream_ = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, videoStream_, nullptr, 0);

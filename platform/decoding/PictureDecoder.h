@@ -20,6 +20,7 @@ extern "C" {
 }
 
 #include "platform/decoding/FilmOpening.h"
+#include "platform/decoding/FrameMemory.h"
 
 struct AVFormatContext;
 struct AVCodecContext;
@@ -126,6 +127,7 @@ private:
     bool PastDeadline();
 
     DecoderOptions options_;
+    FrameMemory frames_;  // the picture decoder's; freed after it
     AVFormatContext *format_ = nullptr;
     AVCodecContext *video_ = nullptr;
     AVFrame *picture_ = nullptr;

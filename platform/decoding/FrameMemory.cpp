@@ -37,9 +37,9 @@ struct FrameMemory::Region {
 
     static Region *Map(std::size_t bytes) {
         // Less than a huge page's worth keeps small pages: a huge one would stand mostly unused.
+        // Past the last whole huge page the region's pages are small ones too.
         const bool huge = bytes >= kHugePage;
-        const std::size_t page = huge ? kHugePage : std::size_t(sysconf(_SC_PAGESIZE));
-        const std::size_t size = RoundUp(bytes, page);
+        const std::size_t size = RoundUp(bytes, std::size_t(sysconf(_SC_PAGESIZE)));
         // Mapped a huge page longer, then cut to a huge page's boundary, which huge pages need.
         const std::size_t mapped = size + (huge ? kHugePage : 0);
         void *at = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -19,9 +19,17 @@
 //   the rest the 4 x 4 block means, the final scaler, the kernel and the C library, a few %
 //   each. The main thread (drawing, the 200 ms poll, the loop's hand-on) is 0.2 ms of CPU a
 //   picture shown, 6 % of the process: the cells' threads decide how many pictures are shown.
-// - Opening: a tenth of the open's CPU is the decoders' frame pools being allocated and
-//   cleared (av_buffer_allocz under avcodec_default_get_buffer2), with the page faults that
-//   go with it; the rest is decoding from each cell's key frame to its segment's start.
+// - Opening (the 36 cells' loads, 1080p, one after another on one thread, CPU seconds): the
+//   decoders' frame pools fresh from the allocator (av_buffer_allocz under
+//   avcodec_default_get_buffer2) were faulted in 4 KiB at a time and cleared, 40-45 % of the
+//   open's CPU on this virtual machine (10-13 s, 6.8-8.2 s since the pictures' memory is
+//   mapped zero and on huge pages; 720p 4.9-7.1 s, now 3.6-4.8 s). What is left: decoding from
+//   each cell's key frame (1.96 s apart in these films) to its segment's start, 27 pictures a
+//   cell, nearly all P pictures that cannot be left out; the H.264 decoder's own tables
+//   (motion vectors and the like, cleared by it, a twentieth); opening the film and counting
+//   its frames, 2 % (the count is shared by the cells now). The main thread has nothing to do
+//   while the engines load (perf's samples by thread and time), and the 37 loads run side by
+//   side, more than there are cores until the last few.
 // - Scheduling: the kernel shares the processor between sessions (autogroups) before it
 //   shares it between threads. On a machine shared with other sessions' work the grid's 36
 //   threads together get one session's share, whatever their number: run the bench in a

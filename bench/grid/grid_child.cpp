@@ -92,6 +92,7 @@ int RunGridChild(int argc, char **argv, int n, const QString &file, double secon
     QCoreApplication::processEvents();
     tessaly::PlayFile = file;
     const double before = ResidentMiB(getpid());
+    const double cpuBefore = CpuSeconds(getpid());
     QElapsedTimer opening;
     opening.start();
     form.Open2Click(nullptr);
@@ -112,7 +113,9 @@ int RunGridChild(int argc, char **argv, int n, const QString &file, double secon
         return true;
     };
     while (!settled() && opening.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::printf("shown %.3f\n", opening.elapsed() / 1000.0);
+    // With the CPU seconds the open took: on a shared machine the wall time says as much of
+    // the other work as of the open.
+    std::printf("shown %.3f %.3f\n", opening.elapsed() / 1000.0, CpuSeconds(getpid()) - cpuBefore);
     std::fflush(stdout);
 
     const int last = tessaly::ITEMS - 1;

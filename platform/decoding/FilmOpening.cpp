@@ -1,5 +1,7 @@
 #include "platform/decoding/FilmOpening.h"
 
+#include "platform/decoding/FrameMemory.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -44,7 +46,7 @@ int PictureStream(AVFormatContext *format) {
     return video;
 }
 
-AVCodecContext *OpenStreamDecoder(const AVStream *stream, int threads, bool smallPictures) {
+AVCodecContext *OpenStreamDecoder(const AVStream *stream, int threads, bool smallPictures, FrameMemory *pictures) {
     const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec) return nullptr;
     AVCodecContext *context = avcodec_alloc_context3(codec);
@@ -59,6 +61,7 @@ AVCodecContext *OpenStreamDecoder(const AVStream *stream, int threads, bool smal
         context->skip_loop_filter = AVDISCARD_ALL;
         context->flags2 |= AV_CODEC_FLAG2_FAST;
     }
+    if (pictures) pictures->Serve(context);
     if (avcodec_open2(context, codec, nullptr) < 0) avcodec_free_context(&context);
     return context;
 }

@@ -10,6 +10,8 @@ struct AVStream;
 
 namespace decoding {
 
+class FrameMemory;
+
 using Deadline = std::chrono::steady_clock::time_point;
 
 // The file (the path's bytes as they are) with its streams known; nullptr when it cannot be
@@ -20,8 +22,10 @@ AVFormatContext *OpenFilm(const std::string &path, const Deadline *deadline);
 int PictureStream(AVFormatContext *format);
 // The decoder of a stream, opened with so many threads (0: as the machine suits); a picture
 // seen small is decoded without in-loop deblocking and on the decoder's fast paths, which
-// cannot be seen at a fraction of the size but cost a good share of the work. nullptr where
-// the stream cannot be decoded.
-AVCodecContext *OpenStreamDecoder(const AVStream *stream, int threads, bool smallPictures = false);
+// cannot be seen at a fraction of the size but cost a good share of the work. Its pictures
+// come from `pictures` where given (which outlives it). nullptr where the stream cannot be
+// decoded.
+AVCodecContext *OpenStreamDecoder(const AVStream *stream, int threads, bool smallPictures = false,
+                                  FrameMemory *pictures = nullptr);
 
 }  // namespace decoding

@@ -9,6 +9,7 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 
+#include "platform/decoding/FrameCounts.h"
 #include "platform/decoding/FrameNumbers.h"
 #include "platform/decoding/FrameRate.h"
 
@@ -42,11 +43,12 @@ PictureDecoder::~PictureDecoder() {
 bool PictureDecoder::Open(const std::string &path, Deadline deadline, DecoderOptions options) {
     options_ = std::move(options);
     deadline_ = deadline;
+    path_ = path;
     AVFormatContext *format = OpenFilm(path, &deadline_);
     if (!format) return false;
     const int video = PictureStream(format);
     if (video >= 0) {
-        video_ = OpenStreamDecoder(format->streams[video], options_.threads, options_.smallPictures);
+        video_ = OpenStreamDecoder(format->streams[video], options_.threads, options_.smallPictures, &frames_);
         if (video_) videoStream_ = video;
     }
     if (options_.sound) soundStream_ = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, videoStream_, nullptr, 0);
@@ -414,9 +416,21 @@ std::int64_t PictureDecoder::DeliverableFrames() {
     return std::max<std::int64_t>(FrameOf(SecondsOf(last, videoStream_)) + 1, 0);
 }
 
+std::int64_t PictureDecoder::SharedDeliverableFrames() {
+    if (!video_) return 0;
+    std::int64_t counted = -1;
+    const std::int64_t shared = CountedOnce(path_, [this, &counted] {
+        counted = DeliverableFrames();
+        return PastDeadline() ? -1 : counted;
+    });
+    return shared >= 0 ? shared : std::max<std::int64_t>(counted, 0);
+}
+
 std::int64_t DeliverableFramesOf(const std::string &path) {
-    PictureDecoder film;
-    return film.Open(path, Deadline::max(), {}) ? film.DeliverableFrames() : 0;
+    return CountedOnce(path, [&path] {
+        PictureDecoder film;
+        return film.Open(path, Deadline::max(), {}) ? film.DeliverableFrames() : 0;
+    });
 }
 
 }  // namespace decoding

@@ -20,6 +20,7 @@ extern "C" {
 }
 
 #include "platform/decoding/FilmOpening.h"
+#include "platform/decoding/FrameMemory.h"
 
 struct AVFormatContext;
 struct AVCodecContext;
@@ -77,6 +78,10 @@ public:
     // picture, found from the packets at its end (which costs a seek and the reading of its
     // last seconds). Leaves the decoder to be sought.
     std::int64_t DeliverableFrames();
+    // The same, counted once for the film in the process (see FrameCounts.h): the readers of
+    // one film opening at once share one count. Where the deadline cuts the count short, it is
+    // a count of what could be read, and not kept for others. Leaves the decoder to be sought.
+    std::int64_t SharedDeliverableFrames();
 
     // The next picture; false at the end of the pictures. Pictures that begin before
     // `unseenBefore` are not decoded where no other picture refers to them.
@@ -126,6 +131,8 @@ private:
     bool PastDeadline();
 
     DecoderOptions options_;
+    std::string path_;
+    FrameMemory frames_;  // the picture decoder's; freed after it
     AVFormatContext *format_ = nullptr;
     AVCodecContext *video_ = nullptr;
     AVFrame *picture_ = nullptr;
@@ -156,7 +163,8 @@ private:
 };
 
 // The frames a reader of the file can deliver (see DeliverableFrames), for a reader that is
-// not the service's own (libmpv's): 0 when it cannot be read or has no picture.
+// not the service's own (libmpv's): 0 when it cannot be read or has no picture. Counted once
+// for the film, with the service's own readers of it (see FrameCounts.h).
 std::int64_t DeliverableFramesOf(const std::string &path);
 
 }  // namespace decoding

@@ -48,7 +48,7 @@ bool FilmDecoder::Open(const QString &path, Deadline deadline) {
     info_.fps = film_.FramesPerSecond();
     if (audio_) sound_->SetRate(audio_->sample_rate);
     info_.duration = std::llround(film_.DurationSeconds() * 1e7);
-    info_.frames = film_.DeliverableFrames();  // the player seeks to its first picture next
+    info_.frames = film_.SharedDeliverableFrames();  // the player seeks to its first picture next
     return true;
 }
 

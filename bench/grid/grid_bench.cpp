@@ -36,11 +36,13 @@
 //   frame it can decode in time. Before, a starved cell decoded the key frame its clock had
 //   passed and the reference pictures on from it, and drew few of them. 6 x 6, 8 cores at
 //   2.1 GHz shared with other sessions (load 15-90, which moves these figures by half): on the
-//   1080p film of 1 s segments 3.3-4.1 pictures a cell a second before, 6.0-17.3 after; per
+//   1080p film of 1 s segments 3.3 pictures a cell a second before, 6.4-17.3 after (held to 4
+//   cores 4.1 before, 5.2-6.0 after; beside eight busy processes 1.8 after); per
 //   picture shown on the 240 s 1080p film 11.0 ms of CPU before (0.37 x the players') and
 //   8.8-10.5 after (0.29-0.42 x), at 720p 4.4 ms before (0.38 x), 4.2-5.7 after (0.32-0.33 x).
 //   Real time read from the pictures 0.98-1.03, cells within 0.04-0.15 s once paused, except
-//   once held to 4 cores at load 50-90 (1080p, 1 s segments: 0.85, 15 loops in 16 s).
+//   once held to 4 cores at load 50-90 (1080p, 1 s segments: 0.85, 15 loops in 16 s), where
+//   the grid's own clock lost time; not found yet.
 // - What is left: a starved cell stands on a picture until the key frame it can make, so its
 //   pictures lag its clock by up to a group of pictures and the time to decode a key frame
 //   (0.25-0.6 s on the mean, 2-3.7 s at most in the runs above). Decoding ahead into a queue of

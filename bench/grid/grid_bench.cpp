@@ -3,7 +3,9 @@
 // cell (each looping its own segment, in its cell's place), measured in the same run.
 //
 // A second of playback is a second of film that every cell (or every peer) has moved on, so a
-// player that falls behind real time is not counted as cheaper for it.
+// player that falls behind real time is not counted as cheaper for it. The grid's film played
+// is read from the pictures every cell shows (the loops gone by and how far into its segment the
+// mean cell's picture is), its real time as the slope of that against the wall clock.
 //
 //   grid [--sizes 2-6] [--measure 8]       (under xvfb-run when there is no display)
 //
@@ -34,9 +36,28 @@
 //   shares it between threads. On a machine shared with other sessions' work the grid's 36
 //   threads together get one session's share, whatever their number: run the bench in a
 //   session of its own (setsid) to give it one, and read its figures with the load beside.
-// - Per picture shown the CPU counts every picture decoded: behind its clock a cell decodes
-//   the key frame it waits for and the reference pictures on from it, not all of which are in
-//   time to be shown; that is where the cost per picture grows on a starved machine.
+// - Per picture shown the CPU counts every picture decoded. A cell decides before decoding,
+//   from what its pictures and key frames have taken of late (wall time, waits for the
+//   processor included), which pictures can be on time, and decodes only those: a picture
+//   that nothing refers to and would come late is not decoded, the pictures before a key frame
+//   it would otherwise reach late are passed over, and once behind it goes on to the first key
+//   frame it can decode in time. Before, a starved cell decoded the key frame its clock had
+//   passed and the reference pictures on from it, and drew few of them. 6 x 6, 8 cores at
+//   2.1 GHz shared with other sessions (load 15-90, which moves these figures by half): on the
+//   1080p film of 1 s segments 3.3 pictures a cell a second before, 6.4-17.3 after (held to 4
+//   cores 4.1 before, 5.2-6.0 after; beside eight busy processes 1.8 after); per
+//   picture shown on the 240 s 1080p film 11.0 ms of CPU before (0.37 x the players') and
+//   8.8-10.5 after (0.29-0.42 x), at 720p 4.4 ms before (0.38 x), 4.2-5.7 after (0.32-0.33 x).
+//   Real time read from the pictures 0.98-1.03, cells within 0.04-0.15 s once paused, except
+//   once held to 4 cores at load 50-90 (1080p, 1 s segments: 0.85, 15 loops in 16 s), where
+//   the grid's own clock lost time; not found yet.
+// - What is left: a starved cell stands on a picture until the key frame it can make, so its
+//   pictures lag its clock by up to a group of pictures and the time to decode a key frame
+//   (0.25-0.6 s on the mean, 2-3.7 s at most in the runs above). Decoding ahead into a queue of
+//   pictures while a cell waits would show more of each group, for a picture's memory each.
+// - A 1080p grid opened on a machine this loaded may fail to open: a cell's open gives up after
+//   ten seconds (its load's deadline), which 36 cells decoding to their segments' starts on the
+//   share of one session can exceed.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -48,6 +69,7 @@
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "grid/CellLayout.h"
@@ -88,7 +110,11 @@ struct Cost {
     }
     double PicturesPerCellSecond(int cells) const { return window > 0 && cells > 0 ? pictures / cells / window : 0; }
     double PerPlaybackSecond(bool withX) const { return advanced > 0 ? (cpu + (withX ? xCpu : 0)) / advanced : 0; }
-    double RealTime() const { return window > 0 ? advanced / window : 0; }
+    // The slope of the film played against the wall clock over the window where it was sampled
+    // (a cell standing on a picture while it waits for a key frame at either end of the window
+    // would otherwise decide it), else the film played over the window's length.
+    double filmPerWallSecond = -1;
+    double RealTime() const { return filmPerWallSecond >= 0 ? filmPerWallSecond : window > 0 ? advanced / window : 0; }
 };
 
 void sleepSeconds(double s) { QThread::msleep(static_cast<unsigned long>(s * 1000)); }
@@ -119,8 +145,9 @@ QString makeFilm(const QString &dir, const Film &f, double seconds) {
 }
 
 // Reads the child's lines until one starts with the prefix; also keeps the last "adv" values.
+// `samples` gets each "adv" line's wall second and film played.
 QString readLineStartingWith(QProcess &p, const char *prefix, int timeoutMs, double *advance = nullptr,
-                             double *pictures = nullptr) {
+                             double *pictures = nullptr, std::vector<std::pair<double, double>> *samples = nullptr) {
     QElapsedTimer t;
     t.start();
     do {
@@ -130,6 +157,7 @@ QString readLineStartingWith(QProcess &p, const char *prefix, int timeoutMs, dou
                 const QStringList f = line.split(' ');
                 *advance = f.value(1).toDouble();
                 if (pictures) *pictures = f.value(2).toDouble();
+                if (samples) samples->emplace_back(f.value(3).toDouble(), *advance);
             }
             if (prefix && line.startsWith(QLatin1String(prefix))) return line;
         }
@@ -137,6 +165,20 @@ QString readLineStartingWith(QProcess &p, const char *prefix, int timeoutMs, dou
         if (prefix) p.waitForReadyRead(200);
     } while (prefix && t.elapsed() < timeoutMs);
     return {};
+}
+
+// The least-squares slope of y against x; -1 with fewer than two distinct x.
+double slope(const std::vector<std::pair<double, double>> &points) {
+    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (const auto &[x, y] : points) {
+        n += 1;
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
+    }
+    const double d = n * sxx - sx * sx;
+    return n >= 2 && d > 0 ? (n * sxy - sx * sy) / d : -1;
 }
 
 struct GridRun {
@@ -188,7 +230,9 @@ GridRun measureGrid(int n, const QString &film, double measure, double runSecond
     run.cost.mainCpu = bench::ThreadCpuSeconds(pid, pid) - main0;
     run.cost.window = window.elapsed() / 1000.0;
     child.waitForReadyRead(0);
-    readLineStartingWith(child, nullptr, 0, &adv1, &pictures1);
+    std::vector<std::pair<double, double>> samples;
+    readLineStartingWith(child, nullptr, 0, &adv1, &pictures1, &samples);
+    run.cost.filmPerWallSecond = slope(samples);
     run.cost.peakMiB = bench::PeakMemoryMiB(pid);
     run.cost.cpu = cpu1 - cpu0;
     run.cost.xCpu = x1 - x0;
@@ -287,10 +331,12 @@ void measureSteps(const QString &dir, const Film &film, const QStringList &wrapp
     const double runSeconds = kWarmUpSeconds + 12 + 1;
     const GridRun steps = measureGrid(6, shortFilm.path, 12, runSeconds, wrapper);
     const QStringList r = steps.result.split(' ');
-    std::printf("%s 6x6 on a %g s film (1 s segments): %s loops in %g s, real time %s, cells within %s s of each "
-                "other afterwards, pictures per cell %.1f/s, longest still picture %s s\n",
-                film.name, kShortFilmSeconds, qPrintable(r.value(2)), runSeconds, qPrintable(r.value(1)),
-                qPrintable(r.value(3)), steps.cost.PicturesPerCellSecond(36), qPrintable(r.value(4)));
+    std::printf("%s 6x6 on a %g s film (1 s segments): %s loops in %g s, real time %.3f, cells within %s s of each "
+                "other afterwards, pictures per cell %.1f/s, longest still picture %s s, pictures behind their "
+                "clocks %s s (mean), %s s (most)\n",
+                film.name, kShortFilmSeconds, qPrintable(r.value(2)), runSeconds, steps.cost.RealTime(),
+                qPrintable(r.value(3)), steps.cost.PicturesPerCellSecond(36), qPrintable(r.value(4)),
+                qPrintable(r.value(5)), qPrintable(r.value(6)));
     std::printf("       degraded: pictures dropped per cell per second: grid %.1f (of %.0f); main thread %.2f ms a picture\n",
                 steps.cost.DroppedPerCellSecond(36), kFilmFps,
                 steps.cost.pictures > 0 ? 1000 * steps.cost.mainCpu / steps.cost.pictures : 0);
@@ -300,7 +346,7 @@ void measureSteps(const QString &dir, const Film &film, const QStringList &wrapp
 // The 6 x 6 grid on the long film and on the film of one-second segments, on a machine that
 // cannot decode every picture.
 void measureStarved(const QString &dir, const Film &film, const QStringList &wrapper) {
-    const GridRun ours = measureGrid(6, film.path, 8, 0, wrapper);
+    const GridRun ours = measureGrid(6, film.path, 12, 0, wrapper);
     const QStringList r = ours.result.split(' ');
     const Cost &o = ours.cost;
     std::printf("%s 6x6: real time %.2f, pictures per cell %.1f/s, cells within %s s after %s loops, longest still "

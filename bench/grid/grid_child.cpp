@@ -27,6 +27,8 @@ double cellSeconds(int i) {
     return p / 1e7;
 }
 
+double cellClockSeconds(int i) { return media::ClockPosition(tessaly::g_pSeek[i]) / 1e7; }
+
 // How far cell i's picture lags its clock, seconds.
 double cellBehind(int i) {
     auto *graph = static_cast<media::FilterGraph *>(tessaly::pGraph[i]);
@@ -120,8 +122,18 @@ int RunGridChild(int argc, char **argv, int n, const QString &file, double secon
 
     const int last = tessaly::ITEMS - 1;
     const double segment = tessaly::DurationSec / tessaly::ITEMS;
-    double previous = cellSeconds(last), advanced = 0;
+    // The film played is read from the pictures every cell shows, not from their clocks: the
+    // loops gone by, each a segment, and how far into its segment the mean cell's picture is.
+    // A cell whose picture lags its clock counts as far as it shows.
+    double previousClock = cellClockSeconds(last);
     int loops = 0;
+    auto played = [&] {
+        double into = 0;
+        for (int i = 0; i < tessaly::ITEMS; ++i) into += cellSeconds(i) - tessaly::POSITION[i];
+        return loops * segment + into / tessaly::ITEMS;
+    };
+    const double playedAtStart = played();
+    double advanced = 0;
     QElapsedTimer wall;
     wall.start();
     PictureWatch pictures;
@@ -141,17 +153,13 @@ int RunGridChild(int argc, char **argv, int n, const QString &file, double secon
                 mostBehind = std::max(mostBehind, behind);
                 ++behindSamples;
             }
-        const double now = cellSeconds(last);
-        if (now < previous) {
-            // A loop: the rest of the segment before it, and the new one's start after it.
-            ++loops;
-            advanced += std::max(0.0, tessaly::POSITION[last] + segment - previous) +
-                        std::max(0.0, now - tessaly::POSITION[last]);
-        } else {
-            advanced += now - previous;
-        }
-        previous = now;
-        std::printf("adv %.3f %llu\n", advanced, static_cast<unsigned long long>(pictures.Frames()));
+        // A loop takes the last cell's clock back by a segment; nothing else does.
+        const double clock = cellClockSeconds(last);
+        if (clock < previousClock - segment / 2) ++loops;
+        previousClock = clock;
+        advanced = played() - playedAtStart;
+        std::printf("adv %.3f %llu %.3f\n", advanced, static_cast<unsigned long long>(pictures.Frames()),
+                    wall.elapsed() / 1000.0);
         std::fflush(stdout);
         if (wall.elapsed() >= seconds * 1000) {
             // The grid's pictures are watched while it plays, not while the program ends.
@@ -165,16 +173,11 @@ int RunGridChild(int argc, char **argv, int n, const QString &file, double secon
 
     form.Pause1Click(nullptr);
     // Paused, each cell shows the picture where its clock stopped, which on a starved machine
-    // takes its decoder a while: the cells are read once none has moved for half a second.
+    // takes its decoder a while: the cells are read once every engine says it stands there.
     QElapsedTimer settle;
     settle.start();
-    std::vector<double> shown(tessaly::ITEMS, -1);
-    qint64 stillSince = 0;
-    while (settle.elapsed() - stillSince < 500 && settle.elapsed() < 20000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        for (int i = 0; i < tessaly::ITEMS; ++i)
-            if (std::exchange(shown[i], cellSeconds(i)) != shown[i]) stillSince = settle.elapsed();
-    }
+    while (!settled() && settle.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!settled()) std::fprintf(stderr, "the paused cells did not settle within a minute\n");
     double lo = 1e9, hi = -1e9;
     for (int i = 0; i < tessaly::ITEMS; ++i) {
         const double into = cellSeconds(i) - tessaly::POSITION[i];

@@ -27,6 +27,10 @@ constexpr int kReorderFrames = 16;
 constexpr double kEndSeconds = 5;
 // Picture packets passed over after a seek while waiting for a key frame.
 constexpr int kKeyPatience = 600;
+
+bool isKeyPacket(const AVPacket *p) {
+    return (p->flags & AV_PKT_FLAG_KEY) && (p->pts != AV_NOPTS_VALUE || p->dts != AV_NOPTS_VALUE);
+}
 }  // namespace
 
 PictureDecoder::PictureDecoder() = default;
@@ -217,14 +221,36 @@ void PictureDecoder::Flush() {
     picturesFrom_ = -1;
 }
 
+double PictureDecoder::PacketSeconds(const AVPacket *packet) const {
+    return SecondsOf(packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts, videoStream_);
+}
+
+double PictureDecoder::NextPicturesSeconds() {
+    if (!video_) return -1;
+    const std::size_t depth = std::size_t(std::max(video_->has_b_frames, 0)) + 1;
+    while (pictures_.size() < depth && ReadPacket()) {
+    }
+    double latest = -1;
+    for (std::size_t i = 0; i < std::min(depth, pictures_.size()); ++i)
+        latest = std::max(latest, PacketSeconds(pictures_[i]));
+    return latest;
+}
+
+double PictureDecoder::KeyFrameBefore(double seconds, std::size_t readAhead) {
+    if (!video_) return -1;
+    for (std::size_t i = 0;; ++i) {
+        while (i >= pictures_.size())
+            if (pictures_.size() >= readAhead || !ReadPacket()) return -1;
+        const AVPacket *p = pictures_[i];
+        const double at = PacketSeconds(p);
+        if (isKeyPacket(p)) return at < seconds ? at : -1;
+        if (at >= seconds) return -1;
+    }
+}
+
 bool PictureDecoder::SkipToKeyFrame(double seconds, KeyFrame which, std::size_t readAhead) {
     if (!video_) return false;
-    auto secondsOf = [this](const AVPacket *p) {
-        return SecondsOf(p->pts != AV_NOPTS_VALUE ? p->pts : p->dts, videoStream_);
-    };
-    auto isKey = [](const AVPacket *p) {
-        return (p->flags & AV_PKT_FLAG_KEY) && (p->pts != AV_NOPTS_VALUE || p->dts != AV_NOPTS_VALUE);
-    };
+    auto secondsOf = [this](const AVPacket *p) { return PacketSeconds(p); };
     const double slack = frameSeconds_ / 4;
     std::size_t key = 0, looked = 0;
     for (bool enough = false; !enough;) {
@@ -232,9 +258,9 @@ bool PictureDecoder::SkipToKeyFrame(double seconds, KeyFrame which, std::size_t 
             const AVPacket *p = pictures_[looked];
             const double at = secondsOf(p);
             if (which == KeyFrame::AtOrBefore) {
-                if (isKey(p) && at <= seconds + slack) key = looked;
+                if (isKeyPacket(p) && at <= seconds + slack) key = looked;
                 enough = at >= seconds;
-            } else if (isKey(p) && at >= seconds - slack) {
+            } else if (isKeyPacket(p) && at >= seconds - slack) {
                 key = looked;
                 enough = true;
             }

@@ -103,6 +103,12 @@ public:
     // read ahead (reading on as far as needed, up to `readAhead` packets).
     enum class KeyFrame { AtOrBefore, AtOrAfter };
     bool SkipToKeyFrame(double seconds, KeyFrame which, std::size_t readAhead);
+    // The latest time among the pictures the next packets decoded bring out (as many packets as
+    // the decoder holds pictures back, and one), reading them in as needed; -1 at the end.
+    double NextPicturesSeconds();
+    // The time of the first key frame among the pictures still to be decoded that begin before
+    // `seconds` (reading ahead as far as that, up to `readAhead` packets); -1 where there is none.
+    double KeyFrameBefore(double seconds, std::size_t readAhead);
     // The shape of the film's pixels (width over height; 1 where the film does not say).
     double PixelAspect() const;
     // Called before each picture's packet goes to the decoder (tests hold the decoder back).
@@ -121,6 +127,8 @@ public:
 
 private:
     double PictureSeconds();
+    // A picture packet's time (its presentation's where it has one).
+    double PacketSeconds(const AVPacket *packet) const;
     void Flush();
     bool SeekFile(double seconds);
     bool SeekFirstByte();

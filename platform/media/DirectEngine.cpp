@@ -21,6 +21,11 @@ constexpr double kDrawnLateFrames = 2;
 // Frames late past which a player gives up on the pictures up to the next key frame: it waits
 // for that one's time instead, still, rather than show pictures ever later.
 constexpr double kGroupDroppedLateFrames = 10;
+// Frames late that a picture decoded next may be foreseen to come and still be decoded.
+constexpr double kLateFrames = 1;
+// A late player catches up by decoding on only where a picture takes less than this share of a
+// frame's time to decode.
+constexpr double kCatchUpShare = 0.8;
 // The longest a late player goes without drawing a picture.
 constexpr auto kLongestUndrawn = std::chrono::milliseconds(100);
 // How far ahead of the picture shown a seek's target may lie to be reached by decoding on.
@@ -70,6 +75,7 @@ HRESULT DirectEngine::Load(const QString &path, int timeoutMs, OpenAt openAt) {
         info_ = {};
         grid_ = {};
         paused_ = true;  // a new file starts stopped
+        settling_ = false;
         seek_ = {};
         seeksDone_ = seeksSent_;
         stepsWanted_ = 0;
@@ -83,6 +89,7 @@ HRESULT DirectEngine::Load(const QString &path, int timeoutMs, OpenAt openAt) {
     behind_ = false;
     passedOver_ = false;
     decodeSeconds_ = 0;
+    keySeconds_ = 0;
     av_frame_unref(shownPicture_);
     auto film = std::make_unique<FilmDecoder>(sound_);
     if (decodeHook_) film->SetDecodeHook(decodeHook_);
@@ -159,6 +166,8 @@ void DirectEngine::SetPause(bool pause) {
         const auto wall = Clock::now();
         const double now = std::max(clock_.SecondsAt(wall), shownSeconds_);
         paused_ = pause;
+        // Until the playback thread has looked, the picture may still have a way to go.
+        settling_ = pause && info_.hasVideo;
         RestartClock(now, wall);
         FollowWithSeekClock(wall);
     }
@@ -198,7 +207,7 @@ bool DirectEngine::SeekPending() {
 
 bool DirectEngine::Busy() {
     std::lock_guard lock(mutex_);
-    return seeksDone_ != seeksSent_ || stepsWanted_ > 0 || stepsBusy_ > 0;
+    return seeksDone_ != seeksSent_ || stepsWanted_ > 0 || stepsBusy_ > 0 || settling_;
 }
 
 void DirectEngine::SetSpeed(double rate) {
@@ -378,6 +387,7 @@ void DirectEngine::Play() {
             // loop) shows it at once, also when the machine is busy.
             const double stoppedAt = clock_.baseSeconds - FrameSeconds() / 4;
             const bool catchingUp = info_.hasVideo && !atEnd_ && shownSeconds_ + FrameSeconds() <= stoppedAt;
+            settling_ = catchingUp;
             if (info_.hasVideo && !atEnd_ && !next_.valid) {
                 TakeNextPicture(lock, catchingUp ? stoppedAt : -1,
                                 catchingUp ? FilmDecoder::KeyFrame::AtOrBefore : std::optional<FilmDecoder::KeyFrame>());
@@ -407,6 +417,7 @@ void DirectEngine::Play() {
                 }
                 continue;
             }
+            settling_ = false;  // as near the stop as its pictures come
             wake_.wait(lock);
             continue;
         }
@@ -433,18 +444,7 @@ void DirectEngine::Play() {
             continue;
         }
         if (!next_.valid) {
-            // Late, the pictures nothing refers to are dropped, and those before a key frame
-            // the clock has passed; later still, everything up to the first key frame the clock
-            // has not reached.
-            // A player whose every picture takes longer to decode than a frame lasts (the
-            // machine is that busy) cannot catch up by decoding on, and goes on at once.
-            std::optional<FilmDecoder::KeyFrame> skip;
-            const double late = filmNow - shownSeconds_ - FrameSeconds();
-            const bool hopeless = decodeSeconds_ * clock_.rate > FrameSeconds();
-            if (behind_)
-                skip = late > kGroupDroppedLateFrames * FrameSeconds() || hopeless ? FilmDecoder::KeyFrame::AtOrAfter
-                                                                                : FilmDecoder::KeyFrame::AtOrBefore;
-            TakeNextPicture(lock, behind_ ? filmNow : -1, skip);
+            TakePlayedPicture(lock, filmNow);
             continue;  // what was asked meanwhile comes first
         }
         lock.unlock();
@@ -471,11 +471,45 @@ void DirectEngine::Play() {
     }
 }
 
+void DirectEngine::TakePlayedPicture(std::unique_lock<std::mutex> &lock, double filmNow) {
+    // What a picture takes to come out of the decoder, and one after a key frame skipped to, on
+    // the film's clock: wall time, waits for the processor included.
+    const double frame = FrameSeconds();
+    const double cost = decodeSeconds_ * clock_.rate;
+    const double keyCost = std::max(keySeconds_, decodeSeconds_) * clock_.rate;
+    const double late = filmNow - shownSeconds_ - frame;
+    const bool behind = behind_;
+    lock.unlock();
+    std::optional<FilmDecoder::KeyFrame> skip;
+    double skipAt = filmNow;
+    if (behind && cost < kCatchUpShare * frame && late < kGroupDroppedLateFrames * frame) {
+        // Decoding faster than the film runs, a player a little behind catches up by decoding
+        // on, from the key frame its clock has passed where there is one.
+        skip = FilmDecoder::KeyFrame::AtOrBefore;
+    } else if (const double next = film_->NextPicturesSeconds();
+               behind || (next >= 0 && next + kLateFrames * frame < filmNow + cost)) {
+        // It cannot, or the pictures next in line would all come too late: it goes on to the
+        // first key frame it can decode before that one's time, and shows nothing new until
+        // then, instead of pictures that are all late.
+        skip = FilmDecoder::KeyFrame::AtOrAfter;
+        skipAt = filmNow + keyCost;
+    } else if (const double key = film_->KeyFrameBefore(filmNow + cost + keyCost - frame / 2); key >= 0) {
+        // On time, the next key frame must be too: where the pictures before it leave too little
+        // time to decode it, they are passed over undecoded, not it and the pictures after it.
+        skip = FilmDecoder::KeyFrame::AtOrAfter;
+        skipAt = key;
+    }
+    lock.lock();
+    // The pictures nothing refers to that would come too late are not decoded.
+    TakeNextPicture(lock, filmNow + cost, skip, skipAt);
+}
+
 void DirectEngine::TakeNextPicture(std::unique_lock<std::mutex> &lock, double unseenBefore,
-                                   std::optional<FilmDecoder::KeyFrame> skip) {
+                                   std::optional<FilmDecoder::KeyFrame> skip, std::optional<double> skipAt) {
     const LONGLONG end = end_;
     lock.unlock();
-    if (skip && film_->SkipToKeyFrame(unseenBefore, *skip)) {
+    const bool skipped = skip && film_->SkipToKeyFrame(skipAt.value_or(unseenBefore), *skip);
+    if (skipped) {
         ++keyFrameSkips_;
         if (*skip == FilmDecoder::KeyFrame::AtOrAfter) passedOver_ = true;
     }
@@ -483,7 +517,12 @@ void DirectEngine::TakeNextPicture(std::unique_lock<std::mutex> &lock, double un
     const auto decoding = Clock::now();
     const bool got = film_->NextPicture(picture, unseenBefore);
     // Wall time, waits for the processor included: what decides whether the player keeps up.
-    decodeSeconds_ += 0.2 * (std::chrono::duration<double>(Clock::now() - decoding).count() - decodeSeconds_);
+    // A key frame (with what the decoder needs after it to give it out) costs more.
+    const double took = std::chrono::duration<double>(Clock::now() - decoding).count();
+    if (skipped)
+        keySeconds_ += 0.5 * (took - keySeconds_);
+    else
+        decodeSeconds_ += 0.2 * (took - decodeSeconds_);
     const bool pastEnd = got && end >= 0 && picture.seconds >= UnitsToSeconds(end);
     if (got && !pastEnd)
         next_ = {true, false, picture.seconds, picture.frame};

@@ -7,13 +7,16 @@
 // frame, and a sound stream each.
 //
 // A picture is drawn at its time by the clock, which is the wall clock at the player's speed:
-// a player that cannot decode every picture in time drops pictures, never time. One that comes
-// later than two frames is drawn only every tenth of a second; while the player is behind,
-// pictures that nothing refers to are not decoded, nor those before a key frame its clock has
-// passed, and once it is more than ten frames late (or each picture takes longer to decode
-// than a frame lasts), everything up to the first key frame its clock has not reached is
-// passed over undecoded and that key frame is shown at its time, so that the player catches
-// up instead of falling further behind. Seeks are exact.
+// a player that cannot decode every picture in time drops pictures, never time, and decides
+// before decoding, by what a picture and a key frame have taken to decode of late, so that it
+// spends the processor on pictures that will be shown. Pictures that nothing refers to and that
+// would come too late are not decoded; where the pictures before the next key frame leave too
+// little time to decode it, they are passed over undecoded and that key frame is shown at its
+// time. One that still comes later than two frames is drawn only every tenth of a second; a
+// player that late catches up by decoding on (from the key frame its clock has passed) where it
+// decodes faster than the film runs, and otherwise passes over everything up to the first key
+// frame it can decode in time, so that it catches up instead of falling further behind. Seeks
+// are exact.
 #include <QImage>
 #include <atomic>
 #include <condition_variable>
@@ -93,7 +96,10 @@ private:
     // passing over what lies before a key frame where asked, and that picture shown (drawn or
     // only kept).
     void TakeNextPicture(std::unique_lock<std::mutex> &lock, double unseenBefore,
-                         std::optional<FilmDecoder::KeyFrame> skip);
+                         std::optional<FilmDecoder::KeyFrame> skip, std::optional<double> skipAt = {});
+    // The same while playing at `filmNow` on the clock: only what can be shown on time is
+    // decoded (see the head of this file).
+    void TakePlayedPicture(std::unique_lock<std::mutex> &lock, double filmNow);
     void ShowNextPicture(std::unique_lock<std::mutex> &lock, bool draw);
 
     // With the lock held.
@@ -125,6 +131,8 @@ private:
     bool passedOver_ = false;
     // Seconds a picture has taken to decode of late (a running mean).
     double decodeSeconds_ = 0;
+    // The same for a key frame skipped to.
+    double keySeconds_ = 0;
     std::chrono::steady_clock::time_point lastDrawn_{};
     std::function<void()> decodeHook_;
     std::atomic<std::uint64_t> keyFrameSkips_{0};
@@ -136,6 +144,9 @@ private:
     bool stopping_ = false;
     bool loaded_ = false;
     bool paused_ = true;
+    // Paused behind its clock, the picture is still on its way to where the clock stopped: the
+    // engine is not settled until it stands there.
+    bool settling_ = false;
     double rate_ = 1;
     double volume_ = 100;
     LONGLONG end_ = -1;

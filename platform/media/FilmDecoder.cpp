@@ -127,6 +127,8 @@ bool FilmDecoder::SkipToKeyFrame(double seconds, KeyFrame which) {
     return film_.SkipToKeyFrame(seconds, which, kPicturesAhead);
 }
 
+double FilmDecoder::KeyFrameBefore(double seconds) { return film_.KeyFrameBefore(seconds, kPicturesAhead); }
+
 void FilmDecoder::ReadSoundUntil(double seconds) {
     if (!audio_) return;
     while (sound_->QueuedUntil() < seconds && film_.PicturesAhead() < kPicturesAhead && film_.ReadPacket()) {

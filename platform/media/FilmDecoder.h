@@ -66,6 +66,11 @@ public:
     // (see decoding::PictureDecoder::SkipToKeyFrame); the sound met on the way is still queued.
     using KeyFrame = decoding::PictureDecoder::KeyFrame;
     bool SkipToKeyFrame(double seconds, KeyFrame which);
+    // The latest time among the pictures the next packets bring out (-1 at the end); see
+    // decoding::PictureDecoder.
+    double NextPicturesSeconds() { return film_.NextPicturesSeconds(); }
+    // The time of the next key frame to be decoded where it begins before `seconds`, else -1.
+    double KeyFrameBefore(double seconds);
     // The shape of the film's pixels (width over height; 1 where the film does not say).
     double PixelAspect() const { return film_.PixelAspect(); }
     // Called before each picture's packet goes to the decoder (tests hold the decoder back).

@@ -13,6 +13,7 @@
 #include "grid/ProgramWindows.h"
 #include "platform/ui/Styles.h"
 #include "platform/media/DirectShow.h"
+#include "platform/media/PlaybackHelpers.h"
 #include "tests/support/test_videos.h"
 
 namespace gridtest {
@@ -64,18 +65,23 @@ protected:
         return hi - lo;
     }
 
-    // Waits until no cell's position moves any more: the cells' engines take a pause some time
-    // after it is asked for, each on its own thread.
-    bool CellsStandStill() const {
-        return test::WaitUntilSteady([] {
-            std::vector<long long> positions;
-            for (int i = 0; i < tessaly::ITEMS; ++i) {
-                LONGLONG p = 0;
-                tessaly::g_pSeek[i]->GetCurrentPosition(&p);
-                positions.push_back(p);
-            }
-            return positions;
-        });
+    // Where cell i's clock stands (the wall clock at the grid's speed), whatever picture it shows.
+    double CellClockSeconds(int i) const { return media::ClockPosition(tessaly::g_pSeek[i]) / 1e7; }
+
+    // Waits until every cell says it stands where it was asked to (its seek landed, its paused
+    // picture caught up with where its clock stopped): each cell's engine does that on its own
+    // thread, as fast as the machine lets it.
+    bool CellsSettled() const {
+        return test::WaitFor(
+            [] {
+                for (int i = 0; i < tessaly::ITEMS; ++i) {
+                    OAFilterState state = State_Stopped;
+                    if (tessaly::pControl[i] && tessaly::pControl[i]->GetState(0, &state) == VFW_S_STATE_INTERMEDIATE)
+                        return false;
+                }
+                return true;
+            },
+            std::chrono::seconds(60));
     }
 
     // Runs the event loop and the poll every 200 ms for the given time.

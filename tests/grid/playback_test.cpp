@@ -1,6 +1,7 @@
 // The grid on the real engine: opening, failing, looping together, seeking, sizes, pages.
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QSlider>
@@ -30,6 +31,8 @@ TEST_F(GridWindow, OpeningPlaysEveryCellFromItsSegmentStart) {
     const QString file = test::Video({.width = 320, .height = 240, .seconds = 18});
     bool answered = false;
     QTimer::singleShot(0, form.get(), [&] { answered = !OPENED; });
+    QElapsedTimer opening;
+    opening.start();
     OpenGrid(file);
     EXPECT_TRUE(answered) << "the window's own events waited for the whole open";
     ASSERT_TRUE(OPENED);
@@ -42,10 +45,12 @@ TEST_F(GridWindow, OpeningPlaysEveryCellFromItsSegmentStart) {
     EXPECT_EQ(form->StatusBar1->PanelText(3), QStringLiteral("Продолжительность: 0:00:18 (18 сек)"));
     EXPECT_EQ(VIDEO_WIDTH, 320);
     EXPECT_EQ(VideoWindowsIn(form->Panel1), 9);
+    // However long the open took, no cell can have played longer than it has been open.
+    const double openFor = opening.elapsed() / 1000.0;
     for (int i = 0; i < 9; ++i) {
         EXPECT_DOUBLE_EQ(POSITION[i], i * 2.0);
         EXPECT_GE(CellSeconds(i), POSITION[i] - 0.05) << "cell " << i;
-        EXPECT_LT(CellSeconds(i), POSITION[i] + 1.5) << "cell " << i << " did not start at its segment";
+        EXPECT_LT(CellClockSeconds(i), POSITION[i] + openFor + 0.1) << "cell " << i << " did not start at its segment";
         long l, t, w, h;
         pVidWin[i]->GetWindowPosition(&l, &t, &w, &h);
         EXPECT_EQ(QRect(l, t, w, h), QRect(_Left[i], _Top[i], _Width[i], _Height[i])) << "cell " << i;
@@ -54,7 +59,7 @@ TEST_F(GridWindow, OpeningPlaysEveryCellFromItsSegmentStart) {
     EXPECT_TRUE(test::WaitFor([&] { return CellSeconds(0) > POSITION[0] + 0.4; }, 10s));
     form->Pause1Click(nullptr);
     EXPECT_TRUE(PAUSED);
-    ASSERT_TRUE(CellsStandStill());
+    ASSERT_TRUE(CellsSettled());
     EXPECT_LT(CellSpread(), 0.12);
     const double paused = CellSeconds(8);
     test::Pump(400ms);
@@ -78,7 +83,8 @@ TEST_F(GridWindow, CellsStayTogetherOverTenLoops) {
     for (int tick = 0; tick < 120 && loops < 10; ++tick) {
         test::Pump(200ms);
         form->Timer1Timer(nullptr);
-        const double into = CellSeconds(8) - POSITION[8];
+        // A loop takes the last cell's clock back to its segment's start, whatever it shows.
+        const double into = CellClockSeconds(8) - POSITION[8];
         if (into < previous) {
             if (++loops == 1) {
                 // Each cell's playback went on into the next cell, where it stood already.
@@ -87,16 +93,22 @@ TEST_F(GridWindow, CellsStayTogetherOverTenLoops) {
             }
         }
         previous = into;
-        // A few frames of slack at double speed on a loaded machine.
+        // Every cell's clock keeps to its segment (a few frames of slack at double speed for a
+        // loop that comes a poll late). Its picture never runs ahead of the clock, and lags it
+        // by a group of pictures at most (passed over to the next key frame on a loaded
+        // machine), not further.
         for (int i = 0; i < ITEMS; ++i) {
-            EXPECT_GE(CellSeconds(i) - POSITION[i], -0.25) << "cell " << i << " shows the segment before its own";
-            EXPECT_LE(CellSeconds(i) - POSITION[i], 1.25) << "cell " << i << " shows the segment after its own";
+            const double clock = CellClockSeconds(i);
+            EXPECT_GE(clock - POSITION[i], -0.25) << "cell " << i << " keeps the segment before its own";
+            EXPECT_LE(clock - POSITION[i], 1.25) << "cell " << i << " keeps the segment after its own";
+            EXPECT_LE(CellSeconds(i), clock + 0.05) << "cell " << i << " shows a picture before its time";
+            EXPECT_GE(CellSeconds(i), clock - 1.25) << "cell " << i << " fell behind its clock";
         }
     }
     EXPECT_GE(loops, 10);
     test::Pump(250ms);
     form->Pause1Click(nullptr);
-    ASSERT_TRUE(CellsStandStill());
+    ASSERT_TRUE(CellsSettled());
     EXPECT_LT(CellSpread(), 0.2) << "cells drifted apart";
 }
 
@@ -112,13 +124,15 @@ TEST_F(GridWindow, SegmentsShorterThanASecondLoopEachCellInItsOwn) {
     for (int tick = 0; tick < 150 && restarts < 5; ++tick) {
         test::Pump(100ms);
         form->Timer1Timer(nullptr);
-        const double now = CellSeconds(ITEMS - 1);
+        const double now = CellClockSeconds(ITEMS - 1);
         if (now < previous) ++restarts;
         previous = now;
-        // Give or take a few frames of a loaded machine, never a cell past the film's end.
+        // Give or take a few frames of a loaded machine, never a cell past the film's end, nor
+        // a picture ahead of its clock.
         for (int i = 0; i < ITEMS; ++i) {
             EXPECT_GE(CellSeconds(i) - POSITION[i], -0.15) << "cell " << i << " shows the segment before its own";
-            EXPECT_LE(CellSeconds(i) - POSITION[i], segment + 0.3) << "cell " << i << " runs on out of its segment";
+            EXPECT_LE(CellClockSeconds(i) - POSITION[i], segment + 0.3) << "cell " << i << " runs on out of its segment";
+            EXPECT_LE(CellSeconds(i), CellClockSeconds(i) + 0.05) << "cell " << i << " shows a picture before its time";
         }
         if (HasFailure()) break;
     }
@@ -145,18 +159,22 @@ TEST_F(GridWindow, GridWideSeekWhileRunningStartsEveryCellTogether) {
         << "the cells run again after landing";
     EXPECT_FALSE(PAUSED);
     form->Pause1Click(nullptr);
-    ASSERT_TRUE(CellsStandStill());
+    ASSERT_TRUE(CellsSettled());
     EXPECT_LT(CellSpread(), 0.12) << "cells that landed early ran ahead";
 }
 
 TEST_F(GridWindow, PollShowsProgressOnTheGridPageOnly) {
     OpenGrid(test::Video({.width = 320, .height = 240, .seconds = 18}));
     ASSERT_TRUE(OPENED);
-    Poll(600ms);
+    EXPECT_TRUE(test::WaitFor(
+        [&] {
+            form->Timer1Timer(nullptr);
+            return form->ProgressBar1->value() > 0;
+        },
+        10s));
     const QString text = form->StatusBar1->PanelText(1);
     EXPECT_TRUE(text.startsWith(QStringLiteral("Табличное воспроизведение: "))) << text.toStdString();
     EXPECT_TRUE(text.endsWith('%'));
-    EXPECT_GT(form->ProgressBar1->value(), 0);
     form->SetActivePage(0);
     form->Timer1Timer(nullptr);
     EXPECT_EQ(form->StatusBar1->PanelText(1), QString());
@@ -169,11 +187,11 @@ TEST_F(GridWindow, ClickOnTheBarPutsEveryCellAtTheSameShareOfItsSegment) {
     const int width = form->ProgressBar1->width();
     form->ProgressBar1MouseDown(Qt::LeftButton, width / 2, 5);
     EXPECT_EQ(form->ProgressBar1->value(), 1000 * (width / 2) / width);
-    test::Pump(300ms);
+    ASSERT_TRUE(CellsSettled());
     const double off = static_cast<double>(width / 2) / width * 2.0;
     for (int i = 0; i < ITEMS; ++i) EXPECT_NEAR(CellSeconds(i), POSITION[i] + off, 0.05) << "cell " << i;
     form->Rewind1Click(nullptr);
-    test::Pump(300ms);
+    ASSERT_TRUE(CellsSettled());
     for (int i = 0; i < ITEMS; ++i) EXPECT_NEAR(CellSeconds(i), POSITION[i], 0.05) << "cell " << i;
 }
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/media/DirectEngine.h"
+#include "platform/media/FrameExchange.h"
 #include "tests/support/test_videos.h"
 
 using namespace std::chrono_literals;
@@ -65,13 +66,16 @@ TEST(MediaLate, ASmallPictureWhoseDecoderIsHeldBackKeepsItsPlaceAndEndsOnTime) {
         media::DirectEngine engine(0);
         SlowDecoder slow(2 * kFrame);
         slow.Attach(engine);
+        engine.Exchange()->SetWantedSize({80, 60});  // as a cell seen on screen
         ASSERT_EQ(engine.Load(film, 10000), S_OK);
         engine.SetEnd(c.end);
         engine.SetSpeed(c.rate);
+        const std::uint64_t drawnBefore = engine.Exchange()->Published();
         slow.Start();
         engine.SetPause(false);
         ASSERT_TRUE(engine.WaitForCompletion(60000)) << "the segment never ended";
         slow.Release();
+        const int drawn = int(engine.Exchange()->Published() - drawnBefore);
         // Decoding every picture at half the film's pace, it would end seconds late and stand
         // seconds behind: it passes over groups of pictures to the key frame its clock has
         // reached.
@@ -79,6 +83,8 @@ TEST(MediaLate, ASmallPictureWhoseDecoderIsHeldBackKeepsItsPlaceAndEndsOnTime) {
         EXPECT_LT(slow.LastClock(), c.end + kSecond / 4) << "still decoding after its segment's end";
         EXPECT_LT(slow.Decodes(), c.end / kFrame * 3 / 4) << "decoded nearly every picture";
         EXPECT_GT(engine.KeyFrameSkips(), 0u);
+        // What it decodes it shows: it decides before decoding which pictures can be on time.
+        EXPECT_LT(slow.Decodes() - drawn, slow.Decodes() / 10) << drawn << " of " << slow.Decodes() << " drawn";
     }
 }
 
@@ -91,7 +97,13 @@ TEST(MediaLate, ASmallPicturePausedWhileItWaitsForAKeyFrameStandsWhereItsClockSt
     std::atomic<bool> held{true}, running{false};
     std::uint64_t skips = 0;
     engine.SetDecodeHook([&] {
-        if (!held || !running) return;  // the open's pictures are not held back
+        if (!running) return;  // the open's pictures are not held back
+        if (!held) {
+            // Paused, the way to where the clock stopped is slow too: the player is not
+            // settled before it stands there.
+            std::this_thread::sleep_for(20ms);
+            return;
+        }
         const LONGLONG from = engine.ClockPosition();
         if (engine.KeyFrameSkips() > skips && from - engine.Position() > 3 * kFrame) {
             held = false;
@@ -106,7 +118,9 @@ TEST(MediaLate, ASmallPicturePausedWhileItWaitsForAKeyFrameStandsWhereItsClockSt
     engine.SetPause(false);
     ASSERT_TRUE(test::WaitFor([&] { return !held; }, 30s)) << "the player never passed over pictures";
     const LONGLONG stopped = engine.ClockPosition();
-    ASSERT_TRUE(test::WaitUntilSteady([&] { return static_cast<long long>(engine.Position()); }));
+    // Not settled before it stands there: a grid that runs its cells together once they are
+    // settled runs none still on its way.
+    ASSERT_TRUE(test::WaitFor([&] { return !engine.Busy(); }, 30s));
     const LONGLONG shown = engine.Position();
     EXPECT_NEAR(double(shown), double(stopped), double(kFrame)) << "stands away from where its clock stopped";
 }

@@ -14,7 +14,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <optional>
 
 #include "platform/decoding/VideoFrameDecoder.h"
 #include "platform/media/FilterGraph.h"
@@ -38,8 +37,8 @@ struct Film {
     const char *rate;
     int bFrames;
     enum Making { Plain, NoFrameDuration, PictureDelayed } making = Plain;
-    // Whether the playback graphs are checked: sought into a transport stream, both the single
-    // view and a grid cell still land past the first group of pictures.
+    // Whether the playback graphs are checked: sought into a transport stream, the single view
+    // still lands past the first group of pictures.
     bool graphs = true;
 };
 
@@ -135,10 +134,15 @@ int NumberIn(QImage image) {
 
 // A playback graph shown at the film's size, sought as the programs seek to a frame.
 class ShownGraph {
+    // A grid cell's engine is the one its preparation made: it lives before the graph is
+    // created, which takes it.
+    std::unique_ptr<media::GraphPreparation> prepared_;
+
 public:
-    ShownGraph(const QString &path, bool gridCell) {
-        std::optional<media::GraphPreparation> prepared;
-        if (gridCell) prepared.emplace(path, 1, media::PictureUse::Small);
+    ShownGraph(const QString &path, bool gridCell)
+        : prepared_(gridCell ? std::make_unique<media::GraphPreparation>(path, 1, media::PictureUse::Small) : nullptr) {
+        media::PreparedEngine untaken;
+        tookPrepared = gridCell && !media::GraphPreparation::TakeNext(&untaken);
         loaded = g.builder->RenderFile(path) == S_OK;
         window_.resize(kWidth, kHeight);
         window_.show();
@@ -161,6 +165,7 @@ public:
     }
 
     mediatest::Graph g;
+    bool tookPrepared = false;
     bool loaded = false;
     double fps = 0;
 
@@ -201,6 +206,7 @@ TEST_P(DecodingPaths, FrameKShowsThePictureAPlayerShowsAtKOverTheRate) {
         if (!film.graphs) break;
         SCOPED_TRACE(gridCell ? "grid cell" : "single view");
         ShownGraph shown(path, gridCell);
+        ASSERT_EQ(shown.tookPrepared, gridCell);
         ASSERT_TRUE(shown.loaded);
         EXPECT_NEAR(shown.fps, rate, 0.01) << "the film's rate";
         for (const int frame : frames) {

@@ -2,8 +2,8 @@
 // through its client, Lensbake's render) shows for frame k the picture a player shows at
 // k / rate on the container's clock, on films whose every picture shows its own number: H.264
 // with B-frames at the common rates, the AVI kinds that keep only decoding order, Matroska's
-// millisecond stamps, a transport stream, a WebM that states no frame duration, and films
-// whose picture starts 0.2 s after their sound.
+// millisecond stamps, transport streams (MPEG-2 and H.264), a WebM that states no frame
+// duration, and films whose picture starts 0.2 s after their sound.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -37,9 +37,6 @@ struct Film {
     const char *rate;
     int bFrames;
     enum Making { Plain, NoFrameDuration, PictureDelayed } making = Plain;
-    // Whether the playback graphs are checked: sought into a transport stream, the single view
-    // still lands past the first group of pictures.
-    bool graphs = true;
 };
 
 const Film kFilms[] = {
@@ -49,7 +46,8 @@ const Film kFilms[] = {
     {"MPEG-4 AVI with B-frames", "avi", "mpeg4", "25", 2},
     {"H.264 AVI", "avi", "libx264", "25", 3},
     {"H.264 MKV 23.976", "mkv", "libx264", "24000/1001", 3},
-    {"MPEG-2 TS", "ts", "mpeg2video", "25", 2, Film::Plain, false},
+    {"MPEG-2 TS", "ts", "mpeg2video", "25", 2},
+    {"H.264 TS", "ts", "libx264", "25", 3},
     {"VP8 WebM without frame duration", "webm", "libvpx", "24", 0, Film::NoFrameDuration},
     {"MP4 picture 0.2 s after sound", "mp4", "libx264", "25", 3, Film::PictureDelayed},
     {"MKV picture 0.2 s after sound", "mkv", "libx264", "25", 3, Film::PictureDelayed},
@@ -203,7 +201,6 @@ TEST_P(DecodingPaths, FrameKShowsThePictureAPlayerShowsAtKOverTheRate) {
     const std::vector<int> frames = FramesChecked(film);
 
     for (const bool gridCell : {false, true}) {
-        if (!film.graphs) break;
         SCOPED_TRACE(gridCell ? "grid cell" : "single view");
         ShownGraph shown(path, gridCell);
         ASSERT_EQ(shown.tookPrepared, gridCell);

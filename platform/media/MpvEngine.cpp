@@ -273,11 +273,13 @@ void MpvEngine::SendSeek(LONGLONG frameStart, std::uint64_t number, double lead)
         landing_ = {true, frameStart, number, lead};
     }
     // The engine seeks its demuxer to the key frame before the target and decodes on from
-    // there. Where that key frame is the target itself, or where the container's index lands
-    // past the target (a transport stream), the engine shows a later picture than the one
-    // asked for: on an AVI of decoding-order times with B-frames it times the first pictures
-    // it decodes after the seek by the packets that bring them out (frame 51 for frame 50). A
-    // seek that lands late goes again from further back (see the playback's restart).
+    // there. Where that key frame is the target itself, or where the container has no index
+    // of key frames, the engine shows a later picture than the one asked for: on an AVI of
+    // decoding-order times with B-frames it times the first pictures it decodes after the seek
+    // by the packets that bring them out (frame 51 for frame 50); a transport stream's seek
+    // finds the packet at the target, key frame or not, and decoding starts at the key frame
+    // after it. A seek that lands late goes again from further back (see the playback's
+    // restart).
     if (lead > 0 || leadRaised_) {
         const QByteArray leadText = QByteArray::number(lead, 'f', 3);
         mpv_set_property_string(handle_, "hr-seek-demuxer-offset", leadText.constData());
@@ -449,12 +451,15 @@ void MpvEngine::HandleEvent(const mpv_event &event) {
         firstFrameShown_ = true;
         if (seeksQueued_ == seeksSent_) {
             // Landed on a later picture than the seek's target: again, from further back.
-            // A quarter of a frame for rounded time stamps; a try that started from the film's
-            // beginning already is the last (a film whose picture starts after its sound).
+            // A quarter of a frame for rounded time stamps. A try whose demuxer was sought to
+            // before the film's start is the last (a film whose picture starts after its
+            // sound); one sought to the start itself is not: a transport stream's first key
+            // frame is decoded before the start, and a seek to the start finds the packet after
+            // it.
             const double slack = grid_.HasFrames() ? double(grid_.PositionOf(1)) / 4 : 1e4;
             if (landing_.active && landing_.number == seeksSent_ && now >= 0 &&
                 now * 1e7 > double(landing_.frameStart) + slack && landing_.lead < kLastLandingLead &&
-                landing_.lead * 1e7 < double(landing_.frameStart)) {
+                landing_.lead * 1e7 <= double(landing_.frameStart)) {
                 const Landing again = landing_;
                 lock.unlock();
                 SendSeek(again.frameStart, again.number, again.lead > 0 ? 2 * again.lead : kFirstLandingLead);

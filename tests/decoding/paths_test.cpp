@@ -2,8 +2,8 @@
 // through its client, Lensbake's render) shows for frame k the picture a player shows at
 // k / rate on the container's clock, on films whose every picture shows its own number: H.264
 // with B-frames at the common rates, the AVI kinds that keep only decoding order, Matroska's
-// millisecond stamps, a transport stream, a WebM that states no frame duration, and films
-// whose picture starts 0.2 s after their sound.
+// millisecond stamps, transport streams (MPEG-2 and H.264), a WebM that states no frame
+// duration, and films whose picture starts 0.2 s after their sound.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -14,7 +14,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <optional>
 
 #include "platform/decoding/VideoFrameDecoder.h"
 #include "platform/media/FilterGraph.h"
@@ -38,9 +37,6 @@ struct Film {
     const char *rate;
     int bFrames;
     enum Making { Plain, NoFrameDuration, PictureDelayed } making = Plain;
-    // Whether the playback graphs are checked: sought into a transport stream, both the single
-    // view and a grid cell still land past the first group of pictures.
-    bool graphs = true;
 };
 
 const Film kFilms[] = {
@@ -50,7 +46,8 @@ const Film kFilms[] = {
     {"MPEG-4 AVI with B-frames", "avi", "mpeg4", "25", 2},
     {"H.264 AVI", "avi", "libx264", "25", 3},
     {"H.264 MKV 23.976", "mkv", "libx264", "24000/1001", 3},
-    {"MPEG-2 TS", "ts", "mpeg2video", "25", 2, Film::Plain, false},
+    {"MPEG-2 TS", "ts", "mpeg2video", "25", 2},
+    {"H.264 TS", "ts", "libx264", "25", 3},
     {"VP8 WebM without frame duration", "webm", "libvpx", "24", 0, Film::NoFrameDuration},
     {"MP4 picture 0.2 s after sound", "mp4", "libx264", "25", 3, Film::PictureDelayed},
     {"MKV picture 0.2 s after sound", "mkv", "libx264", "25", 3, Film::PictureDelayed},
@@ -135,10 +132,15 @@ int NumberIn(QImage image) {
 
 // A playback graph shown at the film's size, sought as the programs seek to a frame.
 class ShownGraph {
+    // A grid cell's engine is the one its preparation made: it lives before the graph is
+    // created, which takes it.
+    std::unique_ptr<media::GraphPreparation> prepared_;
+
 public:
-    ShownGraph(const QString &path, bool gridCell) {
-        std::optional<media::GraphPreparation> prepared;
-        if (gridCell) prepared.emplace(path, 1, media::PictureUse::Small);
+    ShownGraph(const QString &path, bool gridCell)
+        : prepared_(gridCell ? std::make_unique<media::GraphPreparation>(path, 1, media::PictureUse::Small) : nullptr) {
+        media::PreparedEngine untaken;
+        tookPrepared = gridCell && !media::GraphPreparation::TakeNext(&untaken);
         loaded = g.builder->RenderFile(path) == S_OK;
         window_.resize(kWidth, kHeight);
         window_.show();
@@ -161,6 +163,7 @@ public:
     }
 
     mediatest::Graph g;
+    bool tookPrepared = false;
     bool loaded = false;
     double fps = 0;
 
@@ -198,9 +201,9 @@ TEST_P(DecodingPaths, FrameKShowsThePictureAPlayerShowsAtKOverTheRate) {
     const std::vector<int> frames = FramesChecked(film);
 
     for (const bool gridCell : {false, true}) {
-        if (!film.graphs) break;
         SCOPED_TRACE(gridCell ? "grid cell" : "single view");
         ShownGraph shown(path, gridCell);
+        ASSERT_EQ(shown.tookPrepared, gridCell);
         ASSERT_TRUE(shown.loaded);
         EXPECT_NEAR(shown.fps, rate, 0.01) << "the film's rate";
         for (const int frame : frames) {

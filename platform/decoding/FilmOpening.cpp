@@ -9,9 +9,7 @@ extern "C" {
 
 namespace decoding {
 namespace {
-int PastDeadline(void *deadline) {
-    return std::chrono::steady_clock::now() > *static_cast<const Deadline *>(deadline) ? 1 : 0;
-}
+int PastLimit(void *limit) { return static_cast<ReadingLimit *>(limit)->Passed() ? 1 : 0; }
 
 // Whether the header leaves something about a stream to be learnt from its packets (reading
 // them costs a good share of an open).
@@ -28,10 +26,28 @@ bool HeaderIncomplete(const AVFormatContext *format) {
 }
 }  // namespace
 
-AVFormatContext *OpenFilm(const std::string &path, const Deadline *deadline) {
+bool ReadingLimit::Passed() {
+    const auto now = std::chrono::steady_clock::now();
+    if (patience.count() > 0 && deadline != Deadline::max() && format && format->pb &&
+        format->pb->pos != bytesSeen) {
+        bytesSeen = format->pb->pos;
+        deadline = now + patience;
+    }
+    return now > deadline;
+}
+
+void ReadingLimit::Progressed() {
+    if (patience.count() > 0 && deadline != Deadline::max()) deadline = std::chrono::steady_clock::now() + patience;
+}
+
+AVFormatContext *OpenFilm(const std::string &path, ReadingLimit *limit) {
     AVFormatContext *format = avformat_alloc_context();
     if (!format) return nullptr;
-    if (deadline) format->interrupt_callback = {PastDeadline, const_cast<Deadline *>(deadline)};
+    if (limit) {
+        limit->format = format;
+        limit->bytesSeen = -1;
+        format->interrupt_callback = {PastLimit, limit};
+    }
     if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return nullptr;  // freed by the call
     if (HeaderIncomplete(format) && avformat_find_stream_info(format, nullptr) < 0) {
         avformat_close_input(&format);

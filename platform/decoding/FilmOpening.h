@@ -2,6 +2,7 @@
 // Opening a film for decoding: the container read far enough to know its streams, within a
 // deadline, and the stream that holds its picture.
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 struct AVFormatContext;
@@ -14,10 +15,26 @@ class FrameMemory;
 
 using Deadline = std::chrono::steady_clock::time_point;
 
+// How long a film's reading may go on. A fixed deadline bounds a reading that someone waits
+// for (a frame read for a client). With patience the reading is cut off only once the file has
+// given no byte for that long: a file that stalls (a dead share) still ends, while one read
+// slowly on a starved machine (dozens of cells opening beside other work) is read to the end.
+struct ReadingLimit {
+    Deadline deadline = Deadline::max();
+    std::chrono::milliseconds patience{0};  // 0: the deadline stands as it is
+    const AVFormatContext *format = nullptr;  // whose bytes tell the progress
+    std::int64_t bytesSeen = -1;
+
+    // Moves the deadline on where bytes came since the last look; true once it has passed.
+    bool Passed();
+    // A picture came out: the reading goes on (its bytes may have come long before).
+    void Progressed();
+};
+
 // The file (the path's bytes as they are) with its streams known; nullptr when it cannot be
-// read or the deadline passes first. A deadline, when given, is watched for as long as the
-// film is read (it may be moved on later).
-AVFormatContext *OpenFilm(const std::string &path, const Deadline *deadline);
+// read or the limit passes first. A limit, when given, is watched for as long as the film is
+// read (it may be moved on later).
+AVFormatContext *OpenFilm(const std::string &path, ReadingLimit *limit);
 // The film's picture stream, -1 where it has none (a cover picture of a sound file is none).
 int PictureStream(AVFormatContext *format);
 // The decoder of a stream, opened with so many threads (0: as the machine suits); a picture

@@ -46,9 +46,12 @@ PictureDecoder::~PictureDecoder() {
 
 bool PictureDecoder::Open(const std::string &path, Deadline deadline, DecoderOptions options) {
     options_ = std::move(options);
-    deadline_ = deadline;
+    limit_ = {};
+    limit_.deadline = deadline;
+    limit_.patience = options_.patience;
     path_ = path;
-    AVFormatContext *format = OpenFilm(path, &deadline_);
+    AVFormatContext *format = OpenFilm(path, &limit_);
+    limit_.format = format;  // a failed open has freed its context
     if (!format) return false;
     const int video = PictureStream(format);
     if (video >= 0) {
@@ -154,6 +157,7 @@ bool PictureDecoder::Next(Picture &out, double unseenBefore) {
             av_frame_unref(picture_);
             av_frame_move_ref(picture_, incoming_);
             lastSeconds_ = PictureSeconds();
+            limit_.Progressed();
             // Leading pictures of a key frame skipped to refer to pictures never decoded.
             if (picturesFrom_ >= 0 && lastSeconds_ < picturesFrom_ - frameSeconds_ / 4) continue;
             picturesFrom_ = -1;
@@ -370,7 +374,7 @@ bool PictureDecoder::SeekTo(double seconds, Picture &out) {
 }
 
 bool PictureDecoder::PastDeadline() {
-    if (std::chrono::steady_clock::now() <= deadline_) return false;
+    if (!limit_.Passed()) return false;
     // The file's reading was cut off: the next picture is sought afresh.
     haveCurrent_ = false;
     return true;

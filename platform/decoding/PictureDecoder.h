@@ -36,6 +36,8 @@ struct DecoderOptions {
     bool sound = false;
     std::function<void(AVPacket *)> onSound;
     std::function<void()> onFlush;
+    // With patience the open's deadline bounds no progress only (see ReadingLimit).
+    std::chrono::milliseconds patience{0};
 };
 
 struct Picture {
@@ -55,7 +57,7 @@ public:
     // passes first.
     bool Open(const std::string &path, Deadline deadline, DecoderOptions options);
     bool IsOpen() const { return format_ != nullptr; }
-    void SetDeadline(Deadline deadline) { deadline_ = deadline; }
+    void SetDeadline(Deadline deadline) { limit_.deadline = deadline; }
 
     bool HasPicture() const { return video_ != nullptr; }
     bool HasSound() const { return soundStream_ >= 0; }
@@ -167,7 +169,7 @@ private:
     // Pictures before this time (after a skip to a key frame) do not come out.
     double picturesFrom_ = -1;
     std::function<void()> decodeHook_;
-    Deadline deadline_ = Deadline::max();
+    ReadingLimit limit_;
 };
 
 // The frames a reader of the file can deliver (see DeliverableFrames), for a reader that is

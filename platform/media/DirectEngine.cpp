@@ -93,8 +93,9 @@ HRESULT DirectEngine::Load(const QString &path, int timeoutMs, OpenAt openAt) {
     av_frame_unref(shownPicture_);
     auto film = std::make_unique<FilmDecoder>(sound_);
     if (decodeHook_) film->SetDecodeHook(decodeHook_);
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    if (!film->Open(path, deadline)) return VFW_E_UNSUPPORTED_STREAM;
+    // Dozens of cells open at once, on a machine that may be busy with other work: a cell
+    // gives up on a file that stops giving bytes, not on one read slowly.
+    if (!film->Open(path, std::chrono::milliseconds(timeoutMs))) return VFW_E_UNSUPPORTED_STREAM;
     StreamInfo info = film->Info();
     LONGLONG target = 0;
     if (openAt) target = std::clamp<LONGLONG>(openAt(info.duration), 0, std::max<LONGLONG>(info.duration, 0));

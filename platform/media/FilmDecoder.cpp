@@ -29,15 +29,17 @@ FilmDecoder::~FilmDecoder() {
     avcodec_free_context(&audio_);
 }
 
-bool FilmDecoder::Open(const QString &path, Deadline deadline) {
+bool FilmDecoder::Open(const QString &path, std::chrono::milliseconds patience) {
     decoding::DecoderOptions options;
+    options.patience = patience;
     // Dozens of players decode side by side: one thread each is the least work.
     options.threads = 1;
     options.smallPictures = true;
     options.sound = true;
     options.onSound = [this](AVPacket *packet) { DecodeSound(packet); };
     options.onFlush = [this] { FlushSound(); };
-    if (!film_.Open(FileNameBytes(path).toStdString(), deadline, std::move(options))) return false;
+    if (!film_.Open(FileNameBytes(path).toStdString(), Deadline::clock::now() + patience, std::move(options)))
+        return false;
     if (film_.HasSound()) audio_ = decoding::OpenStreamDecoder(film_.Format()->streams[film_.SoundStream()], 1);
     samples_ = av_frame_alloc();
     if ((!film_.HasPicture() && !audio_) || !samples_) return false;

@@ -40,11 +40,11 @@ public:
     FilmDecoder &operator=(const FilmDecoder &) = delete;
 
     // Opens the file (the path as the user gave it, absolute) and its decoders; false, with
-    // nothing open, when it has neither a picture nor a sound that can be decoded, or the
-    // deadline passes first.
-    bool Open(const QString &path, Deadline deadline);
+    // nothing open, when it has neither a picture nor a sound that can be decoded, or its
+    // reading gives no byte for the patience. Until SetDeadline the seeks read on that watch.
+    bool Open(const QString &path, std::chrono::milliseconds patience);
     const StreamInfo &Info() const { return info_; }
-    // Reading the file gives up at this moment (Open sets it).
+    // Reading the file gives up at this moment.
     void SetDeadline(Deadline deadline) { film_.SetDeadline(deadline); }
     // The film's frame rate (0 when neither its container nor its pictures tell one).
     double TrackRate() const { return film_.FramesPerSecond(); }

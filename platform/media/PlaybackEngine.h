@@ -29,7 +29,8 @@ struct StreamInfo {
 };
 
 // A file that loads in no time on a sound machine may take long on a slow disk or network
-// share, but a file that never finishes loading must not hang the program.
+// share, but a file that never finishes loading must not hang the program. The lean player
+// counts it from the last progress of its reading: a cell is slow, not stuck, on a busy machine.
 constexpr int kLoadTimeoutMs = 10000;
 
 // How a graph's pictures are seen. Small: one of many pictures shown at a fraction of the

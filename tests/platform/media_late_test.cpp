@@ -124,3 +124,19 @@ TEST(MediaLate, ASmallPicturePausedWhileItWaitsForAKeyFrameStandsWhereItsClockSt
     const LONGLONG shown = engine.Position();
     EXPECT_NEAR(double(shown), double(stopped), double(kFrame)) << "stands away from where its clock stopped";
 }
+
+TEST(MediaLate, ASmallPictureReadSlowlyOpensHoweverLongItsOpenTakes) {
+    // A cell opening beside dozens of others on a busy machine decodes from its key frame to its
+    // start slowly, far past the time a load allows for a file that gives nothing: it opens.
+    const QString film = test::Video({.width = 160, .height = 120, .seconds = 6, .keyframeInterval = 150, .bFrames = 0});
+    media::DirectEngine engine(0);
+    std::atomic<int> decodes{0};
+    engine.SetDecodeHook([&] {
+        ++decodes;
+        std::this_thread::sleep_for(20ms);
+    });
+    constexpr int kPatienceMs = 200;
+    ASSERT_EQ(engine.Load(film, kPatienceMs, [](LONGLONG) { return 4 * kSecond; }), S_OK);
+    EXPECT_GT(decodes * 20, 5 * kPatienceMs) << "the open was not slower than the time allowed";
+    EXPECT_NEAR(double(engine.Position()), double(4 * kSecond), double(kSecond / 25));
+}

@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 
+#include <cstdint>
 #include <cstring>
 
 #include "platform/files/FileNames.h"
@@ -22,23 +23,42 @@ UnicodeString BuildRequestText(const QStringList &arguments) {
     return text;
 }
 
+namespace {
+// The first unit tells a reader in another process that a request stands: it is written last
+// and cleared last, as one store, so that the reader never takes a request half written (the
+// rest of the block still holds the one before it).
+std::uint16_t *firstUnit(unsigned char *view) { return reinterpret_cast<std::uint16_t *>(view); }
+std::uint16_t unitOf(char16_t u) {
+    const unsigned char bytes[2] = {static_cast<unsigned char>(u & 0xFF), static_cast<unsigned char>(u >> 8)};
+    std::uint16_t unit;
+    std::memcpy(&unit, bytes, 2);
+    return unit;
+}
+}  // namespace
+
 void WriteRequest(unsigned char *view, const UnicodeString &text) {
     const int n = static_cast<int>(std::min<qsizetype>(text.size(), kMaxRequestUnits));
-    for (int i = 0; i <= n; ++i) {
+    for (int i = n; i >= 1; --i) {
         const char16_t u = i < n ? text[i].unicode() : 0;
         view[2 * i] = static_cast<unsigned char>(u & 0xFF);
         view[2 * i + 1] = static_cast<unsigned char>(u >> 8);
     }
+    __atomic_store_n(firstUnit(view), unitOf(n > 0 ? text[0].unicode() : 0), __ATOMIC_RELEASE);
 }
 
 UnicodeString TakeRequest(unsigned char *view) {
     UnicodeString text;
-    for (std::size_t i = 0; i < kHandOverBytes / 2; ++i) {
+    const std::uint16_t first = __atomic_load_n(firstUnit(view), __ATOMIC_ACQUIRE);
+    if (first == 0) return text;
+    unsigned char bytes[2];
+    std::memcpy(bytes, &first, 2);
+    text += QChar(static_cast<char16_t>(bytes[0] | (bytes[1] << 8)));
+    for (std::size_t i = 1; i < kHandOverBytes / 2; ++i) {
         const char16_t u = static_cast<char16_t>(view[2 * i] | (view[2 * i + 1] << 8));
         if (u == 0) break;
         text += QChar(u);
     }
-    view[0] = view[1] = 0;
+    __atomic_store_n(firstUnit(view), std::uint16_t(0), __ATOMIC_RELEASE);
     return text;
 }
 
@@ -76,7 +96,7 @@ bool withBlock(const UnicodeString &instance, F action) {
     return view != nullptr;
 }
 
-bool holdsRequest(const unsigned char *view) { return view[0] != 0 || view[1] != 0; }
+bool holdsRequest(unsigned char *view) { return __atomic_load_n(firstUnit(view), __ATOMIC_ACQUIRE) != 0; }
 
 bool blockIsEmpty(const UnicodeString &instance) {
     bool empty = false;
@@ -149,7 +169,7 @@ HandOver HandOverIfRunning(const QStringList &arguments, int takeTimeoutMs) {
         unsigned char mine[kHandOverBytes];
         std::memcpy(mine, view, kHandOverBytes);
         if (TakeRequest(mine) == text) {
-            view[0] = view[1] = 0;
+            __atomic_store_n(firstUnit(view), std::uint16_t(0), __ATOMIC_RELEASE);
             withdrawn = true;
         }
     });

@@ -3,6 +3,9 @@
 
 #include <QUuid>
 
+#include <atomic>
+#include <thread>
+
 #include "tabs/CommandLine.h"
 #include "tabs/HandOver.h"
 #include "tests/support/test_videos.h"
@@ -119,4 +122,32 @@ TEST(HandOverRequest, TravelsThroughTheInstanceBlock) {
     EXPECT_EQ(TakeHandedOverRequest(instance), "g\t/m\t15");
     EXPECT_EQ(TakeHandedOverRequest(instance), "");
     CloseHandle(block);
+}
+
+// The running copy polls the block while later starts write it: what it takes is always one
+// whole request, never the start of one over the end of the request before.
+TEST(HandOverRequest, ARequestIsNeverTakenHalfWritten) {
+    alignas(8) static unsigned char block[kHandOverBytes] = {};
+    const QString requests[] = {QStringLiteral("Группа\t/фильмы/длинное имя первого фильма.mp4\t15\t70\t1234"),
+                                QStringLiteral("Группа\t/фильмы/другой.mkv")};
+    constexpr int kRequests = 20000;
+    std::atomic<bool> writing{true};
+    std::thread writer([&] {
+        for (int i = 0; i < kRequests; ++i) {
+            while (__atomic_load_n(reinterpret_cast<std::uint16_t *>(block), __ATOMIC_ACQUIRE) != 0) {
+            }
+            WriteRequest(block, requests[i % 2]);
+        }
+        writing = false;
+    });
+    int taken = 0, torn = 0;
+    while (writing || __atomic_load_n(reinterpret_cast<std::uint16_t *>(block), __ATOMIC_ACQUIRE) != 0) {
+        const QString text = TakeRequest(block);
+        if (text.isEmpty()) continue;
+        ++taken;
+        if (text != requests[0] && text != requests[1]) ++torn;
+    }
+    writer.join();
+    EXPECT_EQ(taken, kRequests);
+    EXPECT_EQ(torn, 0);
 }

@@ -386,11 +386,13 @@ void DirectEngine::Play() {
             // before the next picture). The next picture waits decoded also when none is
             // passed, so that a player run or sought a little on (the first cell of a grid at a
             // loop) shows it at once, also when the machine is busy.
+            // The last picture before the stop is the one that stays, also where nothing refers
+            // to it: only those a whole frame or more before the stop go undecoded.
             const double stoppedAt = clock_.baseSeconds - FrameSeconds() / 4;
             const bool catchingUp = info_.hasVideo && !atEnd_ && shownSeconds_ + FrameSeconds() <= stoppedAt;
             settling_ = catchingUp;
             if (info_.hasVideo && !atEnd_ && !next_.valid) {
-                TakeNextPicture(lock, catchingUp ? stoppedAt : -1,
+                TakeNextPicture(lock, catchingUp ? stoppedAt - FrameSeconds() * 3 / 4 : -1,
                                 catchingUp ? FilmDecoder::KeyFrame::AtOrBefore : std::optional<FilmDecoder::KeyFrame>());
                 continue;
             }

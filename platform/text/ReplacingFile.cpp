@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "platform/text/Exceptions.h"
+#include "platform/text/OpenFiles.h"
 
 namespace {
 // This machine, as it appears in the hidden names: a folder on a network share may be
@@ -56,13 +57,19 @@ void RemoveLeftoversBeside(const UnicodeString &target) {
     const QDir folder = info.dir();
     const QString prefix = QLatin1Char('.') + info.fileName() + QLatin1Char('.');
     static const QRegularExpression rest(QStringLiteral("^([0-9a-f]{8})-([0-9]+)-[0-9a-f]{16}\\.part(-journal|-wal|-shm)?$"));
+    // Earlier versions wrote ".<name>.<random>.part" (and the database engine its journal beside
+    // it): the name says nothing of its writer, so only a file no process has open is left over.
+    static const QRegularExpression nameless(QStringLiteral("^[0-9a-f]{16}\\.part(-journal)?$"));
     for (const QString &name : folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
-        const QRegularExpressionMatch m = rest.match(name.mid(prefix.size()));
-        if (!m.hasMatch() || m.captured(1) != hostTag()) continue;
+        const QString tail = name.mid(prefix.size());
+        const QRegularExpressionMatch m = rest.match(tail);
+        const bool old = !m.hasMatch() && nameless.match(tail).hasMatch();
+        if (!old && (!m.hasMatch() || m.captured(1) != hostTag())) continue;
         const QByteArray path = QFile::encodeName(folder.filePath(name));
         struct stat st {};
         if (lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) continue;
-        if (processIsGone(m.captured(2).toLongLong())) ::unlink(path.constData());
+        if (old ? !SomeProcessHasOpen(folder.filePath(name)) : processIsGone(m.captured(2).toLongLong()))
+            ::unlink(path.constData());
     }
 }
 

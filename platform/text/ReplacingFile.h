@@ -45,6 +45,7 @@ private:
 };
 
 // Removes what killed writers of this host left beside the target: hidden files of the target
-// whose process no longer exists, and the files their database engine kept beside them. Called
-// by every new ReplacingFile.
+// whose process no longer exists, and the files their database engine kept beside them; and the
+// hidden files of earlier versions, whose name carries no process, once no process has them
+// open. Called by every new ReplacingFile.
 void RemoveLeftoversBeside(const UnicodeString &target);

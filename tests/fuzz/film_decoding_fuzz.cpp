@@ -34,7 +34,7 @@ void checkPicture(const media::FilmDecoder::Picture &picture) {
 // The grid cells' decoder (platform/media).
 void decodeAsGridCell(const QString &path) {
     media::FilmDecoder film(std::make_shared<media::SoundQueue>());
-    if (!film.Open(path, Clock::now() + kStepTime)) return;
+    if (!film.Open(path, kStepTime)) return;
     const media::StreamInfo info = film.Info();
     if (!info.hasVideo && !info.hasAudio) std::abort();
     film.SetDeadline(Clock::now() + kStepTime);

@@ -140,3 +140,35 @@ TEST(MediaLate, ASmallPictureReadSlowlyOpensHoweverLongItsOpenTakes) {
     EXPECT_GT(decodes * 20, 5 * kPatienceMs) << "the open was not slower than the time allowed";
     EXPECT_NEAR(double(engine.Position()), double(4 * kSecond), double(kSecond / 25));
 }
+
+TEST(MediaLate, ASmallPicturePausedOnItsWayToItsSeekShowsThePictureOfItsStopEvenOneNothingRefersTo) {
+    // B-frames, some of which no picture refers to: on its way to where its clock stopped the
+    // player leaves such pictures undecoded, but not the last one before the stop, which is the
+    // one that stays. A stop a little over half a frame into each picture after the seek's.
+    const QString film = test::Video({.width = 160, .height = 120, .seconds = 3});
+    constexpr LONGLONG kFrame = kSecond / 25, kSought = kSecond;  // a key frame
+    media::DirectEngine engine(0);
+    std::atomic<bool> armed{false};
+    std::atomic<LONGLONG> stopAt{0};
+    // Holds the seek back until its clock reaches the stop, and pauses it there.
+    engine.SetDecodeHook([&] {
+        if (!armed) return;
+        while (engine.ClockPosition() < stopAt) std::this_thread::sleep_for(1ms);
+        armed = false;
+        engine.SetPause(true);
+    });
+    ASSERT_EQ(engine.Load(film, 10000), S_OK);
+    engine.SetSpeed(0.1);  // a stall of the player's thread moves the stop by little
+    for (int k = 1; k <= 6; ++k) {
+        SCOPED_TRACE(k);
+        engine.SetPause(false);
+        stopAt = kSought + k * kFrame + kFrame * 6 / 10;
+        armed = true;
+        engine.Seek(kSought, kSought);
+        ASSERT_TRUE(test::WaitFor([&] { return !armed; }, 60s));
+        const LONGLONG stopped = engine.ClockPosition();
+        ASSERT_TRUE(test::WaitUntilSteady([&] { return static_cast<long long>(engine.Position()); }));
+        // A picture counts as passed once the clock is a quarter of a frame into it.
+        EXPECT_EQ(engine.Position(), (stopped - kFrame / 4) / kFrame * kFrame) << "stopped at " << stopped;
+    }
+}

@@ -310,3 +310,51 @@ TEST(SceneDatabase, NextExportRemovesWhatAKilledExportLeftButNotARunningOnesFile
     EXPECT_EQ(rows[1].image, QByteArray("GIF89a two"));
     EXPECT_TRUE(f.Leftovers().isEmpty()) << f.Leftovers().join(", ").toStdString();
 }
+
+// Earlier versions named their temporary database ".<video>.db.<random>.part", with its journal
+// beside it, and no process in the name: the next export removes such files once no process has
+// them open, keeps those an export of such a version still writes, and nothing else of the kind.
+TEST(SceneDatabase, NextExportRemovesAnEarlierVersionsLeftoversThatNoProcessHasOpen) {
+    using namespace std::chrono_literals;
+    Fixture f("db-earlier");
+    f.Gif("1", "5", "GIF89a one");
+    f.SetRows({Scene("1", "5")});
+    const QString stem = f.dir + "/.фильм.avi.db.";
+    const QStringList gone = {stem + "0123456789abcdef.part", stem + "0123456789abcdef.part-journal"};
+    const QStringList held = {stem + "fedcba9876543210.part", stem + "fedcba9876543210.part-journal"};
+    const QStringList notOurs = {stem + "backup.part", stem + "0123456789abcdef.part.old",
+                                 stem + "0123456789abcdef.part-wal", f.dir + "/.фильм.avi.0123456789abcdef.part"};
+    for (const QString &path : notOurs) test::WriteBytes(path, "the user's own");
+
+    // Each pair is made by a process of its own, as an export of the earlier version made it;
+    // one ends, the other keeps its files open until it is killed.
+    const auto writeAndStay = [](const QStringList &paths, bool stay) {
+        const QByteArray a = QFile::encodeName(paths[0]), b = QFile::encodeName(paths[1]);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::open(a.constData(), O_RDWR | O_CREAT, 0644) < 0 || ::open(b.constData(), O_RDWR | O_CREAT, 0644) < 0)
+                ::_exit(1);
+            if (stay)
+                for (;;) ::pause();
+            ::_exit(0);
+        }
+        return child;
+    };
+    const pid_t ended = writeAndStay(gone, false);
+    ASSERT_GT(ended, 0);
+    int status = -1;
+    ASSERT_EQ(::waitpid(ended, &status, 0), ended);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const pid_t writing = writeAndStay(held, true);
+    ASSERT_GT(writing, 0);
+    const auto endWriting = qScopeGuard([&] {
+        ::kill(writing, SIGKILL);
+        ::waitpid(writing, nullptr, 0);
+    });
+    ASSERT_TRUE(test::WaitFor([&] { return QFile::exists(held[0]) && QFile::exists(held[1]); }, 60s));
+
+    ASSERT_EQ(WriteSceneDatabase(f.video, f.grid), SceneDatabaseResult::Written);
+    for (const QString &path : gone) EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    for (const QString &path : held + notOurs) EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+    EXPECT_EQ(ReadRows(SceneDatabaseName(f.video)).size(), 1u);
+}

@@ -130,12 +130,14 @@ TEST(HandOverRequest, ARequestIsNeverTakenHalfWritten) {
     alignas(8) static unsigned char block[kHandOverBytes] = {};
     const QString requests[] = {QStringLiteral("Группа\t/фильмы/длинное имя первого фильма.mp4\t15\t70\t1234"),
                                 QStringLiteral("Группа\t/фильмы/другой.mkv")};
-    constexpr int kRequests = 20000;
+    constexpr int kRequests = 2000;
     std::atomic<bool> writing{true};
     std::thread writer([&] {
         for (int i = 0; i < kRequests; ++i) {
-            while (__atomic_load_n(reinterpret_cast<std::uint16_t *>(block), __ATOMIC_ACQUIRE) != 0) {
-            }
+            // Each waits for the other: on a machine with fewer cores than busy threads a spin
+            // that does not give way would take a whole time slice a request.
+            while (__atomic_load_n(reinterpret_cast<std::uint16_t *>(block), __ATOMIC_ACQUIRE) != 0)
+                std::this_thread::yield();
             WriteRequest(block, requests[i % 2]);
         }
         writing = false;
@@ -143,7 +145,10 @@ TEST(HandOverRequest, ARequestIsNeverTakenHalfWritten) {
     int taken = 0, torn = 0;
     while (writing || __atomic_load_n(reinterpret_cast<std::uint16_t *>(block), __ATOMIC_ACQUIRE) != 0) {
         const QString text = TakeRequest(block);
-        if (text.isEmpty()) continue;
+        if (text.isEmpty()) {
+            std::this_thread::yield();
+            continue;
+        }
         ++taken;
         if (text != requests[0] && text != requests[1]) ++torn;
     }

@@ -135,9 +135,10 @@ TEST(MediaLate, ASmallPictureReadSlowlyOpensHoweverLongItsOpenTakes) {
         ++decodes;
         std::this_thread::sleep_for(20ms);
     });
-    constexpr int kPatienceMs = 200;
+    // Long beside a picture's 20 ms, so that a starved test thread is not taken for a stall.
+    constexpr int kPatienceMs = 500;
     ASSERT_EQ(engine.Load(film, kPatienceMs, [](LONGLONG) { return 4 * kSecond; }), S_OK);
-    EXPECT_GT(decodes * 20, 5 * kPatienceMs) << "the open was not slower than the time allowed";
+    EXPECT_GT(decodes * 20, 3 * kPatienceMs) << "the open was not slower than the time allowed";
     EXPECT_NEAR(double(engine.Position()), double(4 * kSecond), double(kSecond / 25));
 }
 

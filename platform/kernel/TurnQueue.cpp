@@ -69,6 +69,10 @@ TurnQueue::~TurnQueue() { Leave(); }
 
 void TurnQueue::Leave() {
     if (fd_ < 0) return;
+    if (turnFd_ >= 0) {
+        ::close(turnFd_);  // the turn goes first: the entry keeps the folder until then
+        turnFd_ = -1;
+    }
     ::unlink((folder_ + '/' + key_ + kEntrySuffix).constData());
     ::close(fd_);
     fd_ = -1;
@@ -79,10 +83,19 @@ void TurnQueue::Leave() {
 
 bool TurnQueue::IsMyTurn() const {
     if (fd_ < 0) return false;
+    if (turnFd_ >= 0) return true;
     for (const QString &e : entries(folder_)) {
         const QByteArray key = e.chopped(static_cast<int>(qstrlen(kEntrySuffix))).toLatin1();
         if (key >= key_) break;  // sorted: the rest started later
         if (!removeIfAbandoned(folder_ + '/' + e.toLocal8Bit())) return false;
     }
+    // The folder cannot go while this member's entry is in it, so every member locks the same one.
+    const int fd = ::open(folder_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    turnFd_ = fd;
     return true;
 }

@@ -19,7 +19,8 @@ public:
     TurnQueue &operator=(const TurnQueue &) = delete;
 
     bool Joined() const { return fd_ >= 0; }
-    // True when no member that started before this process is still in the queue.
+    // True when no member that started before this process is still in the queue and no
+    // other member has its turn; once true, it stays so until this member leaves.
     bool IsMyTurn() const;
     void Leave();
 
@@ -27,4 +28,7 @@ private:
     QByteArray folder_;
     QByteArray key_;  // this member's entry: start time and process id, as sortable digits
     int fd_ = -1;     // the entry, locked while this process is a member
+    // The queue's folder, locked while this member has its turn: a member that started
+    // earlier may join after a later one was given its turn, and must wait for it all the same.
+    mutable int turnFd_ = -1;
 };

@@ -409,3 +409,17 @@ TEST(TurnQueue, ServesInTheOrderOfStartAndSkipsTheDead) {
     last.Leave();
     EXPECT_FALSE(QFile::exists(kernel::QueueFolderPath(name))) << "the last member takes the folder with it";
 }
+
+// A member that started earlier but joins while a later one has its turn (a start slowed down
+// on a busy machine) waits until that one is done: the turn is never had by two at once.
+TEST(TurnQueue, AnEarlierMemberJoiningLateWaitsForTheTurnUnderWay) {
+    const QString name = uniqueName("KT_QUEUE_");
+    std::unique_ptr<QProcess> later(startHelper("WaitForTurn", name));  // starts after this process
+    ASSERT_TRUE(waitForLine(*later, "turn"));
+    TurnQueue own(name);
+    ASSERT_TRUE(own.Joined());
+    EXPECT_FALSE(own.IsMyTurn()) << "two members have the turn";
+    later->kill();
+    ASSERT_TRUE(later->waitForFinished(10000));
+    EXPECT_TRUE(test::WaitFor([&] { return own.IsMyTurn(); }, std::chrono::seconds(10)));
+}

@@ -7,6 +7,7 @@
 #include "grid/CellPlayback.h"
 #include "grid/CellRegroup.h"
 #include "grid/Globals.h"
+#include "platform/media/OneMoment.h"
 #include "platform/media/PlaybackHelpers.h"
 #include "platform/ui/Application.h"
 
@@ -106,6 +107,9 @@ void CellLoop::atSegmentEnd() {
 }
 
 void CellLoop::handOn() {
+    // Cell 0 starts, and is sought to where the cells handed on stand, at one moment: however
+    // long the calls take on a busy machine, it joins them in step.
+    const media::OneMoment together;
     rotate(pGraph, graph_);
     rotate(pControl, control_);
     rotate(pEvent, event_);

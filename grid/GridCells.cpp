@@ -2,6 +2,7 @@
 
 #include "grid/CellPlayback.h"
 #include "grid/Globals.h"
+#include "platform/media/OneMoment.h"
 #include "platform/media/PlaybackHelpers.h"
 
 namespace tessaly {
@@ -30,20 +31,24 @@ double SegmentStart(int i, double durationSec, int items) { return i * durationS
 void CloseVideo(int i) { ReleasePlayback(CellSlot(i)); }
 
 void RunCells() {
+    const media::OneMoment together;
     for (int i = 0; i < ITEMS; ++i)
         if (pControl[i]) pControl[i]->Run();
 }
 
 void PauseCells() {
+    const media::OneMoment together;
     for (int i = 0; i < ITEMS; ++i)
         if (pControl[i]) pControl[i]->Pause();
 }
 
 void SeekCells(double offsetSec) {
+    const media::OneMoment together;
     for (int i = 0; i < ITEMS; ++i) media::SeekAbsolute(g_pSeek[i], MediaTime(POSITION[i] + offsetSec));
 }
 
 void SetCellRates(double rate) {
+    const media::OneMoment together;
     for (int i = 0; i < ITEMS; ++i)
         if (g_pSeek[i]) g_pSeek[i]->SetRate(rate);
 }

@@ -126,6 +126,7 @@ int RunGridChild(int argc, char **argv, int n, const QString &file, double secon
     // loops gone by, each a segment, and how far into its segment the mean cell's picture is.
     // A cell whose picture lags its clock counts as far as it shows.
     double previousClock = cellClockSeconds(last);
+    void *lastGraph = tessaly::pGraph[last];
     int loops = 0;
     auto played = [&] {
         double into = 0;
@@ -153,9 +154,12 @@ int RunGridChild(int argc, char **argv, int n, const QString &file, double secon
                 mostBehind = std::max(mostBehind, behind);
                 ++behindSamples;
             }
-        // A loop takes the last cell's clock back by a segment; nothing else does.
+        // A loop hands the last cell's playback on to wait for cell 0's next turn, or, where
+        // the cells are not handed on, takes the last cell's clock back by a segment; nothing
+        // else does either. (A hand-on late on a busy machine takes the clock back by less.)
         const double clock = cellClockSeconds(last);
-        if (clock < previousClock - segment / 2) ++loops;
+        if (tessaly::pGraph[last] != lastGraph || clock < previousClock - segment / 2) ++loops;
+        lastGraph = tessaly::pGraph[last];
         previousClock = clock;
         advanced = played() - playedAtStart;
         std::printf("adv %.3f %llu %.3f\n", advanced, static_cast<unsigned long long>(pictures.Frames()),

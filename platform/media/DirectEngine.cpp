@@ -10,6 +10,7 @@ extern "C" {
 #include "platform/media/FilmDecoder.h"
 #include "platform/media/FrameExchange.h"
 #include "platform/media/LibraryMessages.h"
+#include "platform/media/OneMoment.h"
 #include "platform/media/PictureScaler.h"
 
 namespace media {
@@ -163,9 +164,11 @@ void DirectEngine::SetPause(bool pause) {
         std::lock_guard lock(mutex_);
         if (paused_ == pause) return;
         // Paused, the film stands where its clock was (a player behind it catches up with the
-        // pictures there); it goes on from there.
-        const auto wall = Clock::now();
-        const double now = std::max(clock_.SecondsAt(wall), shownSeconds_);
+        // pictures there); it goes on from there. One that drew a picture past that moment
+        // before the call reached it shows it until its clock passes it again: it does not go
+        // on from there, a frame ahead of the players paused with it.
+        const auto wall = OneMoment::Now();
+        const double now = clock_.SecondsAt(wall);
         paused_ = pause;
         // Until the playback thread has looked, the picture may still have a way to go.
         settling_ = pause && info_.hasVideo;
@@ -178,7 +181,7 @@ void DirectEngine::SetPause(bool pause) {
 void DirectEngine::Seek(LONGLONG shown, LONGLONG frameStart) {
     {
         std::lock_guard lock(mutex_);
-        const auto now = Clock::now();
+        const auto now = OneMoment::Now();
         seek_ = {true, frameStart, ++seeksSent_};
         seekClock_ = {loaded_ && !paused_, UnitsToSeconds(shown), now, rate_};
         position_.Hold(shown);
@@ -215,7 +218,7 @@ void DirectEngine::SetSpeed(double rate) {
     if (!(rate > 0)) return;
     {
         std::lock_guard lock(mutex_);
-        const auto wall = Clock::now();
+        const auto wall = OneMoment::Now();
         const double now = clock_.SecondsAt(wall);
         rate_ = rate;
         RestartClock(now, wall);
@@ -249,7 +252,7 @@ LONGLONG DirectEngine::Position() {
 LONGLONG DirectEngine::ClockPosition() {
     std::lock_guard lock(mutex_);
     const SoundClock &clock = seeksDone_ != seeksSent_ ? seekClock_ : clock_;
-    return std::llround(clock.SecondsAt(Clock::now()) * 1e7);
+    return std::llround(clock.SecondsAt(OneMoment::Now()) * 1e7);
 }
 
 double DirectEngine::Volume() {

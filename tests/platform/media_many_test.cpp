@@ -7,6 +7,8 @@
 
 #include "platform/media/FilterGraph.h"
 #include "platform/media/GraphPreparation.h"
+#include "platform/media/OneMoment.h"
+#include "platform/media/PlaybackHelpers.h"
 #include "platform/media/VolumeFollowers.h"
 #include "platform/media/WaveVolume.h"
 #include "tests/platform/media_support.h"
@@ -156,4 +158,48 @@ TEST(MediaMany, ASmallPicturePausedBeforeItsSeekLandsStandsWhereItsFilmHadGotTo)
     test::Pump(200ms);
     EXPECT_GE(g.Position(), least);
     EXPECT_LE(g.Position(), most);
+}
+
+TEST(MediaMany, SmallPicturesActedOnAtOneMomentKeepOneClockHoweverLongTheCallsTake) {
+    // A grid pauses, runs and sets the speed of its cells one after another; on a busy machine
+    // the calls reach the last cell a good while after the first. Made at one moment, they
+    // stop and start every clock at that moment.
+    const QString film = test::Video({.width = 160, .height = 120, .seconds = 10});
+    const media::GraphPreparation prepared(film, 2, media::PictureUse::Small);
+    Graph a, b;
+    ASSERT_EQ(a.builder->RenderFile(film), S_OK);
+    ASSERT_EQ(b.builder->RenderFile(film), S_OK);
+    auto apart = [&] { return std::abs(media::ClockPosition(a.seek) - media::ClockPosition(b.seek)); };
+    constexpr auto kSlowCall = 150ms;
+    constexpr LONGLONG kClose = kSecond / 100;  // far less than the calls' distance
+    {
+        const media::OneMoment together;
+        a.control->Run();
+        std::this_thread::sleep_for(kSlowCall);
+        b.control->Run();
+    }
+    std::this_thread::sleep_for(200ms);
+    EXPECT_LT(apart(), kClose) << "run one after the other";
+    {
+        const media::OneMoment together;
+        a.seek->SetRate(2);
+        std::this_thread::sleep_for(kSlowCall);
+        b.seek->SetRate(2);
+    }
+    std::this_thread::sleep_for(200ms);
+    EXPECT_LT(apart(), kClose) << "sped up one after the other";
+    {
+        const media::OneMoment together;
+        a.control->Pause();
+        std::this_thread::sleep_for(kSlowCall);
+        b.control->Pause();
+    }
+    EXPECT_LT(apart(), kClose) << "paused one after the other";
+    // Without one, each call is its own moment.
+    a.control->Run();
+    b.control->Run();
+    a.control->Pause();
+    std::this_thread::sleep_for(kSlowCall);
+    b.control->Pause();
+    EXPECT_GT(apart(), kSecond / 10);
 }

@@ -406,21 +406,19 @@ void DirectEngine::Play() {
             if (catchingUp && passedOver_) {
                 // The pictures up to the stop were passed over for a key frame past it: the
                 // picture there is sought.
-                passedOver_ = false;
-                next_ = {};
-                const double at = clock_.baseSeconds;
-                lock.unlock();
-                FilmDecoder::Picture picture;
-                const bool found = film_->SeekTo(at, picture);
-                if (found) {
-                    Keep(picture.frame);
-                    DrawKept();
-                }
-                lock.lock();
-                if (found) {
-                    shownSeconds_ = picture.seconds;
-                    StorePosition(picture.seconds);
-                }
+                ShowPictureAtStop(lock);
+                continue;
+            }
+            if (info_.hasVideo && !atEnd_ && shownSeconds_ > clock_.baseSeconds + FrameSeconds() / 4) {
+                // Paused at a moment before the call reached it (every cell of a grid at one
+                // moment, the last a good while after the first on a busy machine), it drew
+                // pictures past its stop meanwhile: it goes back to the one there, so that the
+                // players paused together stand together.
+                settling_ = true;
+                ShowPictureAtStop(lock);
+                // A film whose pictures do not keep to its rate may have none there: the clock
+                // then stands at the one it found.
+                if (shownSeconds_ > clock_.baseSeconds) RestartClock(shownSeconds_);
                 continue;
             }
             settling_ = false;  // as near the stop as its pictures come
@@ -474,6 +472,27 @@ void DirectEngine::Play() {
         behind_ = late > kDrawnLateFrames * FrameSeconds();
         // Behind, the picture still moves on now and then rather than stand until caught up.
         ShowNextPicture(lock, !behind_ || Clock::now() - lastDrawn_ >= kLongestUndrawn);
+    }
+}
+
+void DirectEngine::ShowPictureAtStop(std::unique_lock<std::mutex> &lock) {
+    passedOver_ = false;
+    next_ = {};
+    // The start of the frame the stop falls in: a seek shows the first picture at or after the
+    // time it is given.
+    const LONGLONG stop = std::llround(clock_.baseSeconds * 1e7);
+    const double at = grid_.HasFrames() ? UnitsToSeconds(grid_.EngineTimeFor(stop, info_.duration)) : clock_.baseSeconds;
+    lock.unlock();
+    FilmDecoder::Picture picture;
+    const bool found = film_->SeekTo(at, picture);
+    if (found) {
+        Keep(picture.frame);
+        DrawKept();
+    }
+    lock.lock();
+    if (found) {
+        shownSeconds_ = picture.seconds;
+        StorePosition(picture.seconds);
     }
 }
 

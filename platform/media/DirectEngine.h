@@ -101,6 +101,8 @@ private:
     // decoded (see the head of this file).
     void TakePlayedPicture(std::unique_lock<std::mutex> &lock, double filmNow);
     void ShowNextPicture(std::unique_lock<std::mutex> &lock, bool draw);
+    // Paused: seeks the picture where the clock stopped and shows it.
+    void ShowPictureAtStop(std::unique_lock<std::mutex> &lock);
 
     // With the lock held.
     void StorePosition(double seconds);

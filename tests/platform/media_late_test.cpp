@@ -84,7 +84,7 @@ TEST(MediaLate, ASmallPictureWhoseDecoderIsHeldBackKeepsItsPlaceAndEndsOnTime) {
         EXPECT_LT(slow.Decodes(), c.end / kFrame * 3 / 4) << "decoded nearly every picture";
         EXPECT_GT(engine.KeyFrameSkips(), 0u);
         // What it decodes it shows: it decides before decoding which pictures can be on time.
-        EXPECT_LT(slow.Decodes() - drawn, slow.Decodes() / 10) << drawn << " of " << slow.Decodes() << " drawn";
+        EXPECT_LT(10 * (slow.Decodes() - drawn), slow.Decodes()) << drawn << " of " << slow.Decodes() << " drawn";
     }
 }
 

@@ -195,6 +195,10 @@ TEST(MediaMany, SmallPicturesActedOnAtOneMomentKeepOneClockHoweverLongTheCallsTa
         b.control->Pause();
     }
     EXPECT_LT(apart(), kClose) << "paused one after the other";
+    // The second drew pictures past the moment before its call came: it goes back to the one
+    // there, and both show one picture.
+    ASSERT_TRUE(test::WaitUntilSteady([&] { return static_cast<long long>(b.Position()); }));
+    EXPECT_LE(std::abs(a.Position() - b.Position()), kSecond / 25) << "stand apart";
     // Without one, each call is its own moment.
     a.control->Run();
     b.control->Run();

@@ -79,7 +79,11 @@ TEST(MediaLate, ASmallPictureWhoseDecoderIsHeldBackKeepsItsPlaceAndEndsOnTime) {
         // Decoding every picture at half the film's pace, it would end seconds late and stand
         // seconds behind: it passes over groups of pictures to the key frame its clock has
         // reached.
-        EXPECT_LT(slow.MostBehind(), 6 * kSecond / 10) << "the shown picture fell behind the clock";
+        // Faster than real time, a moment the busy machine holds the player's thread back
+        // counts at the speed's rate on its clock: the bound is 0.6 s of wall time there
+        // (decoding every picture, the player would stand 3 s behind by the end at speed 4).
+        const LONGLONG mostBehind = LONGLONG(6 * kSecond / 10 * std::max(1.0, c.rate));
+        EXPECT_LT(slow.MostBehind(), mostBehind) << "the shown picture fell behind the clock";
         EXPECT_LT(slow.LastClock(), c.end + kSecond / 4) << "still decoding after its segment's end";
         EXPECT_LT(slow.Decodes(), c.end / kFrame * 3 / 4) << "decoded nearly every picture";
         EXPECT_GT(engine.KeyFrameSkips(), 0u);

@@ -110,29 +110,36 @@ void CellLoop::handOn() {
     // Cell 0 starts, and is sought to where the cells handed on stand, at one moment: however
     // long the calls take on a busy machine, it joins them in step.
     const media::OneMoment together;
-    rotate(pGraph, graph_);
-    rotate(pControl, control_);
-    rotate(pEvent, event_);
-    rotate(g_pSeek, seek_);
-    rotate(pVidWin, window_);
-    // Cell 0's new playback has waited paused: an end it saw long ago is no loop.
-    ReachedEnd(pEvent[0]);
+    const double segment = DurationSec / ITEMS;
+    // A window that got the processor only a whole segment after the loop was due finds every
+    // cell past the segment it was handed: the cells are handed on once more for each segment
+    // gone by, so that each plays in its own again (the cells' playbacks, the spare's included,
+    // each stand in their turn where their clocks have got to).
+    for (int turn = 0; turn <= ITEMS; ++turn) {
+        rotate(pGraph, graph_);
+        rotate(pControl, control_);
+        rotate(pEvent, event_);
+        rotate(g_pSeek, seek_);
+        rotate(pVidWin, window_);
+        // Cell 0's new playback has waited paused: an end it saw long ago is no loop.
+        ReachedEnd(pEvent[0]);
+        if (!PAUSED && pControl[0]) pControl[0]->Run();
+        // The cells handed on stand as far into their segments as the last cell was past its
+        // end, by their clocks, between the pictures they show: cell 0 joins them there (a few
+        // frames from the film's first key frame), one playback after another in step. A cell
+        // that is behind is not sought: it keeps its clock and catches up by itself, where a
+        // seek would hold its picture for as long as the seek decodes.
+        const double late = std::max(0.0, Seconds(media::ClockPosition(g_pSeek[1])) - POSITION[1]);
+        if (late > 0) media::SeekAbsolute(g_pSeek[0], MediaTime(late));
+        // The last cell's playback, at the film's end, waits at its start for the next loop.
+        if (control_) control_->Pause();
+        media::SeekAbsolute(seek_, 0);
+        ReachedEnd(event_);
+        if (late < segment) break;
+    }
     for (int i = 0; i < ITEMS; ++i)
         if (pVidWin[i]) pVidWin[i]->SetWindowPosition(_Left[i], _Top[i], _Width[i], _Height[i]);
-    if (!PAUSED && pControl[0]) pControl[0]->Run();
-    // The cells handed on stand as far into their segments as the last cell was past its end,
-    // by their clocks, between the pictures they show: cell 0 joins them there (a few frames
-    // from the film's first key frame), one playback after another in step. A cell that is
-    // behind is not sought: it keeps its clock and catches up by itself, where a seek would
-    // hold its picture for as long as the seek decodes.
-    const double late =
-        std::clamp(Seconds(media::ClockPosition(g_pSeek[1])) - POSITION[1], 0.0, DurationSec / ITEMS);
-    if (late > 0) media::SeekAbsolute(g_pSeek[0], MediaTime(late));
-    // The last cell's playback, at the film's end, waits at its start for the next loop.
-    if (control_) control_->Pause();
     PlaceSpare();
-    media::SeekAbsolute(seek_, 0);
-    ReachedEnd(event_);
 }
 
 }  // namespace tessaly

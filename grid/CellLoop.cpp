@@ -91,19 +91,28 @@ void CellLoop::Schedule(double lastCellSec) {
     timer_.start(std::max(kRecheckMs, static_cast<int>(std::lround(wallSeconds * 1000))));
 }
 
-void CellLoop::atSegmentEnd() {
-    if (!OPENED || PAUSED || regroup_->Active()) return;
-    const double lastCellSec = lastCellClockSec();
+bool CellLoop::loopIsDue(double lastCellSec) {
     // The film's end comes once its last picture's time is over, which may be a frame short of
     // the last segment's end for a film of whole seconds.
     const bool ended = ReachedEnd(pEvent[ITEMS - 1]);
+    return ended || lastCellSec >= segmentEnd() - kAtEndSeconds;
+}
+
+void CellLoop::atSegmentEnd() {
+    if (!OPENED || PAUSED || regroup_->Active()) return;
+    const double lastCellSec = lastCellClockSec();
     // Not there yet (the timer fired early, or the grid was sought meanwhile): look again soon,
     // or leave it to the polls when the end is far.
-    if (!ended && lastCellSec < segmentEnd() - kAtEndSeconds) {
+    if (!loopIsDue(lastCellSec)) {
         Schedule(lastCellSec);
         return;
     }
     Restart();
+}
+
+void CellLoop::LoopIfDue() {
+    if (!OPENED || PAUSED || regroup_->Active() || DurationSec <= 0) return;
+    if (loopIsDue(lastCellClockSec())) Restart();
 }
 
 void CellLoop::handOn() {

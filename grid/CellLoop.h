@@ -39,12 +39,17 @@ public:
     // The last cell's clock at a poll: a segment end that comes before the next poll is taken
     // at its own moment.
     void Schedule(double lastCellSec);
+    // A loop that is due and not yet made (the window came to it late) is made now: the grid
+    // is about to be paused, and its cells are to stand each in its own segment.
+    void LoopIfDue();
 
     // The waiting playback's graph (null when there is none), for checks.
     IGraphBuilder *SpareGraph() const { return graph_; }
 
 private:
     double segmentEnd() const;
+    // The last cell is at its segment's end (or the film's); takes the end it reported.
+    bool loopIsDue(double lastCellSec);
     void atSegmentEnd();
 
     // Cell i's playback goes on to cell i + 1 (a grid has four cells at least).

@@ -99,6 +99,7 @@ void TForm1::Play1Click(QObject *) {
 
 void TForm1::Pause1Click(QObject *) {
     if (!OPENED || PAUSED) return;
+    loop_->LoopIfDue();
     PauseCells();
     PAUSED = true;
 }

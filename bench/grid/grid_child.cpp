@@ -126,7 +126,7 @@ int RunGridChild(int argc, char **argv, int n, const QString &file, double secon
     // loops gone by, each a segment, and how far into its segment the mean cell's picture is.
     // A cell whose picture lags its clock counts as far as it shows.
     double previousClock = cellClockSeconds(last);
-    void *lastGraph = tessaly::pGraph[last];
+    std::vector<IGraphBuilder *> lastGraphs(tessaly::pGraph, tessaly::pGraph + tessaly::ITEMS);
     int loops = 0;
     auto played = [&] {
         double into = 0;
@@ -154,12 +154,20 @@ int RunGridChild(int argc, char **argv, int n, const QString &file, double secon
                 mostBehind = std::max(mostBehind, behind);
                 ++behindSamples;
             }
-        // A loop hands the last cell's playback on to wait for cell 0's next turn, or, where
-        // the cells are not handed on, takes the last cell's clock back by a segment; nothing
-        // else does either. (A hand-on late on a busy machine takes the clock back by less.)
+        // A loop hands every cell's playback on to the next cell, or, where the cells are not
+        // handed on, takes the last cell's clock back by a segment; nothing else does either.
+        // (A hand-on late on a busy machine takes the clock back by less, and one a whole
+        // segment late hands the cells on twice at once.)
         const double clock = cellClockSeconds(last);
-        if (tessaly::pGraph[last] != lastGraph || clock < previousClock - segment / 2) ++loops;
-        lastGraph = tessaly::pGraph[last];
+        if (tessaly::pGraph[last] != lastGraphs[last]) {
+            int handedOn = 1;
+            for (int j = 0; j < last; ++j)
+                if (lastGraphs[j] == tessaly::pGraph[last]) handedOn = last - j;
+            loops += handedOn;
+        } else if (clock < previousClock - segment / 2) {
+            ++loops;
+        }
+        lastGraphs.assign(tessaly::pGraph, tessaly::pGraph + tessaly::ITEMS);
         previousClock = clock;
         advanced = played() - playedAtStart;
         std::printf("adv %.3f %llu %.3f\n", advanced, static_cast<unsigned long long>(pictures.Frames()),

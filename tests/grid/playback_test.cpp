@@ -117,21 +117,30 @@ TEST_F(GridWindow, AHandOnASegmentLateHandsTheCellsOnForEverySegmentGoneBy) {
     // 3 x 3 of a 9 s film: 1 s segments. The window gets the processor only one and a half
     // segments after the loop was due (a machine far too busy): by then every cell has played
     // past the segment it was given, into the one after. The loop hands them on twice, and
-    // each stands in its own segment again, in step with the others.
-    OpenGrid(test::Video({.width = 160, .height = 120, .seconds = 9}));
-    ASSERT_TRUE(OPENED);
-    ASSERT_TRUE(test::WaitFor([&] { return CellClockSeconds(0) > POSITION[0] + 0.1; }, 20s));
-    // Held here, the window takes no event; the cells play on their own threads.
-    while (CellClockSeconds(0) < POSITION[0] + 2.5) std::this_thread::sleep_for(5ms);
-    form->Timer1Timer(nullptr);
-    std::vector<double> into;
-    for (int i = 0; i < ITEMS; ++i) {
-        into.push_back(CellClockSeconds(i) - POSITION[i]);
-        EXPECT_GE(into.back(), 0.0) << "cell " << i << " plays the segment before its own";
-        EXPECT_LT(into.back(), 1.0) << "cell " << i << " plays the segment after its own";
+    // each stands in its own segment again, in step with the others; also where what the
+    // window comes to first is a pause.
+    const QString film = test::Video({.width = 160, .height = 120, .seconds = 9});
+    for (const bool pausing : {false, true}) {
+        SCOPED_TRACE(pausing ? "paused" : "polled");
+        OpenGrid(film);
+        ASSERT_TRUE(OPENED);
+        ASSERT_TRUE(test::WaitFor([&] { return CellClockSeconds(0) > POSITION[0] + 0.1; }, 20s));
+        // Held here, the window takes no event; the cells play on their own threads.
+        while (CellClockSeconds(0) < POSITION[0] + 2.5) std::this_thread::sleep_for(5ms);
+        if (pausing)
+            form->Pause1Click(nullptr);
+        else
+            form->Timer1Timer(nullptr);
+        std::vector<double> into;
+        for (int i = 0; i < ITEMS; ++i) {
+            into.push_back(CellClockSeconds(i) - POSITION[i]);
+            EXPECT_GE(into.back(), 0.0) << "cell " << i << " plays the segment before its own";
+            EXPECT_LT(into.back(), 1.0) << "cell " << i << " plays the segment after its own";
+        }
+        EXPECT_LT(*std::max_element(into.begin(), into.end()) - *std::min_element(into.begin(), into.end()), 0.1)
+            << "cells out of step";
+        form->Stop1Click(nullptr);
     }
-    EXPECT_LT(*std::max_element(into.begin(), into.end()) - *std::min_element(into.begin(), into.end()), 0.1)
-        << "cells out of step";
 }
 
 TEST_F(GridWindow, SegmentsShorterThanASecondLoopEachCellInItsOwn) {

@@ -48,16 +48,28 @@
 //   cores 4.1 before, 5.2-6.0 after; beside eight busy processes 1.8 after); per
 //   picture shown on the 240 s 1080p film 11.0 ms of CPU before (0.37 x the players') and
 //   8.8-10.5 after (0.29-0.42 x), at 720p 4.4 ms before (0.38 x), 4.2-5.7 after (0.32-0.33 x).
-//   Real time read from the pictures 0.98-1.03, cells within 0.04-0.15 s once paused, except
-//   once held to 4 cores at load 50-90 (1080p, 1 s segments: 0.85, 15 loops in 16 s), where
-//   the grid's own clock lost time; not found yet.
+//   Real time read from the pictures 0.98-1.03, cells within 0.04-0.15 s once paused.
+// - The main thread on a starved machine: held to 4 cores beside eight busy processes of other
+//   sessions (the grid's session then gets a ninth of each core), the main thread ran 2-15 ms
+//   a second and waited 0.1-1.3 s a second for the processor (/proc/<pid>/task/<pid>/schedstat),
+//   so loops came up to 1.6 s late. What looked like lost time (0.53-0.85 real time) was the
+//   bench missing such loops (the last cell's clock went back by less than half a segment);
+//   what was lost was step: the 36 pauses (and runs, seeks, speeds) one after another were
+//   spread over the main thread's waits, each cell stopping its clock when its call came (cells
+//   1.9-3.8 s apart once paused), and a loop a whole
+//   segment late left the cells in the segments after theirs. The cells now act at one moment
+//   (media::OneMoment), a cell paused late goes back to the picture of that moment, and a late
+//   loop hands on once for every segment gone by (and a pause makes a loop that is due first):
+//   1080p, 1 s segments, 20 loops in 20 s, real time 0.99-1.01, cells within 0.02-0.08 s once
+//   paused, pictures 3.9-4.2 s behind their clocks on the mean. Lowering the decoders' priority
+//   (nice 5 or 10) did not shorten the main thread's waits much, and spread the cells further.
+//   What is left there: a cell sought at a loop decodes its way exactly, from the film's first
+//   key frame to where the others stand, which took up to 10 s, so its picture stood that far
+//   behind its clock (18 s at most).
 // - What is left: a starved cell stands on a picture until the key frame it can make, so its
 //   pictures lag its clock by up to a group of pictures and the time to decode a key frame
 //   (0.25-0.6 s on the mean, 2-3.7 s at most in the runs above). Decoding ahead into a queue of
 //   pictures while a cell waits would show more of each group, for a picture's memory each.
-// - A 1080p grid opened on a machine this loaded may fail to open: a cell's open gives up after
-//   ten seconds (its load's deadline), which 36 cells decoding to their segments' starts on the
-//   share of one session can exceed.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,5 +1,7 @@
 #include "platform/files/FileNames.h"
 
+#include <QStringDecoder>
+
 #include <cctype>
 #include <cerrno>
 #include <fcntl.h>
@@ -55,6 +57,12 @@ void appendUtf8(QByteArray &out, char32_t c) {
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
+// UTF-8 as text, a byte-order mark included: a name may begin with one (QString::fromUtf8
+// drops it there, and so from every sequence decoded on its own).
+QString utf8Text(QByteArrayView bytes) {
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+    return decoder(bytes);
+}
 }  // namespace
 
 UnicodeString FileNameFromBytes(const QByteArray &bytes) {
@@ -69,7 +77,7 @@ UnicodeString FileNameFromBytes(const QByteArray &bytes) {
             ++i;
             continue;
         }
-        out += QString::fromUtf8(reinterpret_cast<const char *>(p + i), length);
+        out += utf8Text(QByteArrayView(p + i, length));
         i += length;
     }
     return out;
@@ -138,7 +146,7 @@ std::optional<UnicodeString> UnescapedFileName(const UnicodeString &text) {
     return FileNameFromBytes(bytes);
 }
 
-UnicodeString ShownFileName(const UnicodeString &name) { return QString::fromUtf8(FileNameBytes(name)); }
+UnicodeString ShownFileName(const UnicodeString &name) { return utf8Text(FileNameBytes(name)); }
 
 QStringList FileNameArguments(int argc, char **argv) {
     QStringList arguments;

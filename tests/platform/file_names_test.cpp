@@ -1,10 +1,11 @@
-// File names as bytes: every name comes back as exactly its bytes, valid UTF-8 reads as Qt reads
-// it, and the shown and escaped forms are plain text.
+// File names as bytes: every name comes back as exactly its bytes, valid UTF-8 reads as its
+// text, and the shown and escaped forms are plain text.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QSet>
+#include <QStringDecoder>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,7 +14,11 @@
 #include "tests/support/test_videos.h"
 
 namespace {
-bool isPlainText(const QString &s) { return QString::fromUtf8(s.toUtf8()) == s; }
+// UTF-8 as text, a byte-order mark at the start kept as the character it is.
+QString utf8Text(const QByteArray &bytes) {
+    return QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless)(bytes);
+}
+bool isPlainText(const QString &s) { return utf8Text(s.toUtf8()) == s; }
 
 const struct {
     const char *what;
@@ -24,6 +29,7 @@ const struct {
     {"a character past U+FFFF whose low half looks like a kept byte", "\xf0\x9f\x92\x80.mkv", true},
     {"U+FFFD itself", "film\xef\xbf\xbd.mp4", true},
     {"a percent sign", "50%.mp4", true},
+    {"a byte-order mark at the start and within", "\xef\xbb\xbf" "film\xef\xbb\xbf.mp4", true},
     {"Latin-1", "film\xe9.mp4", false},
     {"another Latin-1 byte in the same place", "film\xe8.mp4", false},
     {"Latin-1 beside a percent sign", "100%\xe9", false},
@@ -50,7 +56,7 @@ TEST(FileNames, EveryNameComesBackAsItsBytes) {
         const QString shown = ShownFileName(name);
         EXPECT_TRUE(isPlainText(shown));
         if (c.utf8) {
-            EXPECT_EQ(name, QString::fromUtf8(c.bytes)) << "a valid name is the text it always was";
+            EXPECT_EQ(name, utf8Text(c.bytes)) << "a valid name is the text it always was";
             EXPECT_EQ(shown, name);
         } else {
             EXPECT_TRUE(shown.contains(QChar::ReplacementCharacter));

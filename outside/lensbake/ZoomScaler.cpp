@@ -64,14 +64,17 @@ void makeFilter(AxisFilter &f, std::vector<double> &raw, double start, double le
     for (int i = 0; i < outSize; ++i) {
         const double at = start + (i + 0.5) * step;  // the sample's centre in source coordinates
         const double centre = at - 0.5;              // in source sample positions
-        const int lo = int(std::floor(centre - support)) + 1;
-        const int window = std::clamp(lo, 0, srcSize - f.n);
+        // Clamped before it becomes a whole number: a region far outside the picture (a
+        // project's extreme zoom) puts samples beyond what an int holds.
+        const double first = std::floor(centre - support) + 1;
+        const int window = int(std::clamp(first, 0.0, double(srcSize - f.n)));
         f.first[i] = window;
         std::int16_t *w = &f.weights[std::size_t(i) * f.n];
         if (at < 0 || at > srcSize) {
             f.bias[i] += black << kWeightBits;
             continue;
         }
+        const int lo = int(first);  // within a few samples of the source here
         double sum = 0;
         for (int k = 0; k < taps; ++k) sum += raw[k] = cubic((lo + k - centre) / widen);
         int total = 0, biggest = 0;

@@ -49,8 +49,9 @@
 //   picture shown on the 240 s 1080p film 11.0 ms of CPU before (0.37 x the players') and
 //   8.8-10.5 after (0.29-0.42 x), at 720p 4.4 ms before (0.38 x), 4.2-5.7 after (0.32-0.33 x).
 //   Real time read from the pictures 0.98-1.03, cells within 0.04-0.15 s once paused.
-// - The main thread on a starved machine: held to 4 cores beside eight busy processes of other
-//   sessions (the grid's session then gets a ninth of each core), the main thread ran 2-15 ms
+// - The main thread on a starved machine: 8 cores at 2.1 GHz, the grid held to 4 of them beside
+//   eight busy processes of other sessions there (load 30-35; the grid's session then gets a
+//   ninth of each of its cores), the main thread ran 2-15 ms
 //   a second and waited 0.1-1.3 s a second for the processor (/proc/<pid>/task/<pid>/schedstat),
 //   so loops came up to 1.6 s late. What looked like lost time (0.53-0.85 real time) was the
 //   bench missing such loops (the last cell's clock went back by less than half a segment);

@@ -71,14 +71,12 @@ UnicodeString FileNameFromBytes(const QByteArray &bytes) {
     const qsizetype n = bytes.size();
     qsizetype i = 0;
     while (i < n) {
-        const int length = validSequenceAt(p + i, n - i);
-        if (length == 0) {
-            out += QChar(static_cast<char16_t>(kKeptByteBase + p[i]));
-            ++i;
-            continue;
-        }
-        out += utf8Text(QByteArrayView(p + i, length));
-        i += length;
+        // The valid UTF-8 from here, read at once; then the byte that ends it, kept.
+        qsizetype end = i;
+        for (int length; end < n && (length = validSequenceAt(p + end, n - end)) > 0;) end += length;
+        if (end > i) out += utf8Text(QByteArrayView(p + i, end - i));
+        if (end < n) out += QChar(static_cast<char16_t>(kKeptByteBase + p[end++]));
+        i = end;
     }
     return out;
 }

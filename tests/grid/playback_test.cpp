@@ -12,6 +12,7 @@
 #include "grid/GridCells.h"
 
 #include "grid_fixture.h"
+#include "platform/media/OneMoment.h"
 #include "platform/ui/TProgressBar.h"
 #include "platform/ui/TStatusBar.h"
 
@@ -47,11 +48,11 @@ TEST_F(GridWindow, OpeningPlaysEveryCellFromItsSegmentStart) {
     EXPECT_EQ(VIDEO_WIDTH, 320);
     EXPECT_EQ(VideoWindowsIn(form->Panel1), 9);
     // However long the open took, no cell can have played longer than it has been open.
-    const double openFor = opening.elapsed() / 1000.0;
     for (int i = 0; i < 9; ++i) {
         EXPECT_DOUBLE_EQ(POSITION[i], i * 2.0);
         EXPECT_GE(CellSeconds(i), POSITION[i] - 0.05) << "cell " << i;
-        EXPECT_LT(CellClockSeconds(i), POSITION[i] + openFor + 0.1) << "cell " << i << " did not start at its segment";
+        const double clock = CellClockSeconds(i);
+        EXPECT_LT(clock, POSITION[i] + opening.elapsed() / 1000.0 + 0.1) << "cell " << i << " did not start at its segment";
         long l, t, w, h;
         pVidWin[i]->GetWindowPosition(&l, &t, &w, &h);
         EXPECT_EQ(QRect(l, t, w, h), QRect(_Left[i], _Top[i], _Width[i], _Height[i])) << "cell " << i;
@@ -132,6 +133,7 @@ TEST_F(GridWindow, AHandOnASegmentLateHandsTheCellsOnForEverySegmentGoneBy) {
         else
             form->Timer1Timer(nullptr);
         std::vector<double> into;
+        const media::OneMoment now;  // every clock read at once, however slow the reads
         for (int i = 0; i < ITEMS; ++i) {
             into.push_back(CellClockSeconds(i) - POSITION[i]);
             EXPECT_GE(into.back(), 0.0) << "cell " << i << " plays the segment before its own";

@@ -169,7 +169,16 @@ TEST(MediaMany, SmallPicturesActedOnAtOneMomentKeepOneClockHoweverLongTheCallsTa
     Graph a, b;
     ASSERT_EQ(a.builder->RenderFile(film), S_OK);
     ASSERT_EQ(b.builder->RenderFile(film), S_OK);
-    auto apart = [&] { return std::abs(media::ClockPosition(a.seek) - media::ClockPosition(b.seek)); };
+    // Both clocks read at one moment: a test thread held back between the two reads on a busy
+    // machine does not count.
+    auto apart = [&] {
+        const media::OneMoment now;
+        return std::abs(media::ClockPosition(a.seek) - media::ClockPosition(b.seek));
+    };
+    auto settled = [&] {
+        return static_cast<media::FilterGraph *>(a.builder)->EngineSettled() &&
+               static_cast<media::FilterGraph *>(b.builder)->EngineSettled();
+    };
     constexpr auto kSlowCall = 150ms;
     constexpr LONGLONG kClose = kSecond / 100;  // far less than the calls' distance
     {
@@ -178,7 +187,6 @@ TEST(MediaMany, SmallPicturesActedOnAtOneMomentKeepOneClockHoweverLongTheCallsTa
         std::this_thread::sleep_for(kSlowCall);
         b.control->Run();
     }
-    std::this_thread::sleep_for(200ms);
     EXPECT_LT(apart(), kClose) << "run one after the other";
     {
         const media::OneMoment together;
@@ -186,7 +194,6 @@ TEST(MediaMany, SmallPicturesActedOnAtOneMomentKeepOneClockHoweverLongTheCallsTa
         std::this_thread::sleep_for(kSlowCall);
         b.seek->SetRate(2);
     }
-    std::this_thread::sleep_for(200ms);
     EXPECT_LT(apart(), kClose) << "sped up one after the other";
     {
         const media::OneMoment together;
@@ -197,7 +204,7 @@ TEST(MediaMany, SmallPicturesActedOnAtOneMomentKeepOneClockHoweverLongTheCallsTa
     EXPECT_LT(apart(), kClose) << "paused one after the other";
     // The second drew pictures past the moment before its call came: it goes back to the one
     // there, and both show one picture.
-    ASSERT_TRUE(test::WaitUntilSteady([&] { return static_cast<long long>(b.Position()); }));
+    ASSERT_TRUE(test::WaitFor(settled, 30s));
     EXPECT_LE(std::abs(a.Position() - b.Position()), kSecond / 25) << "stand apart";
     // Without one, each call is its own moment.
     a.control->Run();

@@ -11,8 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-EntryKind kindOf(mode_t mode) {
+EntryKind KindOfMode(mode_t mode) {
     if (S_ISREG(mode)) return EntryKind::File;
     if (S_ISDIR(mode)) return EntryKind::Folder;
     if (S_ISLNK(mode)) return EntryKind::Link;
@@ -20,9 +19,10 @@ EntryKind kindOf(mode_t mode) {
     return EntryKind::Other;
 }
 
+namespace {
 EntryKind kindAt(int folder, const char *name, int flags) {
     struct stat status {};
-    return ::fstatat(folder, name, &status, flags) == 0 ? kindOf(status.st_mode) : EntryKind::Missing;
+    return ::fstatat(folder, name, &status, flags) == 0 ? KindOfMode(status.st_mode) : EntryKind::Missing;
 }
 
 // The kind readdir already tells, sparing a status call; nothing when the file system does not.

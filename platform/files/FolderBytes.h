@@ -13,6 +13,7 @@
 enum class EntryKind { Missing, File, Folder, Link, Fifo, Other /* sockets and devices */ };
 
 EntryKind KindAt(const QByteArray &path);
+EntryKind KindOfMode(mode_t mode);
 EntryKind FollowedKindAt(const QByteArray &path);
 
 struct FolderEntry {

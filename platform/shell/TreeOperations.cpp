@@ -63,10 +63,11 @@ bool isWithin(const QByteArray &place, const QByteArray &source) {
     return root == "/" || where == root || where.startsWith(root + '/');
 }
 
-// Clears the place for an item that is not a folder; an existing folder there is not replaced.
-bool clearPlace(const QByteArray &place) {
+// Clears the place for an item that is not a folder; an existing folder there is not replaced,
+// nor, for anything but a link, a link that leads to one.
+bool clearPlace(const QByteArray &place, bool forLink = false) {
     const EntryKind kind = KindAt(place);
-    if (kind == EntryKind::Folder) return false;
+    if (kind == EntryKind::Folder || (!forLink && FollowedKindAt(place) == EntryKind::Folder)) return false;
     return kind == EntryKind::Missing || ::unlink(place.constData()) == 0;
 }
 
@@ -87,7 +88,7 @@ bool copyLink(const QByteArray &from, const struct stat &status, const QByteArra
     const ssize_t n = ::readlink(from.constData(), text.data(), std::size_t(text.size()));
     if (n <= 0 || n >= text.size()) return false;  // changed since it was seen
     text.truncate(n);
-    return clearPlace(place) && ::symlink(text.constData(), place.constData()) == 0;
+    return clearPlace(place, true) && ::symlink(text.constData(), place.constData()) == 0;
 }
 
 bool writeAll(int out, const char *bytes, std::size_t size, off_t at) {
@@ -183,7 +184,7 @@ bool copyItem(const QByteArray &from, const QByteArray &place, std::vector<Copie
     struct stat status {};
     if (::lstat(from.constData(), &status) != 0) return false;
     bool ok = false;
-    switch (KindAt(from)) {
+    switch (KindOfMode(status.st_mode)) {
     case EntryKind::File: ok = copyFile(from, place); break;
     case EntryKind::Folder: ok = copyFolder(from, place, copied); break;
     case EntryKind::Link: ok = copyLink(from, status, place); break;

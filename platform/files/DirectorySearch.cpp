@@ -1,6 +1,7 @@
 #include "platform/files/DirectorySearch.h"
 
-#include <QDirIterator>
+#include "platform/files/FileNames.h"
+#include "platform/files/FolderBytes.h"
 
 namespace {
 bool sameChar(QChar name, QChar mask) {
@@ -44,24 +45,20 @@ DirectorySearch::DirectorySearch(const UnicodeString &pattern, int attributes) {
     const UnicodeString dir = cut < 0 ? QStringLiteral(".") : pattern.left(cut + 1);
     const UnicodeString mask = pattern.mid(cut + 1);
     const bool filesOnly = (attributes & faDirectory) == 0;
-    // Without QDir::Hidden the iterator leaves out the names beginning with a dot; System is
-    // needed so that links whose target is missing are seen, and then left out below.
-    QDirIterator it(dir, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        if (info.fileName().startsWith(u'.')) continue;
-        if (!info.isFile() && !info.isDir()) continue;  // devices, sockets, dangling links
-        if (filesOnly && info.isDir()) continue;
-        if (!MatchesMask(info.fileName(), mask)) continue;
-        entries_.append(info);
+    for (const FolderEntry &entry : ReadFolder(FileNameBytes(dir))) {
+        if (entry.name.startsWith('.')) continue;
+        // FIFOs, sockets, devices and links that lead nowhere are no files to open.
+        const bool isDir = entry.followedKind == EntryKind::Folder;
+        if (!isDir && entry.followedKind != EntryKind::File) continue;
+        if (filesOnly && isDir) continue;
+        const UnicodeString name = FileNameFromBytes(entry.name);
+        if (!MatchesMask(name, mask)) continue;
+        entries_.push_back({name, (isDir ? faDirectory : 0) | (entry.kind == EntryKind::Link ? faSymLink : 0)});
     }
 }
 
 bool DirectorySearch::Next(TSearchRec &rec) {
     if (!Found()) return false;
-    const QFileInfo &info = entries_[next_++];
-    rec.Name = info.fileName();
-    rec.Attr = (info.isDir() ? faDirectory : 0) | (info.isSymLink() ? faSymLink : 0);
+    rec = entries_[next_++];
     return true;
 }

@@ -4,7 +4,8 @@
 // A pattern is a directory, "/" and a mask of "*" and "?" wildcards, matched without regard to
 // case as the original platform does; "*.*" matches every name, with or without a dot. Names
 // beginning with a dot are this host's hidden entries: no search returns them, nor "." and "..".
-#include <QFileInfoList>
+// Every name the folder holds is searched, by its bytes (FileNames.h), UTF-8 or not.
+#include <vector>
 
 #include "platform/text/UnicodeString.h"
 
@@ -30,8 +31,8 @@ public:
     bool Next(TSearchRec &rec);
 
 private:
-    QFileInfoList entries_;
-    qsizetype next_ = 0;
+    std::vector<TSearchRec> entries_;
+    std::size_t next_ = 0;
 };
 
 // Matches a name against a mask of "*" and "?" wildcards, without regard to case.

@@ -4,13 +4,14 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/files/FileNames.h"
+#include "platform/files/FolderBytes.h"
 #include "platform/shell/TreeOperations.h"
 
 namespace {
@@ -22,23 +23,10 @@ struct TrashFolder {
     QByteArray top;
 };
 
-bool isFolder(const QByteArray &path) {
-    struct stat status {};
-    return ::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 // Each missing folder of the path is made private (700), as the trash rules ask for the trash
 // and the base-directory rules for the user's data folder.
-bool makeFolders(const QByteArray &path) {
-    struct stat status {};
-    if (::stat(path.constData(), &status) == 0) return S_ISDIR(status.st_mode);
-    const qsizetype cut = path.lastIndexOf('/');
-    if (cut > 0 && !makeFolders(path.left(cut))) return false;
-    return ::mkdir(path.constData(), 0700) == 0 || (errno == EEXIST && isFolder(path));
-}
-
 bool makeTrash(const QByteArray &trash) {
-    return makeFolders(trash + "/files") && makeFolders(trash + "/info");
+    return MakeFolders(trash + "/files", 0700) && MakeFolders(trash + "/info", 0700);
 }
 
 std::optional<dev_t> deviceOf(const QByteArray &path) {
@@ -50,7 +38,11 @@ std::optional<dev_t> deviceOf(const QByteArray &path) {
 // $XDG_DATA_HOME/Trash; a data folder that is unset, empty or relative is $HOME/.local/share.
 QByteArray homeTrash() {
     QByteArray data = qgetenv("XDG_DATA_HOME");
-    if (!data.startsWith('/')) data = QFile::encodeName(QDir::homePath()) + "/.local/share";
+    if (!data.startsWith('/')) {
+        QByteArray home = qgetenv("HOME");
+        if (home.isEmpty()) home = FileNameBytes(QDir::homePath());
+        data = home + "/.local/share";
+    }
     return data + "/Trash";
 }
 
@@ -111,16 +103,13 @@ bool writeAll(int fd, const QByteArray &bytes) {
     return true;
 }
 
-bool exists(const QByteArray &path) {
-    struct stat status {};
-    return ::lstat(path.constData(), &status) == 0;
-}
+bool exists(const QByteArray &path) { return KindAt(path) != EntryKind::Missing; }
 
 }  // namespace
 
 bool MoveTreeToTrash(const UnicodeString &path) {
     if (path.isEmpty()) return false;
-    const QByteArray item = QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    const QByteArray item = AbsolutePathBytes(path);
     const qsizetype cut = item.lastIndexOf('/');
     const QByteArray name = item.mid(cut + 1);
     if (!exists(item) || name.isEmpty() || name == "." || name == "..") return false;

@@ -8,9 +8,19 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <future>
+#include <map>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <vector>
 
+#include "platform/files/FileNames.h"
 #include "tests/support/test_videos.h"
 #include "toolkit/files/DirectoryFunctions.h"
 
@@ -410,6 +420,248 @@ TEST_F(KeptAttributes, MoveToAnotherFileSystemKeepsModesAndTimes) {
     EXPECT_TRUE(MoveDirectoryFull(dir + "/tree", away.path() + "/moved"));
     EXPECT_FALSE(QFileInfo::exists(dir + "/tree"));
     expectKept(away.path() + "/moved");
+}
+
+// Trees of every kind of entry and of names that are not UTF-8, made by their bytes.
+namespace odd {
+
+using Bytes = QByteArray;
+
+Bytes at(const Bytes &root, const Bytes &relative) { return root + '/' + relative; }
+
+void writeAt(const Bytes &path, const Bytes &bytes, off_t offset = 0) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path.data();
+    ASSERT_EQ(::pwrite(fd, bytes.constData(), bytes.size(), offset), bytes.size());
+    ::close(fd);
+}
+
+void makeFolder(const Bytes &path) { ASSERT_EQ(::mkdir(path.constData(), 0755), 0) << path.data(); }
+
+// What a tree holds, by paths relative to its top: every entry a whole copy holds, the entries
+// no copy can hold, and how often a recursive listing of its files reaches each real file.
+struct Tree {
+    std::vector<Bytes> entries;
+    std::vector<Bytes> leftOut;
+    std::map<Bytes, int> reached;
+};
+
+Tree byteNames(const Bytes &root) {
+    writeAt(at(root, "bad\xff.mp3"), "sound");
+    writeAt(at(root, "caf\xe9.jpg"), "picture");
+    makeFolder(at(root, "dir\xfe"));
+    writeAt(at(root, "dir\xfe/inner\xff.avi"), "film");
+    writeAt(at(root, "plain.avi"), "plain");
+    return {{"bad\xff.mp3", "caf\xe9.jpg", "dir\xfe", "dir\xfe/inner\xff.avi", "plain.avi"},
+            {},
+            {{"bad\xff.mp3", 1}, {"caf\xe9.jpg", 1}, {"dir\xfe/inner\xff.avi", 1}, {"plain.avi", 1}}};
+}
+
+Tree fifo(const Bytes &root) {
+    EXPECT_EQ(::mkfifo(at(root, "pipe").constData(), 0640), 0);
+    writeAt(at(root, "a.txt"), "a");
+    return {{"pipe", "a.txt"}, {}, {{"a.txt", 1}}};
+}
+
+Tree socketFile(const Bytes &root) {
+    // Bound by a short relative name: a socket's path has little room.
+    const std::filesystem::path was = std::filesystem::current_path();
+    std::filesystem::current_path(root.toStdString());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, "sock");
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ::close(fd);
+    std::filesystem::current_path(was);
+    writeAt(at(root, "a.txt"), "a");
+    return {{"a.txt"}, {"sock"}, {{"a.txt", 1}}};
+}
+
+constexpr off_t kSparseSize = off_t(5) << 30;
+
+Tree sparse(const Bytes &root) {
+    const Bytes big = at(root, "big");
+    writeAt(big, "head");
+    writeAt(big, "middle", kSparseSize / 2);
+    writeAt(big, "tail", kSparseSize - 4);
+    return {{"big"}, {}, {{"big", 1}}};
+}
+
+constexpr int kSiblings = 6;
+
+// Each sibling links to every other: a listing that follows every path through the links lists
+// each ordering of them.
+Tree crossLinkedSiblings(const Bytes &root) {
+    Tree tree;
+    for (int i = 0; i < kSiblings; ++i) {
+        const Bytes sibling = "s" + Bytes::number(i);
+        makeFolder(at(root, sibling));
+        writeAt(at(root, sibling + "/f.txt"), sibling);
+        tree.entries.push_back(sibling);
+        tree.entries.push_back(sibling + "/f.txt");
+        tree.reached[sibling + "/f.txt"] = 2;  // in the folder, and through one link to it
+        for (int j = 0; j < kSiblings; ++j) {
+            if (i == j) continue;
+            const Bytes link = sibling + "/to-s" + Bytes::number(j);
+            EXPECT_EQ(::symlink(("../s" + Bytes::number(j)).constData(), at(root, link).constData()), 0);
+            tree.entries.push_back(link);
+        }
+    }
+    return tree;
+}
+
+// What a copy must match: kind, size, the bytes of each part that holds data, and the room the
+// file takes (so holes stay holes).
+struct Entry {
+    mode_t kind = 0;
+    off_t size = 0;
+    blkcnt_t blocks = 0;
+    std::vector<std::pair<off_t, Bytes>> data;
+};
+
+Entry entryAt(const Bytes &path) {
+    Entry entry;
+    struct stat status {};
+    if (::lstat(path.constData(), &status) != 0) return entry;
+    entry = {status.st_mode & S_IFMT, status.st_size, status.st_blocks, {}};
+    if (!S_ISREG(status.st_mode)) return entry;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    for (off_t from = 0; (from = ::lseek(fd, from, SEEK_DATA)) >= 0;) {
+        const off_t to = ::lseek(fd, from, SEEK_HOLE);
+        Bytes bytes(to - from, '\0');
+        EXPECT_EQ(::pread(fd, bytes.data(), bytes.size(), from), bytes.size());
+        entry.data.push_back({from, bytes});
+        from = to;
+    }
+    ::close(fd);
+    return entry;
+}
+
+// The part of a copy's data that stands where the source's did.
+void expectSameEntry(const Entry &source, const Bytes &copy) {
+    const Entry made = entryAt(copy);
+    ASSERT_NE(made.kind, 0u) << "missing: " << copy.data();
+    EXPECT_EQ(made.kind, source.kind) << copy.data();
+    if (source.kind != S_IFREG) return;
+    EXPECT_EQ(made.size, source.size) << copy.data();
+    EXPECT_LE(made.blocks, source.blocks + 64) << copy.data() << ": its holes were filled";
+    const int fd = ::open(copy.constData(), O_RDONLY | O_CLOEXEC);
+    for (const auto &[offset, bytes] : source.data) {
+        Bytes read(bytes.size(), '\0');
+        EXPECT_EQ(::pread(fd, read.data(), read.size(), offset), read.size());
+        EXPECT_EQ(read, bytes) << copy.data() << " at " << offset;
+    }
+    ::close(fd);
+}
+
+std::map<Bytes, Entry> entriesOf(const Bytes &root, const Tree &tree) {
+    std::map<Bytes, Entry> out;
+    for (const Bytes &entry : tree.entries) out[entry] = entryAt(at(root, entry));
+    return out;
+}
+
+bool exists(const Bytes &path) {
+    struct stat status {};
+    return ::lstat(path.constData(), &status) == 0;
+}
+
+// The real files a listing reached, each as often as it did, relative to the real top.
+std::map<Bytes, int> reachedBy(const UnicodeString &listing, const Bytes &root) {
+    const Bytes top = std::filesystem::canonical(root.toStdString()).string().c_str();
+    std::map<Bytes, int> reached;
+    for (const QString &line : linesOf(listing)) {
+        const Bytes real = std::filesystem::canonical(FileNameBytes(line).toStdString()).string().c_str();
+        ++reached[real.mid(top.size() + 1)];
+    }
+    return reached;
+}
+
+// A FIFO waits for its writer when opened for reading: a tree call that opens one would hang
+// the test. It is given a bound, and a call still waiting then is let go by writing to every
+// FIFO in the tree.
+template <class Call>
+auto bounded(const char *what, const Bytes &tree, Call call) {
+    auto done = std::async(std::launch::async, call);
+    if (done.wait_for(std::chrono::seconds(120)) != std::future_status::ready) {
+        ADD_FAILURE() << what << " had not returned after 120 s";
+        while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+            std::error_code error;
+            for (const auto &item : std::filesystem::recursive_directory_iterator(tree.toStdString(), error)) {
+                if (!item.is_fifo(error)) continue;
+                const int fd = ::open(item.path().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) ::close(fd);
+            }
+        }
+    }
+    return done.get();
+}
+
+}  // namespace odd
+
+TEST_F(TreeOperations, EveryNameAndKindOfEntryIsListedCopiedMovedAndTrashed) {
+    using namespace odd;
+    const struct {
+        const char *what;
+        Tree (*make)(const Bytes &root);
+        bool whole;  // what copy and move return
+        const char *trashed;  // an entry deleted into the trash at the end, or none
+    } cases[] = {
+        {"names that are not UTF-8", byteNames, true, "dir\xfe"},
+        {"a FIFO", fifo, true, nullptr},
+        {"a socket", socketFile, false, nullptr},
+        {"a sparse file of 5 GiB", sparse, true, nullptr},
+        {"sibling folders linked to each other", crossLinkedSiblings, true, nullptr},
+    };
+    const QString other = otherFileSystem(base);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes top = FileNameBytes(base) + "/odd";
+        const Bytes source = top + "/tree";
+        std::filesystem::remove_all(top.toStdString());
+        std::filesystem::create_directories(source.toStdString());
+        const Tree tree = c.make(source);
+        const std::map<Bytes, Entry> before = entriesOf(source, tree);
+        const UnicodeString from = FileNameFromBytes(source);
+
+        EXPECT_EQ(reachedBy(bounded("the listing", source, [&] { return GetFilesFromDirectory(from, "*.*", true, false); }),
+                            source),
+                  tree.reached);
+        for (const auto &[entry, status] : before)
+            if (status.kind == S_IFREG) {
+                EXPECT_EQ(getFileSize(FileNameFromBytes(at(source, entry))), status.size) << entry.data();
+            }
+
+        const Bytes copy = top + "/copy";
+        EXPECT_EQ(bounded("the copy", source, [&] { return CopyDirectoryFull(from, FileNameFromBytes(copy)); }), c.whole);
+        for (const auto &[entry, status] : before) expectSameEntry(status, at(copy, entry));
+        for (const Bytes &entry : tree.leftOut) EXPECT_FALSE(exists(at(copy, entry))) << entry.data();
+        for (const auto &[entry, status] : before) EXPECT_TRUE(exists(at(source, entry))) << entry.data();
+        if (c.trashed) {
+            EXPECT_TRUE(DeleteDirectoryFull(FileNameFromBytes(at(copy, c.trashed))));
+            EXPECT_FALSE(exists(at(copy, c.trashed)));
+            const Bytes trashed = FileNameBytes(base) + "/home/.local/share/Trash/files/" + c.trashed;
+            for (const auto &[entry, status] : before)
+                if (entry.startsWith(Bytes(c.trashed) + '/')) expectSameEntry(status, at(trashed, entry.mid(qstrlen(c.trashed) + 1)));
+        }
+        std::filesystem::remove_all(copy.toStdString());
+
+        if (other.isEmpty()) continue;
+        QTemporaryDir away(other + "/tree-move-XXXXXX");
+        ASSERT_TRUE(away.isValid());
+        const Bytes moved = FileNameBytes(away.path()) + "/moved";
+        EXPECT_EQ(bounded("the move", source, [&] { return MoveDirectoryFull(from, FileNameFromBytes(moved)); }), c.whole);
+        for (const auto &[entry, status] : before) expectSameEntry(status, at(moved, entry));
+        // What could not go stays, whole, and nothing else does.
+        for (const Bytes &entry : tree.leftOut) EXPECT_TRUE(exists(at(source, entry))) << entry.data();
+        for (const auto &[entry, status] : before)
+            if (status.kind != S_IFDIR) {
+                EXPECT_FALSE(exists(at(source, entry))) << entry.data();
+            }
+        EXPECT_EQ(exists(source), !c.whole);
+        std::filesystem::remove_all(FileNameBytes(away.path()).toStdString());  // Qt's would skip names not UTF-8
+    }
+    if (other.isEmpty()) GTEST_SKIP() << "no second file system: moves to another one were not tried";
 }
 
 TEST(GetFileSize, SixtyFourBitSizesAndMissingFiles) {

@@ -1,8 +1,12 @@
 #include "toolkit/files/DirectoryFunctions.h"
 
-#include <QFileInfo>
+#include <set>
+#include <sys/stat.h>
+#include <utility>
 
 #include "platform/files/DirectorySearch.h"
+#include "platform/files/FileNames.h"
+#include "platform/files/FolderBytes.h"
 #include "platform/shell/TreeOperations.h"
 #include "platform/text/FloatText.h"
 
@@ -16,23 +20,30 @@ UnicodeString join(const UnicodeString &directory, const UnicodeString &name) {
 
 bool isSubdirectory(const TSearchRec &rec) { return (rec.Attr & faDirectory) != 0; }
 
-// The folders a recursive listing is in, from the one it was given down to the current one, by
-// their real paths (links resolved).
-using Walk = QStringList;
+// A recursive listing's way: the folders it is in, from the one it was given down to the current
+// one, by their real paths (links resolved), and the folders it has entered through a link.
+struct Walk {
+    QStringList folders;
+    std::set<std::pair<dev_t, ino_t>> enteredByLink;
+};
 
-UnicodeString realPath(const UnicodeString &path) { return QFileInfo(path).canonicalFilePath(); }
+UnicodeString realPath(const UnicodeString &path) { return FileNameFromBytes(RealPath(FileNameBytes(path))); }
 
 // A link to a folder is entered like the folder itself, unless it leads back to a folder the
 // listing is in or to one above it: that would list the same files again without end. (Every
-// endless walk needs such a link, since a real subfolder always lies deeper.)
-bool mayDescend(const UnicodeString &directory, const TSearchRec &rec, const Walk &walk) {
+// endless walk needs such a link, since a real subfolder always lies deeper.) And each folder is
+// entered through a link once: folders linked to each other would otherwise be listed in every
+// order they can be reached in, a listing that grows with the factorial of their number.
+bool mayDescend(const UnicodeString &directory, const TSearchRec &rec, Walk &walk) {
     if ((rec.Attr & faSymLink) == 0) return true;
-    const UnicodeString target = realPath(join(directory, rec.Name));
-    if (target.isEmpty()) return false;
+    const UnicodeString path = join(directory, rec.Name);
+    const UnicodeString target = realPath(path);
+    struct stat status {};
+    if (target.isEmpty() || ::stat(FileNameBytes(path).constData(), &status) != 0) return false;
     const UnicodeString above = target.endsWith(u'/') ? target : target + u'/';
-    for (const UnicodeString &folder : walk)
+    for (const UnicodeString &folder : walk.folders)
         if (folder == target || folder.startsWith(above)) return false;
-    return true;
+    return walk.enteredByLink.insert({status.st_dev, status.st_ino}).second;
 }
 
 bool isDotEntry(const TSearchRec &rec) {
@@ -82,9 +93,9 @@ void walkSubdirectories(const UnicodeString &directory, Walk &walk, Visit visit,
         const UnicodeString sub = join(directory, rec.Name);
         visit(sub);
         if (!mayDescend(directory, rec, walk)) return;
-        walk.append(realPath(sub));
+        walk.folders.append(realPath(sub));
         enter(sub);
-        walk.removeLast();
+        walk.folders.removeLast();
     });
 }
 
@@ -99,7 +110,7 @@ void addDirs(const UnicodeString &directory, bool recursive, TStringList &out) {
         forEachSubdirectory(directory, [&](const TSearchRec &rec) { out.Add(join(directory, rec.Name)); });
         return;
     }
-    Walk walk{realPath(directory)};
+    Walk walk{{realPath(directory)}, {}};
     addDirs(directory, walk, out);
 }
 
@@ -111,7 +122,9 @@ void addTreeFiles(const UnicodeString &directory, const UnicodeString &mask, boo
         [&](const UnicodeString &sub) { addTreeFiles(sub, mask, withDirs, walk, out); });
 }
 
-bool directoryExists(const UnicodeString &path) { return QFileInfo(path).isDir(); }
+bool directoryExists(const UnicodeString &path) { return FollowedKindAt(FileNameBytes(path)) == EntryKind::Folder; }
+
+bool entryExists(const UnicodeString &path) { return KindAt(FileNameBytes(path)) != EntryKind::Missing; }
 }  // namespace
 
 void GetFilesFromDirectory(UnicodeString directory, UnicodeString mask, bool recursive,
@@ -120,7 +133,7 @@ void GetFilesFromDirectory(UnicodeString directory, UnicodeString mask, bool rec
         addFiles(directory, mask, anyName, *list);
         return;
     }
-    Walk walk{realPath(directory)};
+    Walk walk{{realPath(directory)}, {}};
     addTreeFiles(directory, mask, withDirs, walk, *list);
 }
 
@@ -162,23 +175,27 @@ int GetPicturesFromDirectory(UnicodeString directory, TStringList *list) {
     return list->Count();
 }
 
-// Each tree operation's own result is not read: success is what the file system shows after.
+// Success is what the file system shows after; a move or a copy that left something out is a
+// failure all the same, even onto a target folder that was already there. (A source that is
+// not there leaves nothing out.)
 bool DeleteDirectoryFull(UnicodeString directory) {
     MoveTreeToTrash(directory);
     return !directoryExists(directory);
 }
 
 bool MoveDirectoryFull(UnicodeString source, UnicodeString target) {
-    MoveTree(source, target);
-    return directoryExists(target);
+    const bool whole = MoveTree(source, target) || !entryExists(source);
+    return whole && directoryExists(target);
 }
 
 bool CopyDirectoryFull(UnicodeString source, UnicodeString target) {
-    CopyTree(source, target);
-    return directoryExists(target);
+    const bool whole = CopyTree(source, target) || !entryExists(source);
+    return whole && directoryExists(target);
 }
 
 std::int64_t getFileSize(UnicodeString path) {
-    const QFileInfo info(path);
-    return info.exists() ? info.size() : -1;
+    struct stat status {};
+    const QByteArray bytes = FileNameBytes(path);
+    if (bytes.isEmpty() || ::stat(bytes.constData(), &status) != 0) return -1;
+    return status.st_size;
 }

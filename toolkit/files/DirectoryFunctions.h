@@ -5,9 +5,12 @@
 // text forms, so a non-empty listing text ends with one). Entries come in the order the file
 // system gives them, a directory's files before its subdirectories, each subdirectory's own line
 // (where asked for) right before its contents. Hidden entries (names beginning with a dot) are
-// never listed; masks match without regard to case. Links to directories are listed and
-// entered as directories are, except a link that leads to a directory the listing is already
-// in or to one above it, so that no link can make a listing endless. Failure shows only as an
+// never listed; masks match without regard to case. Every name is listed, UTF-8 or not (a byte
+// that is not is held as FileNames.h holds it). Links to directories are listed and entered as
+// directories are, except a link that leads to a directory the listing is already in or to one
+// above it, so that no link can make a listing endless, and a link to a directory that the
+// listing has already entered through another link, so that folders linked to each other are
+// listed once each way in, not in every order they can be reached in. Failure shows only as an
 // empty text, a count of 0 or no lines added.
 #include <cstdint>
 
@@ -39,10 +42,11 @@ int GetPicturesFromDirectory(UnicodeString directory, TStringList *list);
 // afterwards (so also for a path that never existed).
 bool DeleteDirectoryFull(UnicodeString directory);
 // Moves a tree to target (into it when target is an existing directory, under a new name when
-// the name is taken there); true when target exists as a directory afterwards.
+// the name is taken there); true when target exists as a directory afterwards and nothing of
+// the source was left behind (a socket or a device is; see TreeOperations.h).
 bool MoveDirectoryFull(UnicodeString source, UnicodeString target);
 // Copies a tree to target (into it when target is an existing directory, replacing files);
-// true when target exists as a directory afterwards.
+// true when target exists as a directory afterwards and everything of the source was copied.
 bool CopyDirectoryFull(UnicodeString source, UnicodeString target);
 
 // The file's size in bytes; -1 when its status cannot be read (no such file, no access).

@@ -126,6 +126,12 @@ QString MutexLockPath(const UnicodeString &name) { return objectPath(name, ".loc
 QString SharedBlockPath(const UnicodeString &name) { return objectPath(name, ".block"); }
 QStringList MutexLockPaths(const UnicodeString &name) { return objectPaths(name, ".lock"); }
 QStringList SharedBlockPaths(const UnicodeString &name) { return objectPaths(name, ".block"); }
-QString QueueFolderPath(const UnicodeString &name) { return objectPath(name, ".queue"); }
+QString QueueFolderPath(const UnicodeString &name) {
+    // Where the members that came first made it, else in the preferred folder.
+    const QStringList paths = objectPaths(name, ".queue");
+    for (const QString &p : paths)
+        if (IsPrivateFolder(p.toLocal8Bit())) return p;
+    return paths.value(0);
+}
 
 }  // namespace kernel

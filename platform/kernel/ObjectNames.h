@@ -36,6 +36,7 @@ QString SharedBlockPath(const UnicodeString &name);
 // The same in each of RuntimeFolders(), in its order.
 QStringList MutexLockPaths(const UnicodeString &name);
 QStringList SharedBlockPaths(const UnicodeString &name);
-// The folder of a queue name (TurnQueue.h).
+// The folder of a queue name (TurnQueue.h): the one that stands in any of RuntimeFolders(),
+// else the one in RuntimeFolder().
 QString QueueFolderPath(const UnicodeString &name);
 }  // namespace kernel

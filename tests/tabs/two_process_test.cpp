@@ -4,11 +4,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QUuid>
 
 #include <csignal>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -743,4 +747,73 @@ TEST(TwoProcesses, ATabsFileNameLeadingElsewhereIsReadOnlyWhenTheUserMadeIt) {
         }
         QFile::remove(tabsFile);
     }
+}
+
+// As an account that is not root, in a program folder open to all like /tmp: another
+// account's link to the user's private file is not read, and, since the user cannot take that
+// name from its owner, the saves fail and say so, and nothing private lands anywhere.
+TEST(TwoProcesses, AUserDoesNotReadAnotherAccountsLinkInAFolderOpenToAll) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to make a temporary user to run the program as";
+    for (const char *tool : {"useradd", "userdel", "setpriv"})
+        if (QStandardPaths::findExecutable(tool, {"/usr/sbin", "/usr/bin", "/sbin", "/bin"}).isEmpty())
+            GTEST_SKIP() << "no " << tool << " to make and use a temporary user";
+    const QString user = "fdk" + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    if (QProcess::execute("useradd", {"--no-create-home", "--shell", "/usr/sbin/nologin", user}) != 0)
+        GTEST_SKIP() << "useradd could not make the temporary user " << user.toStdString();
+    const passwd *pw = getpwnam(user.toLocal8Bit().constData());
+    ASSERT_NE(pw, nullptr);
+    const uid_t uid = pw->pw_uid;
+    const gid_t gid = pw->pw_gid;
+    const auto removeUser = qScopeGuard([&] {
+        QDir(QStringLiteral("/tmp/bundle-runtime-%1").arg(uid)).removeRecursively();
+        QDir(QStringLiteral("/tmp/runtime-%1").arg(user)).removeRecursively();
+        QProcess::execute("userdel", {user});
+    });
+
+    const QString scratch = test::ScratchDir("tabs-link-user");
+    const QString home = scratch + "/home", open = scratch + "/open";
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_EQ(chown(QFile::encodeName(home).constData(), uid, gid), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(home).constData(), 0700), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(open).constData(), 01777), 0);
+    const QString copy = open + "/Flipdeck";
+    if (::link(QFile::encodeName(program()).constData(), QFile::encodeName(copy).constData()) != 0)
+        ASSERT_TRUE(QFile::copy(program(), copy));
+    ASSERT_EQ(chmod(QFile::encodeName(copy).constData(), 0755), 0);
+
+    const QString secret = home + "/private.txt";
+    const QByteArray secretText = "\xef\xbb\xbf" "1\r\n0\r\nСекрет\t0\r\nСекрет\t/private/diary.mp4\t7\t10\t50\r\n";
+    test::WriteBytes(secret, secretText);
+    ASSERT_EQ(chown(QFile::encodeName(secret).constData(), uid, gid), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(secret).constData(), 0600), 0);
+    const QString instance = uniqueInstance("user-");
+    const QString tabsFile = flipdeck::TabsFileName(open, instance);
+    const QByteArray name = QFile::encodeName(tabsFile);
+    ASSERT_EQ(::symlink(QFile::encodeName(secret).constData(), name.constData()), 0);
+    ASSERT_EQ(::lchown(name.constData(), 65534, 65534), 0);  // planted by another account
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString log = home + "/messages.log";
+    env.insert("BUNDLE_MESSAGE_LOG", log);
+    env.insert("HOME", home);
+    env.remove("XDG_RUNTIME_DIR");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start("setpriv", {"--reuid", QString::number(uid), "--regid", QString::number(gid), "--clear-groups", "--", copy, instance});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    const auto said = [&] { return QString::fromUtf8(test::ReadBytes(log)); };
+    ASSERT_TRUE(test::WaitFor([&] { return said().contains(QStringLiteral("Файл вкладок не прочитан")); }, 60s)) << said().toStdString();
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_TRUE(said().contains(QStringLiteral("Cannot create file"))) << "the close could not take the name from its owner";
+
+    EXPECT_EQ(test::ReadBytes(secret), secretText);
+    struct stat st {};
+    ASSERT_EQ(lstat(name.constData(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the other account's name stands";
+    for (const QString &f : QDir(open).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        EXPECT_FALSE(f != "Flipdeck" && !QFileInfo(open + "/" + f).isSymLink()) << "left in the open folder: " << f.toStdString();
+    EXPECT_FALSE(said().contains(QStringLiteral("Секрет")));
 }

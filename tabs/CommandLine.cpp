@@ -1,6 +1,7 @@
 #include "tabs/CommandLine.h"
 
 #include "platform/files/FileNames.h"
+#include "tabs/TabsFile.h"
 
 namespace flipdeck {
 
@@ -28,8 +29,14 @@ StartRequest ParseCommandLine(const QStringList &arguments) {
 }
 
 QStringList WithAbsoluteMovie(QStringList arguments) {
-    if (arguments.size() >= 3 && !arguments[2].isEmpty()) arguments[2] = AbsoluteFileName(arguments[2]);
+    if (arguments.size() >= 3 && !arguments[2].isEmpty()) arguments[2] = CleanFileName(AbsoluteFileName(arguments[2]));
     return arguments;
+}
+
+std::optional<UnicodeString> UnfitArgument(const QStringList &arguments) {
+    for (int i = 1; i < arguments.size(); ++i)
+        if (!FitsTabsFile(arguments[i])) return arguments[i];
+    return std::nullopt;
 }
 
 }  // namespace flipdeck

@@ -73,7 +73,7 @@ HandOverRequest ParseRequest(const UnicodeString &text) {
     // Any process of the user may write the block: the group is read as a shown name, and the
     // path as the name the system will see (a lone unit that no bytes give made U+FFFD).
     r.group = ShownFileName(r.group);
-    r.path = FileNameFromBytes(FileNameBytes(r.path));
+    r.path = CleanFileName(FileNameFromBytes(FileNameBytes(r.path)));
     return r;
 }
 
@@ -148,6 +148,8 @@ bool HandOverToRunningCopy(const UnicodeString &instance, const QStringList &arg
 HandOver HandOverIfRunning(const QStringList &arguments, int takeTimeoutMs) {
     const UnicodeString instance = ParseCommandLine(arguments).instance;
     if (!runningCopyExists(instance)) return HandOver::NoRunningCopy;
+    // A TAB would move the fields of the request, a line end those of the tabs file.
+    if (UnfitArgument(arguments)) return HandOver::Refused;
     // One later start at a time writes: the block holds one request, and the reader takes one a
     // second. The others wait their turn in the order they were started.
     TurnQueue queue(QueueName(instance));

@@ -30,7 +30,8 @@ struct HandOverRequest {
     UnicodeString position = QStringLiteral("0");
 };
 // Fields 0 to 4 of the TAB-separated text; an empty or missing field keeps its default, and a
-// group "-" is the ungrouped group.
+// group "-" is the ungrouped group. The path is made clean (CleanFileName); a relative one stays
+// relative, for the reader to refuse: it names no file of the copy's folder.
 HandOverRequest ParseRequest(const UnicodeString &text);
 
 // The instance's object names, through the one rule for unsafe names (SafeObjectName).
@@ -50,6 +51,7 @@ enum class HandOver {
     NoRunningCopy,  // this start is to become the running copy
     Delivered,      // the running copy took the request
     NotTaken,       // a copy runs but did not take the request in time (nothing was left behind)
+    Refused,        // a copy runs, and an argument holds what a request cannot carry (UnfitArgument)
 };
 // A start of the program: when a copy of the arguments' instance runs already, queues behind
 // the other later starts of the instance, writes the request once the block is empty and waits

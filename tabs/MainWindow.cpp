@@ -9,10 +9,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <cstdio>
 #include <utility>
 
 #include "platform/files/FileNames.h"
@@ -268,8 +270,10 @@ void TForm1::buildMenus() {
 }
 
 void TForm1::applyCommandLine(const StartRequest &request) {
+    // Every value given is kept in the tabs file, whose lines end at CR and LF and fields at TAB.
     for (const UnicodeString &name : {request.hasGroup ? request.group : UnicodeString(),
-                                      request.hasMovie ? request.movie : UnicodeString()}) {
+                                      request.hasMovie ? request.movie : UnicodeString(), request.speed,
+                                      request.volume, request.position}) {
         if (!FitsTabsFile(name)) {
             ShowMessage(UnfitNameMessage(name));
             return;
@@ -300,6 +304,12 @@ void TForm1::applyCommandLine(const StartRequest &request) {
     CURRENTS[g] = before;
 }
 
+namespace {
+// A later start sends its movie's full path: a relative one, from some other writer of the
+// block, names no file of this copy's folder.
+bool handedOverFileExists(const UnicodeString &path) { return path.startsWith(u'/') && IsExistingFile(path); }
+}  // namespace
+
 void TForm1::Timer2Timer(QObject *) {
     if (closed_) return;
     const UnicodeString text = TakeHandedOverRequest(INSTANCE);
@@ -323,7 +333,7 @@ void TForm1::applyHandOver(const UnicodeString &text) {
             return;
         }
     }
-    if (!IsExistingFile(request.path)) {
+    if (!handedOverFileExists(request.path)) {
         ShowMessage(QStringLiteral("File not found: ") + ShownFileName(request.path));
         return;
     }
@@ -361,23 +371,11 @@ void TForm1::FormCloseQuery(QObject *, bool &CanClose) {
     CanClose = true;
     // Written here for the last time: once the mutex is released a new copy may own the file.
     closed_ = true;
-    saveSoon_->stop();
-    saveWhilePlaying_->stop();
-    // Nor does it take requests any more: they are the next copy's. Those taken while a
-    // message was shown and not played yet are kept in the file.
+    // Nor does it take requests any more: they are the next copy's.
     Timer2->stop();
-    for (const UnicodeString &text : std::exchange(handedOver_, {})) {
-        const HandOverRequest request = ParseRequest(text);
-        int row = -1;
-        if (FitsTabsFile(request.group) && FitsTabsFile(request.path) && IsExistingFile(request.path))
-            recordHandOver(request, row);
-    }
-    try {
-        Savedatafile1Click(this);
-    } catch (const Exception &e) {
-        // The window closes all the same; the previous tabs file is left as it was.
-        ShowErrorMessage(e.Message);
-    }
+    // The window closes all the same when this fails; the previous tabs file is left as it was.
+    // A close asked for by a request to end does not say again what a box said already.
+    saveForTheEnd(!(endRequested_ && saveFailing_));
     // The block goes first, then the mutex: a start that finds no mutex creates a block of its
     // own, and the end of this process can never remove the name of a block another copy uses.
     if (hDataBlock) {
@@ -391,6 +389,41 @@ void TForm1::FormCloseQuery(QObject *, bool &CanClose) {
         CloseHandle(hMutex);
         hMutex = nullptr;
     }
+}
+
+void TForm1::saveForTheEnd(bool sayInABox) {
+    // Written here, and not by the clocks after it: a failure of theirs would show a box.
+    saveSoon_->stop();
+    saveWhilePlaying_->stop();
+    // The requests taken while a message was shown and not played yet are kept in the file.
+    recordTakenHandOvers();
+    try {
+        Savedatafile1Click(this);
+    } catch (const Exception &e) {
+        if (sayInABox)
+            ShowErrorMessage(e.Message);
+        else
+            std::fprintf(stderr, "%s\n", e.Message.toLocal8Bit().constData());
+    }
+}
+
+void TForm1::recordTakenHandOvers() {
+    for (const UnicodeString &text : std::exchange(handedOver_, {})) {
+        const HandOverRequest request = ParseRequest(text);
+        int row = -1;
+        if (FitsTabsFile(request.group) && FitsTabsFile(request.path) && handedOverFileExists(request.path))
+            recordHandOver(request, row);
+    }
+}
+
+void TForm1::EndOnRequest() {
+    if (closed_ || endRequested_) return;
+    endRequested_ = true;
+    // No box over the box: the close after it says a failure.
+    if (MessageBoxIsOpen()) saveForTheEnd(false);
+    WhenNoMessageBoxIsOpen([window = QPointer<TForm1>(this)] {
+        if (window) window->close();
+    });
 }
 
 void TForm1::closeEvent(QCloseEvent *event) {

@@ -103,6 +103,11 @@ public:
     // The window is about to close: tabs file, mutex.
     void FormCloseQuery(QObject *Sender, bool &CanClose);
 
+    // A request to end the program (a signal): the window closes as a close does, once however
+    // many requests come. While a message box is open it closes after the box, and the tabs
+    // file is written at once (the box may stand long, and a kill may follow).
+    void EndOnRequest();
+
     // The groups, the movies or their values changed: the tabs file is written a few seconds
     // later (and at the close).
     void TabsChanged();
@@ -166,7 +171,13 @@ private:
     // The playing movie as the tabs file last holds it: its path and position (column 5).
     UnicodeString savedPath_;
     int savedSecond_ = 0;
+    // The requests taken and not applied, put into the table to be kept in the tabs file.
+    void recordTakenHandOvers();
+    // Writes the tabs file, those requests included, as the program ends; a failure is said in
+    // a box or on the error output.
+    void saveForTheEnd(bool sayInABox);
     bool closed_ = false;  // the close wrote the tabs file for the last time
+    bool endRequested_ = false;  // a request to end came: the window is closing or will close
     bool committing_ = false;  // a rename is being committed (its messages take the focus)
 };
 

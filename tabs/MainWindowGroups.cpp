@@ -127,7 +127,8 @@ void TForm1::Open1Click(QObject *) {
     Stop1Click(this);
     const UnicodeString group = selectedGroup();
     UnicodeString opened;
-    for (const UnicodeString &file : OpenDialog1->Files) {
+    for (const UnicodeString &chosen : OpenDialog1->Files) {
+        const UnicodeString file = CleanFileName(chosen);
         if (!FitsTabsFile(file)) {
             ShowMessage(UnfitNameMessage(file));
             continue;

@@ -1,7 +1,10 @@
 // The tabs file of the instance: read once at start, written once when the window closes.
-#include <QFileInfo>
-
+#include "platform/files/FileNames.h"
+#include "platform/files/GuardedOpen.h"
+#include "platform/text/Exceptions.h"
 #include "platform/text/TStringList.h"
+#include "platform/text/TextFile.h"
+#include "platform/ui/Dialogs.h"
 #include "tabs/Globals.h"
 #include "tabs/TTabControl.h"
 #include "tabs/TabsFile.h"
@@ -22,7 +25,13 @@ void TForm1::Savedatafile1Click(QObject *) {
 
 void TForm1::Readdatafile1Click(QObject *) {
     const UnicodeString file = TabsFileName(CurPath, INSTANCE);
-    if (!QFileInfo(file).isFile()) {
+    // The program folder may be open to other accounts: a name that one of them could have
+    // pointed at a private file of the user is not read, or the next save would publish it.
+    const GuardedFile opened = OpenGuarded(file);
+    if (opened.result == GuardedOpenResult::Failed)
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(ShownFileName(file), opened.why));
+    if (opened.result != GuardedOpenResult::Opened) {
+        if (opened.result == GuardedOpenResult::Refused) ShowMessage(TabsFileRefusedMessage(file, opened.why));
         Defaulttabs1Click(this);
         StringGrid1.Clear();
         syncElements();
@@ -30,7 +39,7 @@ void TForm1::Readdatafile1Click(QObject *) {
         return;
     }
     TStringList Memo1;
-    Memo1.LoadFromFile(file);
+    Memo1.SetText(ReadUtf8TextFile(opened.fd, file));
     const TabsData data = ReadTabsLines(Memo1.lines());
     TabControl2->ClearTabs();
     for (int i = 0; i < data.groups.size(); ++i) {

@@ -11,14 +11,14 @@
 #include "tabs/CommandLine.h"
 #include "tabs/Globals.h"
 #include "tabs/HandOver.h"
+#include "tabs/TabsFile.h"
 #include "toolkit/about/AboutBox.h"
 
 namespace flipdeck {
 namespace {
-// A later start whose request the running copy did not take says so, on its error output and,
-// when there is a display to show it on, in a message box; it ends with a failure code.
-int reportNotTaken(int argc, char **argv, const QStringList &arguments) {
-    const UnicodeString text = NotTakenMessage(ParseCommandLine(arguments).instance);
+// A later start that hands nothing over says why, on its error output and, when there is a
+// display to show it on, in a message box; it ends with a failure code.
+int reportNotHandedOver(int argc, char **argv, const UnicodeString &text) {
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     const bool display = qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
                          qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
@@ -42,10 +42,11 @@ std::optional<int> EndAsLaterStart(int argc, char **argv) {
     const QStringList arguments = FileNameArguments(argc, argv);
     switch (ClaimOrHandOver(WithAbsoluteMovie(arguments))) {
     case HandOver::Delivered: return 0;
+    case HandOver::Refused: return reportNotHandedOver(argc, argv, UnfitNameMessage(*UnfitArgument(arguments)));
     case HandOver::NotTaken:
         // Asked to end while it waited: it ends as asked, and its request was taken back.
         if (EndRequested()) return 128 + SIGTERM;
-        return reportNotTaken(argc, argv, arguments);
+        return reportNotHandedOver(argc, argv, NotTakenMessage(ParseCommandLine(arguments).instance));
     case HandOver::NoRunningCopy: break;
     }
     return std::nullopt;
@@ -59,7 +60,7 @@ TForm1 *CreateWindows(const QStringList &arguments, const UnicodeString &program
         watching = true;
         CloseOnTerminationSignal(Guarded([] {
             if (Form1 && !g_constructing)
-                Form1->close();
+                Form1->EndOnRequest();
             else
                 g_endRequested = true;
         }));

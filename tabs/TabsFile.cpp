@@ -47,6 +47,11 @@ UnicodeString UnfitNameMessage(const UnicodeString &text) {
     return QStringLiteral("Имя с переводом строки или табуляцией не может быть сохранено: ") + shown;
 }
 
+UnicodeString TabsFileRefusedMessage(const UnicodeString &file, const UnicodeString &why) {
+    return QStringLiteral("Файл вкладок не прочитан (") + why + QStringLiteral("), вкладки начаты заново: ") +
+           ShownFileName(file);
+}
+
 QStringList WriteTabsLines(const TabsData &data) {
     QStringList lines;
     lines << QString::number(data.groups.size()) << QString::number(data.selected);

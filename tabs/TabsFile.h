@@ -43,6 +43,9 @@ QStringList WriteTabsLines(const TabsData &data);
 bool FitsTabsFile(const UnicodeString &text);
 UnicodeString UnfitNameMessage(const UnicodeString &text);
 
+// What a start says when the tabs file's name leads where it must not be read (OpenGuarded).
+UnicodeString TabsFileRefusedMessage(const UnicodeString &file, const UnicodeString &why);
+
 // Never fails. Malformed files are read by these rules:
 // - a line 0 that is not a non-negative number, or announces more lines than the file holds:
 //   the group lines are the lines from line 2 on that look like one (two fields, the second a

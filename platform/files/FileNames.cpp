@@ -1,5 +1,6 @@
 #include "platform/files/FileNames.h"
 
+#include <QDir>
 #include <QStringDecoder>
 
 #include <cctype>
@@ -162,6 +163,16 @@ UnicodeString AbsoluteFileName(const UnicodeString &name) {
     UnicodeString absolute = FileNameFromBytes(QByteArray(folder.data()));
     if (!absolute.endsWith(u'/')) absolute += u'/';
     return absolute + name;
+}
+
+UnicodeString CleanFileName(const UnicodeString &name) {
+    // Qt works on the text's units and touches only '/' and '.': the lone units that stand for
+    // bytes pass through as they are.
+    if (name.isEmpty()) return name;
+    UnicodeString clean = QDir::cleanPath(name);
+    // Qt keeps a ".." above the root; the root's parent is the root.
+    while (clean == u"/.." || clean.startsWith(u"/../")) clean = clean.size() == 3 ? QStringLiteral("/") : clean.mid(3);
+    return clean;
 }
 
 bool IsExistingFile(const UnicodeString &name) {

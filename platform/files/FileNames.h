@@ -38,6 +38,9 @@ QStringList FileNameArguments(int argc, char **argv);
 // The name made absolute in the process's current folder (itself perhaps not UTF-8); an
 // absolute name is returned as it is.
 UnicodeString AbsoluteFileName(const UnicodeString &name);
+// The name without "." and ".." parts and with one "/" between parts (as QDir::cleanPath
+// makes it), its bytes that are not UTF-8 kept: one file, one name.
+UnicodeString CleanFileName(const UnicodeString &name);
 // A regular file stands at the name (links followed).
 bool IsExistingFile(const UnicodeString &name);
 // ... and this process may open it for reading.

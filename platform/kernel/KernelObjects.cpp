@@ -414,24 +414,24 @@ BOOL CloseHandle(HANDLE handle) {
 }
 
 void RemoveAbandonedObjects(const UnicodeString &prefix) {
-    const QString folder = kernel::RuntimeFolder();
-    if (folder.isEmpty()) return;
     const QString stem = SafeObjectName(prefix);
-    const QDir runtime(folder);
-    for (const QString &name : runtime.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        const bool block = name.endsWith(QLatin1String(".block"));
-        if (!name.startsWith(stem) || (!block && !name.endsWith(QLatin1String(".lock")))) continue;
-        const QByteArray path = runtime.filePath(name).toLocal8Bit();
-        const int fd = openPrivate(path, O_RDWR);
-        if (fd < 0) continue;
-        // Taken alone, as a handle's last close takes it: no handle can join meanwhile, and one
-        // that opened the file just before finds it gone and makes the object anew.
-        probeExists(fd, [&] {
-            if (!sameFile(fd, path)) return;
-            if (!block) ::unlink(ownerPathOf(path).constData());
-            ::unlink(path.constData());
-        });
-        ::close(fd);
+    for (const QString &folder : kernel::RuntimeFolders()) {
+        const QDir runtime(folder);
+        for (const QString &name : runtime.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            const bool block = name.endsWith(QLatin1String(".block"));
+            if (!name.startsWith(stem) || (!block && !name.endsWith(QLatin1String(".lock")))) continue;
+            const QByteArray path = runtime.filePath(name).toLocal8Bit();
+            const int fd = openPrivate(path, O_RDWR);
+            if (fd < 0) continue;
+            // Taken alone, as a handle's last close takes it: no handle can join meanwhile, and
+            // one that opened the file just before finds it gone and makes the object anew.
+            probeExists(fd, [&] {
+                if (!sameFile(fd, path)) return;
+                if (!block) ::unlink(ownerPathOf(path).constData());
+                ::unlink(path.constData());
+            });
+            ::close(fd);
+        }
     }
 }
 

@@ -66,27 +66,18 @@ QByteArray privateSubfolder(const QByteArray &parent, const QByteArray &name) {
     return IsPrivateFolder(path) ? path : QByteArray();
 }
 
-QByteArray absoluteEnv(const char *variable) {
-    const QByteArray v = qgetenv(variable);
-    return v.startsWith('/') ? v : QByteArray();
-}
-
+// The user's home as the account database has it: the same for every start, whatever its
+// environment says.
 QByteArray homeFolder() {
-    QByteArray home = absoluteEnv("HOME");
-    if (home.isEmpty()) {
-        if (const passwd *pw = getpwuid(geteuid()); pw && pw->pw_dir) home = pw->pw_dir;
-    }
-    return home;
+    const passwd *pw = getpwuid(geteuid());
+    return pw && pw->pw_dir && pw->pw_dir[0] == '/' ? QByteArray(pw->pw_dir) : QByteArray();
 }
 
-QByteArray cacheRuntimeFolder() {
-    QByteArray cache = absoluteEnv("XDG_CACHE_HOME");
-    if (cache.isEmpty()) {
-        const QByteArray home = homeFolder();
-        if (home.isEmpty() || !isSafeParent(home)) return {};
-        cache = home + "/.cache";
-        if (mkdir(cache.constData(), 0700) != 0 && errno != EEXIST) return {};
-    }
+QByteArray cacheRuntimeFolder(const QByteArray &cache) {
+    if (cache.isEmpty()) return {};
+    const QByteArray parent = cache.left(cache.lastIndexOf('/'));
+    if (!parent.isEmpty() && !isSafeParent(parent)) return {};
+    if (mkdir(cache.constData(), 0700) != 0 && errno != EEXIST) return {};
     if (!isSafeParent(cache)) return {};
     char host[256] = {};
     gethostname(host, sizeof host - 1);
@@ -95,39 +86,26 @@ QByteArray cacheRuntimeFolder() {
 }
 }  // namespace
 
-namespace {
-QByteArray temporaryRuntimeFolder() {
-    QByteArray temp = absoluteEnv("TMPDIR");
-    if (temp.isEmpty()) temp = "/tmp";
-    return privateSubfolder(temp, "bundle-runtime-" + QByteArray::number(geteuid()));
-}
-
-QByteArray sessionRuntimeFolder() {
-    const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
-    return !xdg.isEmpty() && IsPrivateFolder(xdg) ? xdg : QByteArray();
-}
-}  // namespace
-
-QString RuntimeFolder() {
-    QByteArray folder = sessionRuntimeFolder();
-    if (folder.isEmpty()) folder = temporaryRuntimeFolder();
-    // Someone else made that name first: the user's own cache folder is out of their reach.
-    if (folder.isEmpty()) folder = cacheRuntimeFolder();
-    return QString::fromLocal8Bit(folder);
-}
-
-QStringList RuntimeFolders() {
+QStringList RuntimeFoldersIn(const QByteArray &session, const QByteArray &temporary, const QByteArray &cache) {
     QStringList folders;
-    // The session's folder where the session manager makes it, for a start whose environment
-    // does not name it.
-    const QByteArray usual = "/run/user/" + QByteArray::number(geteuid());
-    for (const QByteArray &f : {RuntimeFolder().toLocal8Bit(), IsPrivateFolder(usual) ? usual : QByteArray(),
-                                temporaryRuntimeFolder(), cacheRuntimeFolder()}) {
+    const QByteArray candidates[] = {
+        !session.isEmpty() && IsPrivateFolder(session) ? session : QByteArray(),
+        temporary.isEmpty() ? QByteArray() : privateSubfolder(temporary, "bundle-runtime-" + QByteArray::number(geteuid())),
+        cacheRuntimeFolder(cache),
+    };
+    for (const QByteArray &f : candidates) {
         const QString path = QString::fromLocal8Bit(f);
         if (!path.isEmpty() && !folders.contains(path)) folders << path;
     }
     return folders;
 }
+
+QStringList RuntimeFolders() {
+    const QByteArray home = homeFolder();
+    return RuntimeFoldersIn("/run/user/" + QByteArray::number(geteuid()), "/tmp", home.isEmpty() ? home : home + "/.cache");
+}
+
+QString RuntimeFolder() { return RuntimeFolders().value(0); }
 
 namespace {
 QString objectPath(const UnicodeString &name, const char *suffix) {
@@ -148,6 +126,12 @@ QString MutexLockPath(const UnicodeString &name) { return objectPath(name, ".loc
 QString SharedBlockPath(const UnicodeString &name) { return objectPath(name, ".block"); }
 QStringList MutexLockPaths(const UnicodeString &name) { return objectPaths(name, ".lock"); }
 QStringList SharedBlockPaths(const UnicodeString &name) { return objectPaths(name, ".block"); }
-QString QueueFolderPath(const UnicodeString &name) { return objectPath(name, ".queue"); }
+QString QueueFolderPath(const UnicodeString &name) {
+    // Where the members that came first made it, else in the preferred folder.
+    const QStringList paths = objectPaths(name, ".queue");
+    for (const QString &p : paths)
+        if (IsPrivateFolder(p.toLocal8Bit())) return p;
+    return paths.value(0);
+}
 
 }  // namespace kernel

@@ -16,24 +16,27 @@ UnicodeString SafeObjectName(const UnicodeString &name);
 namespace kernel {
 // A folder we may keep private objects in: ours, a real folder (not a link), closed to others.
 bool IsPrivateFolder(const QByteArray &path);
-// The user's private folder for the files behind named objects, the first of these that only
-// the user can use: $XDG_RUNTIME_DIR; "bundle-runtime-<uid>" in the temporary folder ($TMPDIR,
-// else /tmp), created with mode 0700; "bundle-runtime-<host>" in the user's cache folder
-// ($XDG_CACHE_HOME, else ~/.cache), created with mode 0700. A folder that belongs to someone
-// else, is open to others or is a link is passed over, so a name another account made first
-// never takes the place of the user's own. Empty when none can be used safely.
-QString RuntimeFolder();
-// Every folder of these that the user can use now, RuntimeFolder() first, with the session
-// manager's /run/user/<uid> after it. An object made
-// while another start of the user chose otherwise (another environment, a folder taken then
-// freed) lives in one of the others: objects are looked for in all of them.
+// The user's private folders for the files behind named objects, in the order of preference:
+// the session manager's /run/user/<uid>; "bundle-runtime-<uid>" in /tmp, created with mode
+// 0700; "bundle-runtime-<host>" in the cache folder of the user's home (as the account database
+// names it), created with mode 0700. A folder that belongs to someone else, is open to others
+// or is a link is passed over, so a name another account made first never takes the place of
+// the user's own. None depends on the environment (TMPDIR, XDG_RUNTIME_DIR, HOME), so every
+// start of the user meets every other in them, whatever it was started with. An object made
+// while another start of the user found otherwise (a folder taken then freed, the session's
+// folder made or gone since) lives in one of the others: objects are looked for in all of them.
 QStringList RuntimeFolders();
+// The first of them, where new objects are made; empty when none can be used safely.
+QString RuntimeFolder();
+// The same rule over the given session folder, temporary folder and cache folder.
+QStringList RuntimeFoldersIn(const QByteArray &session, const QByteArray &temporary, const QByteArray &cache);
 // The lock file of a mutex name, and the file behind a shared block name, in RuntimeFolder().
 QString MutexLockPath(const UnicodeString &name);
 QString SharedBlockPath(const UnicodeString &name);
 // The same in each of RuntimeFolders(), in its order.
 QStringList MutexLockPaths(const UnicodeString &name);
 QStringList SharedBlockPaths(const UnicodeString &name);
-// The folder of a queue name (TurnQueue.h).
+// The folder of a queue name (TurnQueue.h): the one that stands in any of RuntimeFolders(),
+// else the one in RuntimeFolder().
 QString QueueFolderPath(const UnicodeString &name);
 }  // namespace kernel

@@ -76,12 +76,18 @@ void RemoveLeftoversBeside(const UnicodeString &target) {
 ReplacingFile::ReplacingFile(const UnicodeString &target) : target_(target) {
     RemoveLeftoversBeside(target);
     const QFileInfo info(target);
-    // The file being replaced keeps its permissions; a new one gets the usual mode.
+    // The file being replaced keeps its permissions; a new one gets the usual mode. A link, or
+    // a file of another account, is replaced by a file with the permissions of the file it
+    // leads to: never looser, so that what was private stays private.
     mode_t mode = 0666;
     bool keepMode = false;
     struct stat st {};
-    if (lstat(QFile::encodeName(target).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid()) {
+    const QByteArray targetBytes = QFile::encodeName(target);
+    if (lstat(targetBytes.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid()) {
         mode = st.st_mode & 07777;
+        keepMode = true;
+    } else if (stat(targetBytes.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+        mode = st.st_mode & 0777;
         keepMode = true;
     }
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {

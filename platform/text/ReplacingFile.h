@@ -15,8 +15,8 @@
 
 class ReplacingFile {
 public:
-    // Creates the hidden file beside the target, with the usual mode (that of the file it
-    // replaces, when that is the user's own plain file). Throws EFCreateError.
+    // Creates the hidden file beside the target, with the usual mode, or the mode of the file
+    // it replaces (the one a link at the target leads to). Throws EFCreateError.
     explicit ReplacingFile(const UnicodeString &target);
     // Removes the hidden file unless it was committed.
     ~ReplacingFile();

@@ -6,7 +6,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
+#include <QTimer>
 #include <QWidget>
+
+#include <utility>
+#include <vector>
 
 namespace {
 MessageHook &messageHook() {
@@ -18,9 +22,29 @@ std::function<void()> &beepHook() {
     return hook;
 }
 
+int g_openBoxes = 0;
+std::vector<std::function<void()>> &afterBoxes() {
+    static std::vector<std::function<void()>> actions;
+    return actions;
+}
+
+// Counts the box as open while it is; the actions waiting for the last one go to the event loop.
+class OpenBox {
+public:
+    OpenBox() { ++g_openBoxes; }
+    ~OpenBox() {
+        if (--g_openBoxes > 0) return;
+        for (std::function<void()> &action : std::exchange(afterBoxes(), {}))
+            QTimer::singleShot(0, QCoreApplication::instance(), [action = std::move(action)] { WhenNoMessageBoxIsOpen(action); });
+    }
+    OpenBox(const OpenBox &) = delete;
+    OpenBox &operator=(const OpenBox &) = delete;
+};
+
 // Answers without a box when a hook or the log variable is set; false when a box must show.
 bool answeredWithoutBox(MessageKind kind, const UnicodeString &text, MessageAnswer &answer) {
     if (messageHook()) {
+        const OpenBox open;
         answer = messageHook()(kind, text);
         return true;
     }
@@ -38,6 +62,15 @@ bool answeredWithoutBox(MessageKind kind, const UnicodeString &text, MessageAnsw
 QString title() { return Application() ? Application()->Title() : QApplication::applicationName(); }
 }  // namespace
 
+bool MessageBoxIsOpen() { return g_openBoxes > 0; }
+
+void WhenNoMessageBoxIsOpen(std::function<void()> action) {
+    if (g_openBoxes > 0)
+        afterBoxes().push_back(std::move(action));
+    else
+        action();
+}
+
 void SetMessageHook(MessageHook hook) { messageHook() = std::move(hook); }
 void SetBeepHook(std::function<void()> hook) { beepHook() = std::move(hook); }
 
@@ -46,6 +79,7 @@ void ShowMessage(const UnicodeString &text) {
     if (answeredWithoutBox(MessageKind::Information, text, answer)) return;
     QMessageBox box(QMessageBox::NoIcon, title(), text, QMessageBox::Ok, QApplication::activeWindow());
     FitToTitle(box);
+    const OpenBox open;
     box.exec();
 }
 
@@ -54,6 +88,7 @@ void ShowErrorMessage(const UnicodeString &text) {
     if (answeredWithoutBox(MessageKind::Error, text, answer)) return;
     QMessageBox box(QMessageBox::Critical, title(), text, QMessageBox::Ok, QApplication::activeWindow());
     FitToTitle(box);
+    const OpenBox open;
     box.exec();
 }
 
@@ -65,6 +100,7 @@ static bool ask(const UnicodeString &caption, const UnicodeString &text, QWidget
     QMessageBox box(QMessageBox::Question, caption.isEmpty() ? title() : caption, text, buttons,
                     owner ? owner : QApplication::activeWindow());
     FitToTitle(box);
+    const OpenBox open;
     return box.exec() == yes;
 }
 

@@ -24,6 +24,12 @@ bool AskYesNo(const UnicodeString &title, const UnicodeString &text, QWidget *ow
 // A question with OK and Cancel; true for OK.
 bool AskOkCancel(const UnicodeString &title, const UnicodeString &text, QWidget *owner = nullptr);
 
+// True while a message box of the calls above (or the hook standing in for one) is open.
+bool MessageBoxIsOpen();
+// Runs the action at once when no message box is open, else once the last one has closed and
+// its caller has gone on (from the event loop), so that what the box interrupted is finished.
+void WhenNoMessageBoxIsOpen(std::function<void()> action);
+
 // The default-sound beep.
 void MessageBeep();
 

@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                        text.count(u'\t') == arguments.size() - 2;
     if (!whole) return 0;
     sameWhenGiven(arguments[1], start.group, handed.group);
-    sameWhenGiven(arguments[2], start.movie, handed.path);
+    // The running copy keeps the movie's name clean, as a later start sends it.
+    sameWhenGiven(arguments[2], CleanFileName(start.movie), handed.path);
     if (arguments.size() >= 4) sameWhenGiven(arguments[3], start.speed, handed.speed);
     if (arguments.size() >= 5) sameWhenGiven(arguments[4], start.volume, handed.volume);
     if (arguments.size() >= 6) sameWhenGiven(arguments[5], start.position, handed.position);

@@ -106,3 +106,24 @@ TEST(FileNames, FilesAreFoundByTheirBytes) {
     char *argv[] = {const_cast<char *>("program"), const_cast<char *>(file.constData()), nullptr};
     EXPECT_EQ(FileNameArguments(2, argv), QStringList{name});
 }
+
+// One file, one name: "." and ".." parts and doubled slashes go, and bytes that are not UTF-8
+// stay the bytes they were, "." and "/" beside them included.
+TEST(FileNames, ACleanNameHasNoDotParts) {
+    const struct {
+        QByteArray in, out;
+    } cases[] = {
+        {"/films/relB/./../relA/film.mp4", "/films/relA/film.mp4"},
+        {"/films//a/../../b/", "/b"},
+        {"/..", "/"},
+        {"/../../x/..y", "/x/..y"},
+        {"/d\xe9/./f\xe9..mp4", "/d\xe9/f\xe9..mp4"},
+        {"/a\xe9.\xe8/../\xc0\xaf.", "/\xc0\xaf."},
+        {"relative/./x", "relative/x"},
+        {"", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.in.toStdString());
+        EXPECT_EQ(FileNameBytes(CleanFileName(FileNameFromBytes(c.in))), c.out);
+    }
+}

@@ -301,8 +301,7 @@ TEST(SharedBlock, ACrashedCreatorsBlockIsMadeAnewAndRemovedWithItsNewHolder) {
     }
 }
 
-// Which folder holds the user's objects, with the environment pointing at folders made
-// beforehand. Each case runs with its own variables; the test's own are put back after.
+// Which folders hold the user's objects, among places made beforehand.
 TEST(RuntimeFolder, OnlyAFolderOfTheUserAloneIsUsed) {
     const QString scratch = test::ScratchDir("runtime-folder");
     const QByteArray uid = QByteArray::number(geteuid());
@@ -321,51 +320,59 @@ TEST(RuntimeFolder, OnlyAFolderOfTheUserAloneIsUsed) {
     const QString cache = folder("cache", 0700), openCache = folder("cache-open", 0777);
     char host[256] = {};
     gethostname(host, sizeof host - 1);
+    const QString own = cleanTemp + "/bundle-runtime-" + uid, cached = cache + "/bundle-runtime-" + QString::fromLocal8Bit(host);
 
     const struct {
         const char *what;
-        QString xdg, temp, cache, expected;
+        QString session, temp, cache;
+        QStringList expected;
     } cases[] = {
-        {"the session's own folder", privateXdg, cleanTemp, cache, privateXdg},
-        {"a session folder open to others", openXdg, cleanTemp, cache, cleanTemp + "/bundle-runtime-" + uid},
-        {"a session folder that is a link", linkXdg, cleanTemp, cache, cleanTemp + "/bundle-runtime-" + uid},
-        {"no session folder", "", cleanTemp, cache, cleanTemp + "/bundle-runtime-" + uid},
-        {"a temporary folder taken by another", "", squattedTemp, cache, cache + "/bundle-runtime-" + QString::fromLocal8Bit(host)},
-        {"and a cache folder open to others", "", squattedTemp, openCache, ""},
+        {"the session's own folder", privateXdg, cleanTemp, cache, {privateXdg, own, cached}},
+        {"a session folder open to others", openXdg, cleanTemp, cache, {own, cached}},
+        {"a session folder that is a link", linkXdg, cleanTemp, cache, {own, cached}},
+        {"no session folder", scratch + "/none", cleanTemp, cache, {own, cached}},
+        {"a temporary folder taken by another", "", squattedTemp, cache, {cached}},
+        {"and a cache folder open to others", "", squattedTemp, openCache, {}},
     };
-    const QByteArray saved[] = {qgetenv("XDG_RUNTIME_DIR"), qgetenv("TMPDIR"), qgetenv("XDG_CACHE_HOME")};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const auto set = [](const char *var, const QString &v) {
-            if (v.isEmpty())
-                qunsetenv(var);
-            else
-                qputenv(var, v.toLocal8Bit());
-        };
-        set("XDG_RUNTIME_DIR", c.xdg);
-        set("TMPDIR", c.temp);
-        set("XDG_CACHE_HOME", c.cache);
-        EXPECT_EQ(kernel::RuntimeFolder(), c.expected);
-        EXPECT_EQ(kernel::RuntimeFolder(), c.expected) << "every call finds the same folder";
-        if (!c.expected.isEmpty()) {
+        const QStringList found = kernel::RuntimeFoldersIn(c.session.toLocal8Bit(), c.temp.toLocal8Bit(), c.cache.toLocal8Bit());
+        EXPECT_EQ(found, c.expected);
+        EXPECT_EQ(kernel::RuntimeFoldersIn(c.session.toLocal8Bit(), c.temp.toLocal8Bit(), c.cache.toLocal8Bit()), found)
+            << "every call finds the same folders";
+        for (const QString &f : found) {
             struct stat st {};
-            ASSERT_EQ(lstat(c.expected.toLocal8Bit().constData(), &st), 0);
+            ASSERT_EQ(lstat(f.toLocal8Bit().constData(), &st), 0);
             EXPECT_EQ(st.st_mode & 0777, 0700u);
             EXPECT_EQ(st.st_uid, geteuid());
-        } else {
-            const QString name = uniqueName("KT_NOWHERE_");
-            EXPECT_EQ(CreateMutex(nullptr, true, name), nullptr);
-            EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-            EXPECT_EQ(CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 2000, name), nullptr);
         }
     }
-    const char *vars[] = {"XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME"};
-    for (int i = 0; i < 3; ++i) {
+}
+
+// The folders are the same whatever the process's environment says: a start with another
+// TMPDIR, XDG_RUNTIME_DIR, XDG_CACHE_HOME or HOME meets the others.
+TEST(RuntimeFolder, TheEnvironmentChoosesNothing) {
+    const QString scratch = test::ScratchDir("runtime-environment");
+    QDir().mkpath(scratch + "/session");
+    chmod(QFile::encodeName(scratch + "/session").constData(), 0700);
+    const QStringList usual = kernel::RuntimeFolders();
+    ASSERT_FALSE(usual.isEmpty());
+    const char *vars[] = {"XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME", "HOME"};
+    QList<QByteArray> saved;
+    for (const char *v : vars) saved << qgetenv(v);
+    for (const char *v : vars) qputenv(v, QFile::encodeName(scratch + "/session"));
+    const QStringList elsewhere = kernel::RuntimeFolders();
+    for (const char *v : vars) qunsetenv(v);
+    const QStringList unset = kernel::RuntimeFolders();
+    for (int i = 0; i < 4; ++i) {
         if (saved[i].isEmpty())
             qunsetenv(vars[i]);
         else
             qputenv(vars[i], saved[i]);
     }
+    EXPECT_EQ(elsewhere, usual);
+    EXPECT_EQ(unset, usual);
+    EXPECT_EQ(kernel::RuntimeFolder(), usual.first());
 }
 
 // Helper process: joins the queue, says so, says when its turn has come and waits to be killed.

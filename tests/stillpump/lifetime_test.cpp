@@ -8,6 +8,7 @@
 #include <csignal>
 #include <unistd.h>
 
+#include "platform/kernel/ObjectNames.h"
 #include "tests/stillpump/stillpump_processes.h"
 #include "tests/support/test_videos.h"
 
@@ -53,15 +54,17 @@ TEST(StillpumpLifetime, ASecondServerForTheSameNameGivesWay) {
 // behind; the next server to start removes them, and only them: a running server's objects
 // stay, and so do objects of other programs and of other accounts.
 TEST(StillpumpLifetime, TheNextStartRemovesWhatKilledServersLeftBehind) {
-    const QString runtime = test::ScratchDir("stillpump-runtime");
-    ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());  // the servers started below inherit it
-    const auto restore = qScopeGuard([&] {
-        if (savedRuntime.isEmpty())
-            qunsetenv("XDG_RUNTIME_DIR");
-        else
-            qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    // The user's runtime folder, where every start of the user makes its objects; the names
+    // carry this test's process id, as other runs may use the folder at the same time.
+    const QString runtime = kernel::RuntimeFolder();
+    ASSERT_FALSE(runtime.isEmpty());
+    const QString id = QString::number(QCoreApplication::applicationPid());
+    const QString killedName = "KILLED_" + id, runningName = "RUNNING_" + id, nextName = "NEXT_" + id;
+    const QString otherProgram = "OTHER_PROGRAM_" + id + ".block";
+    const QString otherAccount = "STILLPUMP_COMMAND_NAME_OTHER_ACCOUNT_" + id + ".block";
+    const auto removeLeftovers = qScopeGuard([&] {
+        QFile::remove(runtime + "/" + otherProgram);
+        QFile::remove(runtime + "/" + otherAccount);
     });
     const QString exe = qEnvironmentVariable("BUNDLE_BIN_DIR") + "/Stillpump";
     const auto filesOf = [&](const QString &share) {
@@ -72,42 +75,42 @@ TEST(StillpumpLifetime, TheNextStartRemovesWhatKilledServersLeftBehind) {
         QFile::setPermissions(runtime + "/" + name, QFile::ReadOwner | QFile::WriteOwner);
         return ours || ::chown((runtime + "/" + name).toLocal8Bit().constData(), 65534, 65534) == 0;
     };
-    leftover("OTHER_PROGRAM.block", true);
+    leftover(otherProgram, true);
     // Another account's file can be made only by root.
     const bool othersCanBeMade =
-        ::geteuid() == 0 && leftover("STILLPUMP_COMMAND_NAME_OTHER_ACCOUNT.block", false);
+        ::geteuid() == 0 && leftover(otherAccount, false);
 
     QProcess parent, running;
-    parent.start(QCoreApplication::applicationDirPath() + "/stillpump_test_parent", {exe, "KILLED"});
-    running.start(exe, {"RUNNING"});
-    ASSERT_TRUE(test::WaitFor([&] { return mutexExists("KILLED") && mutexExists("RUNNING"); },
+    parent.start(QCoreApplication::applicationDirPath() + "/stillpump_test_parent", {exe, killedName});
+    running.start(exe, {runningName});
+    ASSERT_TRUE(test::WaitFor([&] { return mutexExists(killedName) && mutexExists(runningName); },
                               std::chrono::seconds(60)));
-    const QStringList killedFiles = filesOf("KILLED"), runningFiles = filesOf("RUNNING");
+    const QStringList killedFiles = filesOf(killedName), runningFiles = filesOf(runningName);
     EXPECT_EQ(killedFiles.filter(".block").size(), 3) << killedFiles.join(", ").toStdString();
-    const QList<qint64> killed = stillpumpsOf("KILLED");
+    const QList<qint64> killed = stillpumpsOf(killedName);
     ASSERT_EQ(killed.size(), 1);
     ::kill(pid_t(killed.front()), SIGKILL);  // both at once: neither can clean anything up
     parent.kill();
     ASSERT_TRUE(parent.waitForFinished(30000));
-    ASSERT_TRUE(test::WaitFor([&] { return stillpumpsOf("KILLED").isEmpty(); }, std::chrono::seconds(30)));
-    ASSERT_EQ(filesOf("KILLED"), killedFiles) << "a killed server removes nothing";
+    ASSERT_TRUE(test::WaitFor([&] { return stillpumpsOf(killedName).isEmpty(); }, std::chrono::seconds(30)));
+    ASSERT_EQ(filesOf(killedName), killedFiles) << "a killed server removes nothing";
 
     QProcess next;
-    next.start(exe, {"NEXT"});
-    ASSERT_TRUE(test::WaitFor([&] { return mutexExists("NEXT"); }, std::chrono::seconds(60)));
-    EXPECT_TRUE(filesOf("KILLED").isEmpty()) << filesOf("KILLED").join(", ").toStdString();
-    EXPECT_EQ(filesOf("RUNNING"), runningFiles);
-    EXPECT_TRUE(QFile::exists(runtime + "/OTHER_PROGRAM.block"));
+    next.start(exe, {nextName});
+    ASSERT_TRUE(test::WaitFor([&] { return mutexExists(nextName); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(filesOf(killedName).isEmpty()) << filesOf(killedName).join(", ").toStdString();
+    EXPECT_EQ(filesOf(runningName), runningFiles);
+    EXPECT_TRUE(QFile::exists(runtime + "/" + otherProgram));
     if (othersCanBeMade) {
-        EXPECT_TRUE(QFile::exists(runtime + "/STILLPUMP_COMMAND_NAME_OTHER_ACCOUNT.block"));
+        EXPECT_TRUE(QFile::exists(runtime + "/" + otherAccount));
     }
 
     for (QProcess *server : {&running, &next}) {
         server->terminate();
         EXPECT_TRUE(server->waitForFinished(30000));
     }
-    EXPECT_TRUE(filesOf("RUNNING").isEmpty());
-    EXPECT_TRUE(filesOf("NEXT").isEmpty());
+    EXPECT_TRUE(filesOf(runningName).isEmpty());
+    EXPECT_TRUE(filesOf(nextName).isEmpty());
 }
 
 }  // namespace

@@ -463,6 +463,15 @@ TEST_F(FormTest, NamesTheTabsFileCannotHoldAreRefused) {
     EXPECT_EQ(data.groups.size(), 28);
 }
 
+// The values after the movie go to the tabs file as they are given: one with a TAB or a line
+// end would move the record's fields, and is refused like a name.
+TEST_F(FormTest, AStartsValuesTheTabsFileCannotHoldAreRefused) {
+    const QString m = Movie("a.mp4");
+    Start({"g", m, "10", "5\t0", "0"});
+    EXPECT_EQ(test::TakeMessages(), QStringList{UnfitNameMessage("5\t0")});
+    EXPECT_EQ(ELEMENTS, 0);
+}
+
 // Many movies in a small window: the two strips of tabs leave the video panel most of the
 // window, and the last movie tab can be brought into sight.
 TEST_F(FormTest, ManyMovieTabsLeaveTheVideoItsRoom) {

@@ -4,11 +4,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QUuid>
 
 #include <csignal>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -514,4 +518,302 @@ TEST(TwoProcesses, AFilmWhoseNameIsNotUtf8PlaysAndIsKeptAsItsBytes) {
     EXPECT_EQ(FileNameBytes(data.records[0][1]), film);
     EXPECT_EQ(FileNameBytes(data.records[1][1]), twin);
     EXPECT_FALSE(QFile::exists(scratch + "/messages.log")) << test::ReadBytes(scratch + "/messages.log").toStdString();
+}
+
+// The running copy and a later start made with other environments (the temporary folder, the
+// session folder, each set, unset or another): the later start hands over to the copy instead
+// of becoming a second one, and so does a plain start after it.
+TEST(TwoProcesses, ACopyIsFoundFromEveryEnvironment) {
+    const QString scratch = test::ScratchDir("environments");
+    for (const QString &name : {"temp-a", "temp-b", "session-a", "session-b"}) {
+        QDir().mkpath(scratch + "/" + name);
+        chmod(QFile::encodeName(scratch + "/" + name).constData(), 0700);
+    }
+    const QStringList movies = linkedMovies(scratch, 2);
+    using Vars = QList<std::pair<QString, QString>>;  // set (a folder) or, when empty, unset
+    const struct {
+        const char *what;
+        Vars copy, later;
+    } cases[] = {
+        {"no TMPDIR, then one", {{"TMPDIR", ""}, {"XDG_RUNTIME_DIR", ""}}, {{"TMPDIR", "temp-a"}, {"XDG_RUNTIME_DIR", ""}}},
+        {"a TMPDIR, then none", {{"TMPDIR", "temp-a"}, {"XDG_RUNTIME_DIR", ""}}, {{"TMPDIR", ""}, {"XDG_RUNTIME_DIR", ""}}},
+        {"two TMPDIRs", {{"TMPDIR", "temp-a"}}, {{"TMPDIR", "temp-b"}}},
+        {"a session folder, then none", {{"XDG_RUNTIME_DIR", "session-a"}}, {{"XDG_RUNTIME_DIR", ""}}},
+        {"two session folders", {{"XDG_RUNTIME_DIR", "session-a"}}, {{"XDG_RUNTIME_DIR", "session-b"}, {"TMPDIR", "temp-b"}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString instance = uniqueInstance("env-");
+        const QString tabsFile = tabsFileOf(instance);
+        QFile::remove(tabsFile);
+        QProcessEnvironment plain = QProcessEnvironment::systemEnvironment();
+        plain.insert("BUNDLE_MESSAGE_LOG", scratch + "/messages.log");
+        const auto with = [&](const Vars &vars) {
+            QProcessEnvironment env = plain;
+            for (const auto &[var, folder] : vars) {
+                if (folder.isEmpty())
+                    env.remove(var);
+                else
+                    env.insert(var, scratch + "/" + folder);
+            }
+            return env;
+        };
+        auto running = startFlipdeck(with(c.copy), {instance});
+        ASSERT_TRUE(test::WaitFor([&] { return mutexHeld(instance); }, 30s));
+        int i = 0;
+        for (const QProcessEnvironment &env : {with(c.later), plain}) {
+            auto later = startFlipdeck(env, {instance, "Везде", movies[i++]});
+            ASSERT_TRUE(later->waitForFinished(60000)) << "a second copy runs";
+            EXPECT_EQ(later->exitCode(), 0);
+        }
+        EXPECT_EQ(running->state(), QProcess::Running);
+        ASSERT_TRUE(test::WaitFor([&] { return appliedMovies(tabsFile) == movies; }, 30s))
+            << appliedMovies(tabsFile).join(", ").toStdString();
+        running->terminate();
+        ASSERT_TRUE(running->waitForFinished(15000));
+        EXPECT_EQ(appliedMovies(tabsFile), movies) << "no request lost";
+        QFile::remove(tabsFile);
+    }
+    EXPECT_FALSE(QFile::exists(scratch + "/messages.log"));
+}
+
+// A later start whose arguments hold a TAB, CR or LF hands nothing over: it says what the first
+// start says of such a name and fails. The running copy gets only the start after them.
+TEST(TwoProcesses, ALaterStartRefusesArgumentsThatCannotBeHandedOver) {
+    const QString scratch = test::ScratchDir("unfit-arguments");
+    const QString instance = uniqueInstance("unfit-");
+    const QString tabsFile = tabsFileOf(instance);
+    QFile::remove(tabsFile);
+    const QString movie = scratch + "/film.mp4";
+    ASSERT_TRUE(QFile::link(video(5), movie));
+    ASSERT_TRUE(QFile::link(video(5), scratch + "/Tab"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("BUNDLE_MESSAGE_LOG", scratch + "/messages.log");
+    auto running = startRunningCopy(env, {instance});
+
+    const struct {
+        QStringList arguments;
+        QString unfit;
+    } cases[] = {
+        {{instance, "Bad\tTab", scratch + "/Tab"}, "Bad\tTab"},
+        {{instance, "G\tfilm.mp4"}, "G\tfilm.mp4"},
+        {{instance, "G", movie + "\t"}, movie + "\t"},
+        {{instance, "G", movie, "1\t0"}, "1\t0"},
+        {{instance, "G", movie, "10", "50\r", "0"}, "50\r"},
+        {{instance, "G\n", movie}, "G\n"},
+        {{instance, "G", movie, "10", "50", "0", "seventh\targument"}, "seventh\targument"},
+    };
+    QByteArray expected;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(" | ").toStdString());
+        auto later = startFlipdeck(env, c.arguments);
+        ASSERT_TRUE(later->waitForFinished(60000));
+        EXPECT_EQ(later->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(later->exitCode(), 1);
+        expected += flipdeck::UnfitNameMessage(c.unfit).toUtf8() + "\n\x1e\n";
+    }
+    EXPECT_EQ(test::ReadBytes(scratch + "/messages.log"), expected);
+
+    auto fit = startFlipdeck(env, {instance, "Годные", movie});
+    ASSERT_TRUE(fit->waitForFinished(60000));
+    EXPECT_EQ(fit->exitCode(), 0);
+    ASSERT_TRUE(test::WaitFor([&] { return appliedMovies(tabsFile) == QStringList{movie}; }, 30s));
+    running->terminate();
+    ASSERT_TRUE(running->waitForFinished(15000));
+    const flipdeck::TabsData data = readTabs(tabsFile);
+    QFile::remove(tabsFile);
+    ASSERT_EQ(data.records.size(), 1);
+    EXPECT_EQ(data.records[0][0], "Годные");
+    for (const QString &group : data.groups)
+        EXPECT_FALSE(group.startsWith("G") || group.startsWith("Bad")) << "a refused start's group arrived: " << group.toStdString();
+    EXPECT_EQ(test::ReadBytes(scratch + "/messages.log"), expected) << "and the copy had nothing to say";
+}
+
+// The same film named through "." and ".." parts, from the first start and from later starts
+// in other folders: one record, under its clean name.
+TEST(TwoProcesses, AFilmNamedThroughDotPartsHasOneRecord) {
+    const QString scratch = test::ScratchDir("dot-parts");
+    const QString instance = uniqueInstance("dots-");
+    const QString tabsFile = tabsFileOf(instance);
+    QFile::remove(tabsFile);
+    for (const char *folder : {"/relA", "/relB/deeper"}) QDir().mkpath(scratch + folder);
+    const QString film = scratch + "/relA/film.mp4";
+    ASSERT_TRUE(QFile::link(video(5), film));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("BUNDLE_MESSAGE_LOG", scratch + "/messages.log");
+    const auto startIn = [&](const QString &folder, const QStringList &arguments) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedChannels);
+        p->setWorkingDirectory(scratch + folder);
+        p->start(program(), arguments);
+        return p;
+    };
+
+    auto running = startIn("/relB", {instance, "Точки", "./../relA/./film.mp4"});
+    ASSERT_TRUE(test::WaitFor([&] { return mutexHeld(instance); }, 30s));
+    for (const auto &[folder, name] : {std::pair<QString, QString>{"/relB", "./../relA/film.mp4"},
+                                       {"/relB/deeper", "../.././relA//film.mp4"},
+                                       {"/relA", scratch + "/relB/./../relA/film.mp4"}}) {
+        auto later = startIn(folder, {instance, "Точки", name});
+        ASSERT_TRUE(later->waitForFinished(60000));
+        EXPECT_EQ(later->exitCode(), 0) << name.toStdString();
+    }
+    ASSERT_TRUE(test::WaitFor([&] { return appliedMovies(tabsFile) == QStringList{film}; }, 30s))
+        << appliedMovies(tabsFile).join(", ").toStdString();
+    running->terminate();
+    ASSERT_TRUE(running->waitForFinished(15000));
+    EXPECT_EQ(appliedMovies(tabsFile), QStringList{film});
+    QFile::remove(tabsFile);
+    EXPECT_FALSE(QFile::exists(scratch + "/messages.log")) << test::ReadBytes(scratch + "/messages.log").toStdString();
+}
+
+// A tabs file's name in the program folder that leads to a private file of the user, planted
+// by another account or standing where others may plant names: the start reads nothing from
+// it, says so, and the file it writes there is no more open than the private one. A link of
+// the user's own in the user's own folder is read, and its file's mode kept.
+TEST(TwoProcesses, ATabsFileNameLeadingElsewhereIsReadOnlyWhenTheUserMadeIt) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root: the cases make names and folders of another account";
+    constexpr uid_t kOther = 65534;  // an account other than this one
+    const QString scratch = test::ScratchDir("tabs-links");
+    const QString secret = scratch + "/private.txt";
+    const QByteArray secretText = "\xef\xbb\xbf" "2\r\n1\r\nБез разделения\t0\r\nСекрет\t0\r\nСекрет\t/private/diary.mp4\t7\t10\t50\r\n";
+    const auto writeSecret = [&] {
+        QFile f(secret);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(secretText);
+        f.close();
+        ASSERT_EQ(chmod(QFile::encodeName(secret).constData(), 0640), 0);
+    };
+    enum Name { SymbolicLink, SecondName };
+    const struct {
+        const char *what;
+        mode_t folderMode;
+        uid_t folderOwner, nameOwner;
+        Name name;
+        bool read;
+    } cases[] = {
+        {"another account's link in a folder open to all", 01777, 0, kOther, SymbolicLink, false},
+        {"another account's link in the user's folder", 0755, 0, kOther, SymbolicLink, false},
+        {"the user's link in another account's folder open to all", 01777, kOther, 0, SymbolicLink, false},
+        {"a second name of the file in another account's folder open to all", 01777, kOther, 0, SecondName, false},
+        {"the user's link in the user's folder", 0755, 0, 0, SymbolicLink, true},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeSecret();
+        const QString folder = scratch + QStringLiteral("/program-%1").arg(n++);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString copy = folder + "/Flipdeck";
+        if (::link(QFile::encodeName(program()).constData(), QFile::encodeName(copy).constData()) != 0)
+            ASSERT_TRUE(QFile::copy(program(), copy));
+        ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), c.folderMode), 0);
+        ASSERT_EQ(chown(QFile::encodeName(folder).constData(), c.folderOwner, c.folderOwner), 0);
+        const QString instance = uniqueInstance("links-");
+        const QString tabsFile = flipdeck::TabsFileName(folder, instance);
+        const QByteArray name = QFile::encodeName(tabsFile);
+        if (c.name == SymbolicLink) {
+            ASSERT_EQ(::symlink(QFile::encodeName(secret).constData(), name.constData()), 0);
+            ASSERT_EQ(::lchown(name.constData(), c.nameOwner, c.nameOwner), 0);
+        } else {
+            ASSERT_EQ(::link(QFile::encodeName(secret).constData(), name.constData()), 0);
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString log = scratch + QStringLiteral("/messages-%1.log").arg(n);
+        env.insert("BUNDLE_MESSAGE_LOG", log);
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedChannels);
+        p->start(copy, {instance});
+        ASSERT_TRUE(test::WaitFor([&] { return mutexHeld(instance); }, 30s));
+        p->terminate();
+        ASSERT_TRUE(p->waitForFinished(15000));
+
+        EXPECT_EQ(test::ReadBytes(secret), secretText) << "the private file is never written";
+        struct stat st {};
+        ASSERT_EQ(lstat(name.constData(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << "the name was replaced by the new tabs file";
+        EXPECT_EQ(st.st_mode & 0777, 0640u) << "no more open than the file it replaces";
+        const QByteArray written = test::ReadBytes(tabsFile);
+        const QString said = QString::fromUtf8(test::ReadBytes(log));
+        if (c.read) {
+            EXPECT_TRUE(readTabs(tabsFile).groups.contains("Секрет"));
+            EXPECT_FALSE(said.contains(QStringLiteral("Файл вкладок"))) << said.toStdString();
+        } else {
+            EXPECT_FALSE(written.contains("Секрет") || written.contains("diary")) << written.toStdString();
+            EXPECT_TRUE(said.startsWith(QStringLiteral("Файл вкладок не прочитан"))) << said.toStdString();
+            EXPECT_TRUE(said.contains(tabsFile)) << said.toStdString();
+        }
+        QFile::remove(tabsFile);
+    }
+}
+
+// As an account that is not root, in a program folder open to all like /tmp: another
+// account's link to the user's private file is not read, and, since the user cannot take that
+// name from its owner, the saves fail and say so, and nothing private lands anywhere.
+TEST(TwoProcesses, AUserDoesNotReadAnotherAccountsLinkInAFolderOpenToAll) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to make a temporary user to run the program as";
+    for (const char *tool : {"useradd", "userdel", "setpriv"})
+        if (QStandardPaths::findExecutable(tool, {"/usr/sbin", "/usr/bin", "/sbin", "/bin"}).isEmpty())
+            GTEST_SKIP() << "no " << tool << " to make and use a temporary user";
+    const QString user = "fdk" + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    if (QProcess::execute("useradd", {"--no-create-home", "--shell", "/usr/sbin/nologin", user}) != 0)
+        GTEST_SKIP() << "useradd could not make the temporary user " << user.toStdString();
+    const passwd *pw = getpwnam(user.toLocal8Bit().constData());
+    ASSERT_NE(pw, nullptr);
+    const uid_t uid = pw->pw_uid;
+    const gid_t gid = pw->pw_gid;
+    const auto removeUser = qScopeGuard([&] {
+        QDir(QStringLiteral("/tmp/bundle-runtime-%1").arg(uid)).removeRecursively();
+        QDir(QStringLiteral("/tmp/runtime-%1").arg(user)).removeRecursively();
+        QProcess::execute("userdel", {user});
+    });
+
+    const QString scratch = test::ScratchDir("tabs-link-user");
+    const QString home = scratch + "/home", open = scratch + "/open";
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_EQ(chown(QFile::encodeName(home).constData(), uid, gid), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(home).constData(), 0700), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(open).constData(), 01777), 0);
+    const QString copy = open + "/Flipdeck";
+    if (::link(QFile::encodeName(program()).constData(), QFile::encodeName(copy).constData()) != 0)
+        ASSERT_TRUE(QFile::copy(program(), copy));
+    ASSERT_EQ(chmod(QFile::encodeName(copy).constData(), 0755), 0);
+
+    const QString secret = home + "/private.txt";
+    const QByteArray secretText = "\xef\xbb\xbf" "1\r\n0\r\nСекрет\t0\r\nСекрет\t/private/diary.mp4\t7\t10\t50\r\n";
+    test::WriteBytes(secret, secretText);
+    ASSERT_EQ(chown(QFile::encodeName(secret).constData(), uid, gid), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(secret).constData(), 0600), 0);
+    const QString instance = uniqueInstance("user-");
+    const QString tabsFile = flipdeck::TabsFileName(open, instance);
+    const QByteArray name = QFile::encodeName(tabsFile);
+    ASSERT_EQ(::symlink(QFile::encodeName(secret).constData(), name.constData()), 0);
+    ASSERT_EQ(::lchown(name.constData(), 65534, 65534), 0);  // planted by another account
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString log = home + "/messages.log";
+    env.insert("BUNDLE_MESSAGE_LOG", log);
+    env.insert("HOME", home);
+    env.remove("XDG_RUNTIME_DIR");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start("setpriv", {"--reuid", QString::number(uid), "--regid", QString::number(gid), "--clear-groups", "--", copy, instance});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    const auto said = [&] { return QString::fromUtf8(test::ReadBytes(log)); };
+    ASSERT_TRUE(test::WaitFor([&] { return said().contains(QStringLiteral("Файл вкладок не прочитан")); }, 60s)) << said().toStdString();
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_TRUE(said().contains(QStringLiteral("Cannot create file"))) << "the close could not take the name from its owner";
+
+    EXPECT_EQ(test::ReadBytes(secret), secretText);
+    struct stat st {};
+    ASSERT_EQ(lstat(name.constData(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the other account's name stands";
+    for (const QString &f : QDir(open).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        EXPECT_FALSE(f != "Flipdeck" && !QFileInfo(open + "/" + f).isSymLink()) << "left in the open folder: " << f.toStdString();
+    EXPECT_FALSE(said().contains(QStringLiteral("Секрет")));
 }

@@ -24,6 +24,17 @@ bool HeaderIncomplete(const AVFormatContext *format) {
     }
     return false;
 }
+
+// Whether the decoder's fast paths still decode the stream whole. MPEG-2's fast block decoding
+// reads the six blocks of a 4:2:0 macroblock only: a 4:2:2 or 4:4:4 film (broadcast's, interlaced
+// or not) is misread from its first macroblock's chroma on, and came out grey above and unpainted
+// below. A stream that does not tell its layout before it is decoded (MPEG-2 in Matroska) is
+// decoded without them, a little slower where it is 4:2:0 after all.
+bool FastPathsHold(const AVCodecParameters *stream) {
+    if (stream->codec_id == AV_CODEC_ID_MPEG2VIDEO)
+        return stream->format == AV_PIX_FMT_YUV420P || stream->format == AV_PIX_FMT_YUVJ420P;
+    return true;
+}
 }  // namespace
 
 bool ReadingLimit::Passed() {
@@ -75,7 +86,7 @@ AVCodecContext *OpenStreamDecoder(const AVStream *stream, int threads, bool smal
     context->thread_count = threads;
     if (smallPictures) {
         context->skip_loop_filter = AVDISCARD_ALL;
-        context->flags2 |= AV_CODEC_FLAG2_FAST;
+        if (FastPathsHold(stream->codecpar)) context->flags2 |= AV_CODEC_FLAG2_FAST;
     }
     if (pictures) pictures->Serve(context);
     if (avcodec_open2(context, codec, nullptr) < 0) avcodec_free_context(&context);

@@ -38,10 +38,10 @@ AVFormatContext *OpenFilm(const std::string &path, ReadingLimit *limit);
 // The film's picture stream, -1 where it has none (a cover picture of a sound file is none).
 int PictureStream(AVFormatContext *format);
 // The decoder of a stream, opened with so many threads (0: as the machine suits); a picture
-// seen small is decoded without in-loop deblocking and on the decoder's fast paths, which
-// cannot be seen at a fraction of the size but cost a good share of the work. Its pictures
-// come from `pictures` where given (which outlives it). nullptr where the stream cannot be
-// decoded.
+// seen small is decoded without in-loop deblocking and on the decoder's fast paths where they
+// still decode the whole picture, which cannot be seen at a fraction of the size but cost a good
+// share of the work. Its pictures come from `pictures` where given (which outlives it). nullptr
+// where the stream cannot be decoded.
 AVCodecContext *OpenStreamDecoder(const AVStream *stream, int threads, bool smallPictures = false,
                                   FrameMemory *pictures = nullptr);
 

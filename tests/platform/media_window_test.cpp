@@ -30,18 +30,6 @@ QImage ReferenceFrame(const QString &video, double second, QSize size) {
     return QImage(out).convertToFormat(QImage::Format_RGB32);
 }
 
-// Mean difference of the colour channels, 0 (same) to 255.
-double Difference(const QImage &a, const QImage &b) {
-    if (a.size() != b.size()) return 255;
-    double sum = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
-        }
-    return sum / (3.0 * a.width() * a.height());
-}
-
 QWidget *MakeOwner(QWidget *window, QRect place) {
     auto *owner = new QWidget(window);
     owner->setGeometry(place);
@@ -103,7 +91,7 @@ TEST(MediaWindow, OwnerShowsThePictureAtTheRectangleGiven) {
             double difference = 255;
             test::WaitFor([&] {
                 const QImage shot = owner->grab().toImage().convertToFormat(QImage::Format_RGB32);
-                difference = Difference(shot.copy(place), expected);
+                difference = test::ColourDifference(shot.copy(place), expected);
                 return difference < 8;
             }, 10s);
             EXPECT_LT(difference, 8) << "the picture differs from the frame";

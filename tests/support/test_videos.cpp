@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QThread>
+#include <cstdlib>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/ui/Dialogs.h"
 
@@ -31,6 +33,12 @@ bool &confirmAnswer() {
     static bool yes = true;
     return yes;
 }
+// Further options and filters in a file name: a short hash of them (empty for none).
+QString OptionsKey(const VideoSpec &s) {
+    if (s.encoderOptions.isEmpty() && s.filters.isEmpty()) return {};
+    const QByteArray all = (s.encoderOptions.join(' ') + '|' + s.filters.join(',')).toUtf8();
+    return "-o" + QCryptographicHash::hash(all, QCryptographicHash::Sha1).toHex().left(10);
+}
 }  // namespace
 
 QString Video(const VideoSpec &s) {
@@ -41,7 +49,9 @@ QString Video(const VideoSpec &s) {
                         (s.numbered ? QStringLiteral("-numbered") : QString()) +
                         (s.rate.isEmpty() ? QString() : "-r" + QString(s.rate).replace('/', '_')) +
                         (s.bFrames >= 0 ? QStringLiteral("-bf%1").arg(s.bFrames) : QString()) +
-                        (s.pixelAspect.isEmpty() ? QString() : "-sar" + QString(s.pixelAspect).replace('/', '_'));
+                        (s.pixelAspect.isEmpty() ? QString() : "-sar" + QString(s.pixelAspect).replace('/', '_')) +
+                        (s.structured ? QStringLiteral("-structured") : QString()) +
+                        (s.pixelFormat.isEmpty() ? QString() : "-" + s.pixelFormat) + OptionsKey(s);
     const QString dir = scratchRoot() + "/videos";
     QDir().mkpath(dir);
     const QString path = dir + "/" + key + "." + s.container;
@@ -54,18 +64,33 @@ QString Video(const VideoSpec &s) {
     if (s.withVideo)
         args << "-f" << "lavfi" << "-i"
              << QStringLiteral("%1=size=%2x%3:rate=%4:duration=%5")
-                    .arg(s.numbered ? "nullsrc" : "testsrc").arg(s.width).arg(s.height).arg(rate, dur);
+                    .arg(s.structured ? "testsrc2" : s.numbered ? "nullsrc" : "testsrc")
+                    .arg(s.width).arg(s.height).arg(rate, dur);
     if (!s.audioCodec.isEmpty())
         args << "-f" << "lavfi" << "-i" << QStringLiteral("sine=frequency=440:duration=%1").arg(dur);
     if (s.withVideo) {
         QStringList filters;
-        if (s.numbered) filters << "geq=lum='255*mod(floor(N/pow(2,floor(16*X/W))),2)':cb=128:cr=128";
+        if (s.numbered && s.structured) {
+            // Boxes, not an expression for every pixel: a large moving picture is made in
+            // moments. A black band, then each set bit's column white over it.
+            filters << "drawbox=x=0:y=ih*3/8:w=iw:h=ih/4:color=black:t=fill";
+            for (int bit = 0; bit < 16; ++bit)
+                filters << QStringLiteral("drawbox=x=iw*%1/16:y=ih*3/8:w=iw/16+1:h=ih/4:color=white:t=fill:"
+                                          "enable='mod(floor(n/%2),2)'")
+                               .arg(bit).arg(1 << bit);
+        } else if (s.numbered) {
+            filters << "geq=lum='255*mod(floor(N/pow(2,floor(16*X/W))),2)':cb=128:cr=128";
+        }
         if (!s.pixelAspect.isEmpty()) filters << "setsar=" + s.pixelAspect;
+        filters << s.filters;
         if (!filters.isEmpty()) args << "-vf" << filters.join(',');
         args << "-c:v" << s.videoCodec << "-g" << QString::number(s.keyframeInterval);
         if (s.bFrames >= 0) args << "-bf" << QString::number(s.bFrames);
-        if (s.videoCodec == "libx264") args << "-pix_fmt" << "yuv420p" << "-preset" << "veryfast";
+        if (!s.pixelFormat.isEmpty()) args << "-pix_fmt" << s.pixelFormat;
+        else if (s.videoCodec == "libx264") args << "-pix_fmt" << "yuv420p";
+        if (s.videoCodec == "libx264") args << "-preset" << "veryfast";
         if (s.videoCodec == "mpeg4") args << "-q:v" << "5";
+        args << s.encoderOptions;  // last, so that they win
     }
     if (!s.audioCodec.isEmpty()) args << "-c:a" << s.audioCodec;
     args << part;
@@ -85,6 +110,28 @@ int FrameNumberIn(const unsigned char *bgr, int width, int height) {
         if (row[3 * x + 1] > 128) n |= 1 << bit;
     }
     return n;
+}
+
+int FrameNumberIn(const QImage &picture) {
+    std::vector<unsigned char> bgr;
+    bgr.reserve(std::size_t(picture.width()) * std::size_t(picture.height()) * 3);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            bgr.insert(bgr.end(), {std::uint8_t(qBlue(pixel)), std::uint8_t(qGreen(pixel)), std::uint8_t(qRed(pixel))});
+        }
+    return FrameNumberIn(bgr.data(), picture.width(), picture.height());
+}
+
+double ColourDifference(const QImage &a, const QImage &b) {
+    if (a.size() != b.size() || a.isNull()) return 255;
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * a.width() * a.height());
 }
 
 QString ScratchDir(const QString &name) {

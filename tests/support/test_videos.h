@@ -1,6 +1,7 @@
 #pragma once
 // Test fixtures shared by every test: generated videos, a scratch folder, recorded messages.
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -22,9 +23,16 @@ struct VideoSpec {
     // Each frame shows its own number as 16 black or white columns (bit i in column i, the
     // lowest bit at the left), for tests that must know which frame they got.
     bool numbered = false;
-    QString rate;      // a frame rate such as "30000/1001" in place of fps
+    QString rate{};    // a frame rate such as "30000/1001" in place of fps
     int bFrames = -1;  // B-frames between references; -1 for the encoder's default
     QString pixelAspect{};  // the pixels' shape such as "64/45"; "" for square pixels
+    // A numbered film's number as a band across the middle quarter of a moving picture with
+    // colours, edges and fine detail (ffmpeg's testsrc2) instead of the whole frame: errors of
+    // colour or geometry show beside the number.
+    bool structured = false;
+    QString pixelFormat{};         // the encoded pixels, such as "yuv420p10le"; "" for the default
+    QStringList encoderOptions{};  // further options for the encoder, such as {"-flags", "+ildct+ilme"}
+    QStringList filters{};         // further filters after the picture's own, such as "setfield=bff"
 };
 
 // The path of a video made by ffmpeg for the spec (made once, cached in the scratch folder).
@@ -32,6 +40,11 @@ QString Video(const VideoSpec &spec = {});
 
 // The number a numbered video's frame shows, read from its rows of blue, green, red bytes.
 int FrameNumberIn(const unsigned char *bgr, int width, int height);
+
+// The number a numbered video's picture shows (the middle of its rows read as FrameNumberIn does).
+int FrameNumberIn(const QImage &picture);
+// The mean difference of two pictures' colour channels, 0 (the same) to 255 (or of another size).
+double ColourDifference(const QImage &a, const QImage &b);
 
 // A fresh empty folder for one test.
 QString ScratchDir(const QString &name);

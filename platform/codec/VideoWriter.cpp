@@ -194,7 +194,7 @@ VideoWriter::VideoWriter(const QString &sourcePath, const RecodeTarget &target, 
 
     sourceHeaders.get();
     d->tracks = std::make_unique<SideTracks>(std::exchange(d->sourceIn, nullptr), d->out, target.container,
-                                             e->has_b_frames * av_q2d(e->time_base));
+                                             target.sourceZero, e->has_b_frames * av_q2d(e->time_base));
 
     if (!(d->out->oformat->flags & AVFMT_NOFILE) && !(d->out->pb = OpenOutputFile(path, r)))
         throw CodecError(CodecError::Kind::Create, ErrorText(r));

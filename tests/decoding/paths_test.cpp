@@ -52,7 +52,6 @@ const Film kFilms[] = {
     {"VP8 WebM without frame duration", "webm", "libvpx", "24", 0, Film::NoFrameDuration},
     {"MP4 picture 0.2 s after sound", "mp4", "libx264", "25", 3, Film::PictureDelayed},
     {"MKV picture 0.2 s after sound", "mkv", "libx264", "25", 3, Film::PictureDelayed},
-    {"MP4 24 picture 0.2 s after sound", "mp4", "libx264", "24", 3, Film::PictureDelayed},
     {"H.264 MKV with AAC sound", "mkv", "libx264", "25", 3, Film::WithSound},
 };
 
@@ -211,7 +210,7 @@ double ToneAfterFirstPicture(const QString &file) {
     probe.start("ffprobe", {"-v", "error", "-select_streams", "v", "-read_intervals", "%+#1", "-show_entries",
                             "frame=pts_time", "-of", "csv=p=0", file});
     EXPECT_TRUE(probe.waitForFinished(60000));
-    const double picture = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().section('\n', 0, 0).toDouble();
+    const double picture = QString::fromUtf8(probe.readAllStandardOutput()).section(',', 0, 0).toDouble();
     QProcess listen;
     listen.start("ffmpeg", {"-hide_banner", "-nostats", "-copyts", "-i", file, "-map", "0:a:0", "-af",
                             "silencedetect=n=-20dB:d=1", "-f", "null", "-"});

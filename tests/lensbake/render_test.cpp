@@ -346,10 +346,20 @@ QString flashAndTone(const QString &dir, const QString &container, double late =
     return path;
 }
 
+// The frame of a film's first picture, as the render's own reader numbers it.
+std::int64_t firstPictureFrame(const QString &file) {
+    VideoReader reader(file);
+    PicturePlanes picture;
+    double seconds = 0;
+    EXPECT_TRUE(reader.ReadFrame(picture, seconds)) << file.toStdString();
+    return reader.FrameNumber(seconds);
+}
+
 // In every container the sound keeps its place against the picture as the source has it: on
 // an MP4, on a Matroska film whose times are shifted by its sound's encoder delay, and on films
-// whose picture starts 0.2 s after their sound, off the frames' times at 24 a second. AVI holds
-// no time of a sound's first sample nor the encoder's delay, and its MP3 must make up for both.
+// whose picture starts 0.2 s after their sound, off the frames' times at 24 a second, where
+// the first picture also keeps its frame. AVI holds no time of a sound's first sample nor the
+// encoder's delay, and its MP3 must make up for both.
 TEST(Lensbake, SoundStaysInStepWithThePicture) {
     const QString dir = test::ScratchDir("lensbake-in-step");
     const struct { const char *container; double late; int rate; } sources[] = {
@@ -364,6 +374,11 @@ TEST(Lensbake, SoundStaysInStepWithThePicture) {
             const QString result = dir + "/" + c.file;
             ASSERT_EQ(runLensbake(project(dir, video, result, c.fourcc, 320, 240)), 0) << c.file;
             EXPECT_NEAR(soundAfterPicture(result), source, 0.005) << c.file << " from " << video.toStdString();
+            // (Matroska and program streams hold no time before 0: a sound that starts before the
+            // picture's frame, with its encoder's delay, moves the whole result later.)
+            if (!QString(c.file).endsWith(".mkv") && !QString(c.file).endsWith(".mpg")) {
+                EXPECT_EQ(firstPictureFrame(result), firstPictureFrame(video)) << c.file << " from " << video.toStdString();
+            }
         }
     }
 }
@@ -387,8 +402,10 @@ TEST(Lensbake, KeepsEveryTrackTheContainerHoldsAndNamesTheRest) {
         QString::fromUtf8("Не вошли в результат: субтитры 1 (subrip, eng), субтитры 2 (subrip, rus) - %1 не может их содержать.");
     const struct { const char *file, *fourcc; QStringList streams; const char *leftOutIn; } cases[] = {
         {"a.mkv", "H264", {"video,h264", "audio,ac3,eng", "audio,dts,rus", "subtitle,subrip,eng", "subtitle,subrip,rus"}, nullptr},
-        // AVI and program streams keep no languages.
-        {"b.avi", "XVID", {"video,mpeg4", "audio,ac3", "audio,mp3"}, "AVI"},
+        // AVI and program streams keep no languages. The AC3 starts 6 ms before the picture
+        // (ffmpeg moved the picture by the DTS encoder's delay): AVI, which cannot hold that,
+        // gets it encoded in step.
+        {"b.avi", "XVID", {"video,mpeg4", "audio,mp3", "audio,mp3"}, "AVI"},
         {"c.mp4", "H264", {"video,h264,und", "audio,ac3,eng", "audio,dts,rus"}, "MP4"},
         {"d.mpg", "XVID", {"video,mpeg4", "audio,ac3", "audio,dts"}, "MPG"},
     };

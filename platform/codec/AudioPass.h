@@ -51,6 +51,7 @@ private:
     AVFormatContext *target_;
     AVStream *stream_ = nullptr;
     std::int64_t originInSource_;
+    bool cutAtZero_ = false;  // the container holds no time before 0 (see startsAtZero)
     AVCodecContext *decoder_ = nullptr;
     AVCodecContext *encoder_ = nullptr;
     SwrContext *resampler_ = nullptr;

@@ -374,11 +374,7 @@ TEST(Lensbake, SoundStaysInStepWithThePicture) {
             const QString result = dir + "/" + c.file;
             ASSERT_EQ(runLensbake(project(dir, video, result, c.fourcc, 320, 240)), 0) << c.file;
             EXPECT_NEAR(soundAfterPicture(result), source, 0.005) << c.file << " from " << video.toStdString();
-            // (Matroska and program streams hold no time before 0: a sound that starts before the
-            // picture's frame, with its encoder's delay, moves the whole result later.)
-            if (!QString(c.file).endsWith(".mkv") && !QString(c.file).endsWith(".mpg")) {
-                EXPECT_EQ(firstPictureFrame(result), firstPictureFrame(video)) << c.file << " from " << video.toStdString();
-            }
+            EXPECT_EQ(firstPictureFrame(result), firstPictureFrame(video)) << c.file << " from " << video.toStdString();
         }
     }
 }

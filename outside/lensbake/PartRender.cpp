@@ -49,6 +49,7 @@ void renderPart(VideoReader &reader, VideoWriter &writer, int index, std::int64_
         scaler.Scale(source, region, picture);
         writer.WriteFrame(index, number);
         ++progress.done;
+        progress.Reached(number);
     }
     if (!progress.cancel) writer.FinishPart(index);
 }
@@ -89,11 +90,16 @@ bool RenderInParts(const QString &source, std::int64_t total, const lensfold::Ke
         opening.push_back(std::async(std::launch::async, [&, i] {
             return std::make_unique<VideoReader>(source, bound(i), decoderThreads);
         }));
+    // The first part's reader tells where the picture's clock starts, which the writer's sound
+    // and subtitles count from.
+    std::vector<std::unique_ptr<VideoReader>> readers;
+    readers.push_back(opening[0].get());
+    partTarget.sourceZero = readers[0]->CopyZeroSeconds();
     auto writer = std::make_unique<VideoWriter>(source, partTarget, parts);
     progress.SetLeftOut(writer->LeftOut(), target.container);
-    std::vector<std::unique_ptr<VideoReader>> readers;
-    for (auto &f : opening) readers.push_back(f.get());
+    for (std::size_t i = 1; i < opening.size(); ++i) readers.push_back(opening[i].get());
     progress.total = readers[0]->FrameCount();
+    progress.announced = readers[0]->AnnouncedFrames();
     const FrameRate rate = readers[0]->Rate();
     if (std::int64_t(rate.num) * partTarget.rate.den != std::int64_t(partTarget.rate.num) * rate.den) {
         // Only the frames told the rate the header did not: the encoders start again with it.

@@ -46,6 +46,12 @@ void RenderProgress::SetLeftOut(const std::vector<LeftOutTrack> &tracks, const Q
                                      .arg(names.join(QStringLiteral(", ")), container.toUpper());
 }
 
+void RenderProgress::Reached(std::int64_t frame) {
+    std::int64_t seen = reached;
+    while (frame + 1 > seen && !reached.compare_exchange_weak(seen, frame + 1)) {
+    }
+}
+
 QString RenderProgress::LeftOut() const {
     std::lock_guard<std::mutex> g(lock_);
     return leftOut_;
@@ -120,6 +126,7 @@ RenderOutcome RenderProject(const QString &projectPath, RenderProgress &progress
     // left in the folder goes first.
     RemoveLeftovers(result.absolutePath());
     std::optional<ReplacingFile> written;
+    double fps = 0;  // the source's, as the header tells it
     try {
         written.emplace(result.absoluteFilePath());
     } catch (const EFCreateError &) {
@@ -136,6 +143,7 @@ RenderOutcome RenderProject(const QString &projectPath, RenderProgress &progress
             look.rate = reader.Rate();
         }
         progress.total = look.frames;
+        fps = double(look.rate.num) / look.rate.den;
         RecodeTarget target;
         target.path = written->Path();
         target.container = container;
@@ -156,6 +164,7 @@ RenderOutcome RenderProject(const QString &projectPath, RenderProgress &progress
                 if (e.kind() != CodecError::Kind::PartsDisagree || parts == 1) throw;
                 parts = 1;
                 progress.done = 0;
+                progress.reached = 0;
             }
         }
     } catch (const CodecError &e) {
@@ -176,6 +185,19 @@ RenderOutcome RenderProject(const QString &projectPath, RenderProgress &progress
     // no player opens: it does not replace the one there was.
     if (progress.done == 0)
         return failed(QStringLiteral("В видео не прочитано ни одного кадра, результат не записан:\n%1").arg(settings.source));
+    // A source cut short (a download or a copy broken off) whose header still tells of every
+    // frame: the part read is no result. The header's length includes the last picture's
+    // time on screen, which in a film of uneven times may be longer than a frame: a second's
+    // worth of frames short is still the whole film.
+    const std::int64_t announced = progress.announced;
+    if (announced > 0 && progress.reached + std::llround(fps) < announced) {
+        progress.total = announced;  // the window tells it too
+        return failed(QStringLiteral("Прочитано кадров: %1 из %2 - видео кончается раньше, чем говорит его заголовок; "
+                                     "результат не записан:\n%3")
+                          .arg(progress.done.load())
+                          .arg(announced)
+                          .arg(settings.source));
+    }
     const QString unreadable = WrittenFileProblem(written->Path());
     if (!unreadable.isEmpty())
         return failed(QStringLiteral("Результат не открывается и не записан:\n%1\n(%2)").arg(result.absoluteFilePath(), unreadable));

@@ -20,6 +20,11 @@ struct RenderProgress {
     std::atomic<std::int64_t> done{0};
     std::atomic<std::int64_t> total{0};
     std::atomic<bool> cancel{false};
+    // One past the latest frame written: short of total where the source ends before the
+    // frames its header tells of.
+    std::atomic<std::int64_t> reached{0};
+    std::atomic<std::int64_t> announced{0};  // the frames the source's header tells of (0: it does not)
+    void Reached(std::int64_t frame);
 
     // The source's tracks that the result does not get, once the writer knows them.
     void SetLeftOut(const std::vector<LeftOutTrack> &tracks, const QString &container);

@@ -11,6 +11,12 @@ namespace {
 
 bool isAvi(const QString &container) { return container == QLatin1String("avi"); }
 
+// Matroska and program streams hold no time before 0: their muxers move every stream later by
+// as much as one starts before it, and the picture with them. The sound there is cut at 0.
+bool startsAtZero(const QString &container) {
+    return container == QLatin1String("mkv") || container == QLatin1String("mpg");
+}
+
 bool containerHolds(const AVStream *source, const AVFormatContext *target, const QString &container,
                     std::int64_t originInSource, double videoLate) {
     const AVCodecID id = source->codecpar->codec_id;
@@ -68,7 +74,7 @@ std::unique_ptr<AudioPass> AudioPass::Make(AVStream *source, AVFormatContext *ta
 AudioPass::AudioPass(AVStream *source, AVFormatContext *target, const QString &container, std::int64_t origin,
                      double videoLate)
     : source_(source), target_(target), originInSource_(av_rescale_q(origin, AV_TIME_BASE_Q, source->time_base)),
-      videoLate_(videoLate) {
+      cutAtZero_(startsAtZero(container)), videoLate_(videoLate) {
     stream_ = avformat_new_stream(target, nullptr);
     const AVCodecParameters *in = source->codecpar;
     if (containerHolds(source, target, container, originInSource_, videoLate)) {
@@ -125,6 +131,8 @@ void AudioPass::Write(AVPacket *packet) {
     if (!encoder_) {
         if (packet->pts != AV_NOPTS_VALUE) packet->pts -= originInSource_;
         if (packet->dts != AV_NOPTS_VALUE) packet->dts -= originInSource_;
+        if (cutAtZero_ && packet->pts != AV_NOPTS_VALUE && packet->duration > 0 && packet->pts + packet->duration <= 0)
+            return;
         av_packet_rescale_ts(packet, source_->time_base, stream_->time_base);
         KeepTimesRising(packet, lastDts_);
         packet->stream_index = stream_->index;
@@ -148,6 +156,10 @@ void AudioPass::encodeFrom(const AVFrame *decoded) {
         const std::int64_t ts = decoded ? decoded->best_effort_timestamp : AV_NOPTS_VALUE;
         nextPts_ = ts == AV_NOPTS_VALUE ? 0
                                          : av_rescale_q(ts - originInSource_, source_->time_base, encoder_->time_base);
+        if (cutAtZero_ && nextPts_ < 0) {
+            dropSamples_ = -nextPts_;
+            nextPts_ = 0;
+        }
         if (startsWithFile_) {
             // A player hears the encoder's input its delay later than it came in, from the
             // file's start on, and sees the video as late as it starts: the input's first

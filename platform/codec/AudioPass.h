@@ -1,8 +1,8 @@
 #pragma once
 // A sound track of the source on its way into the new file: its packets copied where the
 // container can hold the codec, otherwise decoded and encoded at 128 kbit/s (MP2 in program
-// streams, MP3 in AVI, AAC elsewhere). Times are moved so that the file's start stays at 0 and
-// the sound stays in step with the video.
+// streams, MP3 in AVI, AAC elsewhere). Times are moved by the target's 0 on the source's clock,
+// so that the sound stays in step with the video.
 //
 // AVI holds a sound as a plain run of samples from the file's start: no time of its first
 // sample and no encoder delay, while its video may start late (a picture held back to reorder
@@ -23,10 +23,10 @@ extern "C" {
 
 class AudioPass {
 public:
-    // Adds the track's stream to the target before its header is written; origin is the file's
-    // start in AV_TIME_BASE units, videoLate the seconds by which the video's first picture
-    // comes after it. Nothing when the track can neither be copied nor decoded
-    // (no decoder for its codec). Throws CodecError (OpenSource where its decoder refuses it,
+    // Adds the track's stream to the target before its header is written; origin is the time
+    // on the source's clock that becomes the target's 0, in AV_TIME_BASE units, videoLate the
+    // seconds by which the video's first picture comes after it. Nothing when the track can
+    // neither be copied nor decoded (no decoder for its codec). Throws CodecError (OpenSource where its decoder refuses it,
     // Create where the encoder cannot be opened).
     static std::unique_ptr<AudioPass> Make(AVStream *source, AVFormatContext *target, const QString &container,
                                            std::int64_t origin, double videoLate);
@@ -51,6 +51,7 @@ private:
     AVFormatContext *target_;
     AVStream *stream_ = nullptr;
     std::int64_t originInSource_;
+    bool cutAtZero_ = false;  // the container holds no time before 0 (see startsAtZero)
     AVCodecContext *decoder_ = nullptr;
     AVCodecContext *encoder_ = nullptr;
     SwrContext *resampler_ = nullptr;

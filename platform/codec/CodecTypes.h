@@ -19,6 +19,9 @@ struct RecodeTarget {
     std::uint32_t fourcc = 0;  // the tag of the video stream, where the container keeps one (AVI)
     int width = 0, height = 0;  // even numbers
     FrameRate rate;             // the source's: the result keeps it
+    // Where the result's 0 lies on the source container's clock, in seconds: the time its
+    // frame 0 stands for (see VideoReader::CopyZeroSeconds). Sound and subtitles count from it.
+    double sourceZero = 0;
     int threads = 0;            // the threads of each encoder; 0: as many as the machine suits
 };
 

@@ -1,5 +1,6 @@
 #include "platform/codec/SideTracks.h"
 
+#include <cmath>
 #include <limits>
 
 #include "platform/codec/AudioPass.h"
@@ -34,10 +35,9 @@ LeftOutTrack leftOut(const AVStream *s, LeftOutTrack::Kind kind, int number) {
 
 }  // namespace
 
-SideTracks::SideTracks(AVFormatContext *source, AVFormatContext *target, const QString &container,
+SideTracks::SideTracks(AVFormatContext *source, AVFormatContext *target, const QString &container, double zero,
                        double videoLate)
-    : source_(source), target_(target) {
-    origin_ = source->start_time == AV_NOPTS_VALUE ? 0 : source->start_time;
+    : source_(source), target_(target), origin_(std::llround(zero * AV_TIME_BASE)) {
     tracks_.resize(source->nb_streams);
     int sounds = 0, subtitles = 0;
     try {

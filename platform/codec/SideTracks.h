@@ -19,15 +19,18 @@ class AudioPass;
 class SideTracks {
 public:
     // Adds the tracks' streams to the target before its header is written; takes the opened
-    // source. videoLate: the seconds by which the video's first picture comes after the file's
-    // start (the pictures its encoder holds back to reorder them). Throws CodecError (OpenSource where a sound track that must be encoded cannot be
-    // decoded; Create where its encoder cannot be opened).
-    SideTracks(AVFormatContext *source, AVFormatContext *target, const QString &container, double videoLate);
+    // source. zero: the time on the source's clock, in seconds, that becomes the target's 0 (the
+    // picture's, so that every track keeps its place against it). videoLate: the seconds by
+    // which the video's first picture comes after the file's start (the pictures its encoder
+    // holds back to reorder them). Throws CodecError (OpenSource where a sound track that must
+    // be encoded cannot be decoded; Create where its encoder cannot be opened).
+    SideTracks(AVFormatContext *source, AVFormatContext *target, const QString &container, double zero,
+               double videoLate);
     ~SideTracks();
     SideTracks(const SideTracks &) = delete;
     SideTracks &operator=(const SideTracks &) = delete;
 
-    // Writes the tracks' packets up to the time in seconds from the file's start. Throws
+    // Writes the tracks' packets up to the time in seconds on the target's clock. Throws
     // CodecError (Failed).
     void WriteUntil(double seconds);
     // Writes the rest and what the encoders still hold.
@@ -44,7 +47,7 @@ private:
 
     AVFormatContext *source_;
     AVFormatContext *target_;
-    std::int64_t origin_ = 0;            // the file's start, in AV_TIME_BASE units
+    std::int64_t origin_ = 0;            // the target's 0 on the source's clock, in AV_TIME_BASE units
     std::vector<std::unique_ptr<Track>> tracks_;  // by the source's stream index; null: not kept
     std::vector<LeftOutTrack> leftOut_;
     AVPacket *next_ = nullptr;

@@ -114,6 +114,13 @@ FrameRate VideoReader::Rate() const { return FrameRate{d->film.Rate().num, d->fi
 double VideoReader::FramesPerSecond() const { return d->film.FramesPerSecond(); }
 std::int64_t VideoReader::FrameNumber(double seconds) const { return d->film.FrameOf(seconds); }
 
+std::int64_t VideoReader::AnnouncedFrames() const { return d->film.FrameOf(d->film.StatedPictureEnd()); }
+
+double VideoReader::CopyZeroSeconds() const {
+    const double first = d->film.FirstPictureSeconds();
+    return d->film.ClockStart() + first - decoding::SecondsOfFrame(d->film.FrameOf(first), d->film.FramesPerSecond());
+}
+
 std::int64_t VideoReader::FrameCount() const {
     // Counted before the reader's thread uses the decoder, which the count seeks.
     if (d->frames < 0 && !d->reader.joinable()) d->frames = d->film.DeliverableFrames();

@@ -44,6 +44,14 @@ public:
     // The number of the frame at a time on the source's clock, by the decoding service's one
     // rule (see FrameNumbers.h). The frames of a file with a steady rate are numbered 0, 1, 2 ...
     std::int64_t FrameNumber(double seconds) const;
+    // Where on the source container's clock, in seconds, a copy that puts every picture at its
+    // frame's time has its 0: the film's own 0, moved on by as much as the first picture starts
+    // after its frame's time (a picture 0.2 s in at 24 a second is frame 4, 0.167 s), so that
+    // the sound and subtitles counted from there keep their place against the picture.
+    double CopyZeroSeconds() const;
+    // The frames up to where the source's header says its picture ends (0 where it does not
+    // say): more than a reader delivers where the file was cut short after its header.
+    std::int64_t AnnouncedFrames() const;
 
     // The next frame and its time in seconds on the source's clock (from the container's
     // start); false after the last one. The picture stays valid until the next call. Throws CodecError (Failed).

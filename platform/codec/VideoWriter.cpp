@@ -1,5 +1,6 @@
 #include "platform/codec/VideoWriter.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -194,11 +195,23 @@ VideoWriter::VideoWriter(const QString &sourcePath, const RecodeTarget &target, 
 
     sourceHeaders.get();
     d->tracks = std::make_unique<SideTracks>(std::exchange(d->sourceIn, nullptr), d->out, target.container,
-                                             e->has_b_frames * av_q2d(e->time_base));
+                                             target.sourceZero, e->has_b_frames * av_q2d(e->time_base));
 
     if (!(d->out->oformat->flags & AVFMT_NOFILE) && !(d->out->pb = OpenOutputFile(path, r)))
         throw CodecError(CodecError::Kind::Create, ErrorText(r));
-    if ((r = avformat_write_header(d->out, nullptr)) < 0) throw CodecError(CodecError::Kind::Create, ErrorText(r));
+    // MP4 and QuickTime place a stream's start by an edit list, counted in thousandths of a
+    // second unless told otherwise: a picture that starts at frame 4 of 24 a second (0.1667 s)
+    // would stand at 0.166 s, within frame 3. A count of the frame rate's own ticks (made at
+    // least 10000 a second, as the muxer makes its tracks') holds every frame's time exactly.
+    AVDictionary *options = nullptr;
+    if (target.container == QLatin1String("mp4") || target.container == QLatin1String("mov")) {
+        int ticks = std::max(target.rate.num, 1);
+        while (ticks < 10000) ticks *= 2;
+        av_dict_set_int(&options, "movie_timescale", ticks, 0);
+    }
+    r = avformat_write_header(d->out, &options);
+    av_dict_free(&options);
+    if (r < 0) throw CodecError(CodecError::Kind::Create, ErrorText(r));
     for (auto &p : d->parts) {
         Part *part = p.get();
         part->thread = std::thread([this, part] { d->encodeAll(*part); });
@@ -295,6 +308,17 @@ void VideoWriter::State::writeVideo(Part &part, AVPacket *packet) {
                  (lastPts != kNone && packet->pts <= lastPts))
             throw CodecError(CodecError::Kind::PartsDisagree, QStringLiteral("the parts do not join"));
         part.written = true;
+    }
+    if (lastDts == kNone && packet->dts > 0 && target.container == QLatin1String("avi")) {
+        // AVI keeps no times, only the frames in order, and its muxer fills the frames a picture
+        // skips only after the first one: a picture that starts late (one delayed after its
+        // sound) would play at 0 but for an empty frame there.
+        AVPacket *empty = av_packet_alloc();
+        empty->pts = empty->dts = 0;
+        empty->stream_index = videoOut->index;
+        const int r = av_interleaved_write_frame(out, empty);
+        av_packet_free(&empty);
+        if (r < 0) throw CodecError(CodecError::Kind::Failed, ErrorText(r));
     }
     lastDts = packet->dts;
     lastPts = std::max(lastPts, packet->pts);

@@ -98,6 +98,7 @@ bool PictureDecoder::Open(const std::string &path, Deadline deadline, DecoderOpt
         if (first != AV_NOPTS_VALUE) {
             const double pictureStart = double(first) * av_q2d(stream->time_base);
             if (pictureStart > startSeconds_ && pictureStart - startSeconds_ < frameSeconds_) startSeconds_ = pictureStart;
+            firstPictureSeconds_ = pictureStart - startSeconds_;
         }
     }
     return true;
@@ -114,6 +115,14 @@ double PictureDecoder::DurationSeconds() const {
         if (main->duration != AV_NOPTS_VALUE) seconds = double(main->duration) * av_q2d(main->time_base);
     }
     return std::max(seconds, 0.0);
+}
+
+double PictureDecoder::StatedPictureEnd() const {
+    if (!video_) return 0;
+    const AVStream *stream = format_->streams[videoStream_];
+    if (stream->duration == AV_NOPTS_VALUE || stream->duration <= 0) return 0;
+    const std::int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    return std::max(SecondsOf(start + stream->duration, videoStream_), 0.0);
 }
 
 double PictureDecoder::SecondsOf(std::int64_t timestamp, int stream) const {

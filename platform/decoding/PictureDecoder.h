@@ -69,8 +69,15 @@ public:
     AVRational Rate() const { return rate_; }
     double FramesPerSecond() const;
     double FrameSeconds() const { return frameSeconds_; }
+    // Where the film's clock stands on the container's (its 0, in the container's seconds), and
+    // the time its first picture starts at as the container tells it (0 without one).
+    double ClockStart() const { return startSeconds_; }
+    double FirstPictureSeconds() const { return firstPictureSeconds_; }
     // The film's length in seconds as its container tells it (0 when it does not).
     double DurationSeconds() const;
+    // Where the picture ends on the film's clock as its stream's header tells it (an MP4's or
+    // an AVI's index), in seconds; 0 where the header does not tell it apart from the film's.
+    double StatedPictureEnd() const;
     // The time of a stream's time stamp on the film's clock, and back; a time's frame number.
     double SecondsOf(std::int64_t timestamp, int stream) const;
     std::int64_t TimestampOf(double seconds, int stream) const;
@@ -154,6 +161,7 @@ private:
     int soundStream_ = -1;
     AVRational rate_{0, 1};
     double startSeconds_ = 0;
+    double firstPictureSeconds_ = 0;
     double frameSeconds_ = 0.04;
     bool decodeOrderTimes_ = false;
     // The later of the decode and presentation times of the key frame packet fed last: every

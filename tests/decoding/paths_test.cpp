@@ -3,7 +3,8 @@
 // k / rate on the container's clock, on films whose every picture shows its own number: H.264
 // with B-frames at the common rates, the AVI kinds that keep only decoding order, Matroska's
 // millisecond stamps, transport streams (MPEG-2 and H.264), a WebM that states no frame
-// duration, and films whose picture starts 0.2 s after their sound.
+// duration, and films whose picture starts 0.2 s after their sound. Lensbake's render keeps
+// each film's sound where the film has it against the picture.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -36,7 +37,7 @@ struct Film {
     const char *codec;
     const char *rate;
     int bFrames;
-    enum Making { Plain, NoFrameDuration, PictureDelayed } making = Plain;
+    enum Making { Plain, NoFrameDuration, PictureDelayed, WithSound } making = Plain;
 };
 
 const Film kFilms[] = {
@@ -51,6 +52,7 @@ const Film kFilms[] = {
     {"VP8 WebM without frame duration", "webm", "libvpx", "24", 0, Film::NoFrameDuration},
     {"MP4 picture 0.2 s after sound", "mp4", "libx264", "25", 3, Film::PictureDelayed},
     {"MKV picture 0.2 s after sound", "mkv", "libx264", "25", 3, Film::PictureDelayed},
+    {"H.264 MKV with AAC sound", "mkv", "libx264", "25", 3, Film::WithSound},
 };
 
 double RateOf(const Film &film) {
@@ -58,9 +60,15 @@ double RateOf(const Film &film) {
     return parts.value(0).toDouble() / (parts.size() > 1 ? parts[1].toDouble() : 1.0);
 }
 int Pictures(const Film &film) { return int(std::ceil(kSeconds * RateOf(film) - 1e-9)); }
-// The frame of the first picture: 0.2 s at 25 a second (a Matroska film's picture, shifted by
-// its sound's encoder delay, starts 0.223 s in: still within frame 5).
-int FirstFrame(const Film &film) { return film.making == Film::PictureDelayed ? 5 : 0; }
+bool HasSound(const Film &film) { return film.making == Film::PictureDelayed || film.making == Film::WithSound; }
+// The frame of the first picture: the one 0.2 s lies in (a Matroska film's picture, shifted by
+// its sound's encoder delay of 1024 samples, starts 0.223 s in). A Matroska film whose picture
+// starts with its sound starts it that delay in, within frame 0.
+int FirstFrame(const Film &film) {
+    if (film.making != Film::PictureDelayed) return 0;
+    const double shift = QLatin1String(film.container) == QLatin1String("mkv") ? 1024.0 / 44100 : 0;
+    return int(std::floor((0.2 + shift) * RateOf(film)));
+}
 int Frames(const Film &film) { return FirstFrame(film) + Pictures(film); }
 
 void Run(const QString &program, const QStringList &args) {
@@ -94,19 +102,22 @@ QString Made(const Film &film) {
     spec.height = kHeight;
     spec.seconds = kSeconds;
     spec.keyframeInterval = kKeyframes;
-    spec.container = film.making == Film::PictureDelayed ? "mp4" : film.container;
+    spec.container = HasSound(film) ? "mp4" : film.container;
     spec.videoCodec = film.codec;
     spec.audioCodec = "";
     spec.numbered = true;
     spec.rate = film.rate;
     spec.bFrames = film.bFrames;
     const QString numbered = test::Video(spec);
-    if (film.making == Film::PictureDelayed) {
+    if (HasSound(film)) {
+        // Silent at first, then a tone from 1.5 s on: where it starts against the first picture
+        // shows whether a copy keeps the sound in its place.
         const QString sound = dir + "/sound.m4a";
         if (!QFile::exists(sound))
-            Run("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=duration=4.5", "-c:a", "aac", sound});
-        Run("ffmpeg", {"-v", "error", "-y", "-itsoffset", "0.2", "-i", numbered, "-i", sound, "-map", "0:v", "-map",
-                       "1:a", "-c", "copy", path});
+            Run("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                           "aevalsrc='if(gte(t,1.5),0.8*sin(2*PI*440*t),0)':s=44100:d=4.5", "-c:a", "aac", sound});
+        Run("ffmpeg", {"-v", "error", "-y", "-itsoffset", film.making == Film::PictureDelayed ? "0.2" : "0", "-i",
+                       numbered, "-i", sound, "-map", "0:v", "-map", "1:a", "-c", "copy", path});
     } else {
         QFile::copy(numbered, path);
         if (film.making == Film::NoFrameDuration) DropFrameDuration(path);
@@ -192,6 +203,24 @@ QString Rendered(const QString &source, const QString &dir) {
     return result;
 }
 
+// How long after the first picture the tone of a film's sound begins, in seconds, on the times
+// a player meets (edit lists applied, nothing moved).
+double ToneAfterFirstPicture(const QString &file) {
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-select_streams", "v", "-read_intervals", "%+#1", "-show_entries",
+                            "frame=pts_time", "-of", "csv=p=0", file});
+    EXPECT_TRUE(probe.waitForFinished(60000));
+    const double picture = QString::fromUtf8(probe.readAllStandardOutput()).section(',', 0, 0).toDouble();
+    QProcess listen;
+    listen.start("ffmpeg", {"-hide_banner", "-nostats", "-copyts", "-i", file, "-map", "0:a:0", "-af",
+                            "silencedetect=n=-20dB:d=1", "-f", "null", "-"});
+    EXPECT_TRUE(listen.waitForFinished(60000));
+    const QString log = QString::fromUtf8(listen.readAllStandardError());
+    const QRegularExpressionMatch tone = QRegularExpression("silence_end: ([0-9.]+)").match(log);
+    EXPECT_TRUE(tone.hasMatch()) << log.toStdString();
+    return tone.captured(1).toDouble() - picture;
+}
+
 class DecodingPaths : public testing::TestWithParam<Film> {};
 
 TEST_P(DecodingPaths, FrameKShowsThePictureAPlayerShowsAtKOverTheRate) {
@@ -251,6 +280,7 @@ TEST_P(DecodingPaths, FrameKShowsThePictureAPlayerShowsAtKOverTheRate) {
             EXPECT_EQ(test::FrameNumberIn(bgr.data(), rendered.Width(), rendered.Height()), PictureOf(film, frame))
                 << "frame " << frame;
         }
+        if (HasSound(film)) EXPECT_NEAR(ToneAfterFirstPicture(result), ToneAfterFirstPicture(path), 0.005) << "the sound";
     }
 }
 

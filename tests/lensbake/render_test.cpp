@@ -324,31 +324,58 @@ double soundAfterPicture(const QString &file) {
     return sound.captured(1).toDouble() - picture.captured(1).toDouble();
 }
 
-// A film dark for 2 s, then bright, and silent for 2 s, then a tone: picture and sound start
-// together.
-QString flashAndTone(const QString &dir) {
-    const QString path = dir + "/flash.mp4";
-    const QString error = ffmpegFails(
-        {"-f", "lavfi", "-i", "nullsrc=s=320x240:r=25:d=4,format=yuv420p,geq=lum='if(gte(T,2),235,16)':cb=128:cr=128",
-         "-f", "lavfi", "-i", "aevalsrc='if(gte(t,2),0.8*sin(2*PI*440*t),0)':s=48000:d=4", "-c:v", "libx264", "-preset",
-         "veryfast", "-g", "25", "-c:a", "aac", path});
-    EXPECT_EQ(error, "");
+// A film dark for 2 s, then bright, with a sound silent until the picture brightens, then a
+// tone. Its picture starts `late` seconds after its sound: the two are made apart and put
+// together as they are (a Matroska film made so also shifts both by the sound's encoder delay).
+QString flashAndTone(const QString &dir, const QString &container, double late = 0, int rate = 25) {
+    const QString path = dir + QStringLiteral("/flash-%1-%2.%3").arg(late).arg(rate).arg(container);
+    const QString picture =
+        QStringLiteral("nullsrc=s=320x240:r=%1:d=4,format=yuv420p,geq=lum='if(gte(T,2),235,16)':cb=128:cr=128").arg(rate);
+    const QString sound = QStringLiteral("aevalsrc='if(gte(t,%1),0.8*sin(2*PI*440*t),0)':s=48000:d=%2").arg(2 + late).arg(4 + late);
+    const QStringList coding{"-c:v", "libx264", "-preset", "veryfast", "-g", "25", "-c:a", "aac"};
+    if (late == 0) {
+        EXPECT_EQ(ffmpegFails(QStringList{"-f", "lavfi", "-i", picture, "-f", "lavfi", "-i", sound} + coding + QStringList{path}), "");
+        return path;
+    }
+    const QString pictureOnly = dir + QStringLiteral("/picture-%1.mp4").arg(rate), soundOnly = dir + "/sound.m4a";
+    EXPECT_EQ(ffmpegFails(QStringList{"-f", "lavfi", "-i", picture} + coding + QStringList{pictureOnly}), "");
+    EXPECT_EQ(ffmpegFails(QStringList{"-f", "lavfi", "-i", sound} + coding + QStringList{soundOnly}), "");
+    EXPECT_EQ(ffmpegFails({"-itsoffset", QString::number(late), "-i", pictureOnly, "-i", soundOnly, "-map", "0:v",
+                           "-map", "1:a", "-c", "copy", path}),
+              "");
     return path;
 }
 
-// In every container the sound keeps its place against the picture: AVI holds no time of a
-// sound's first sample nor the encoder's delay, and its MP3 must make up for both.
+// The frame of a film's first picture, as the render's own reader numbers it.
+std::int64_t firstPictureFrame(const QString &file) {
+    VideoReader reader(file);
+    PicturePlanes picture;
+    double seconds = 0;
+    EXPECT_TRUE(reader.ReadFrame(picture, seconds)) << file.toStdString();
+    return reader.FrameNumber(seconds);
+}
+
+// In every container the sound keeps its place against the picture as the source has it: on
+// an MP4, on a Matroska film whose times are shifted by its sound's encoder delay, and on films
+// whose picture starts 0.2 s after their sound, off the frames' times at 24 a second, where
+// the first picture also keeps its frame. AVI holds no time of a sound's first sample nor the
+// encoder's delay, and its MP3 must make up for both.
 TEST(Lensbake, SoundStaysInStepWithThePicture) {
     const QString dir = test::ScratchDir("lensbake-in-step");
-    const QString video = flashAndTone(dir);
-    const double source = soundAfterPicture(video);
-    EXPECT_NEAR(source, 0, 0.002);
+    const struct { const char *container; double late; int rate; } sources[] = {
+        {"mp4", 0, 25}, {"mkv", 0, 25}, {"mp4", 0.2, 24}, {"mkv", 0.2, 24}};
     const struct { const char *file, *fourcc; } cases[] = {
         {"a.avi", "DIVX"}, {"b.mp4", "H264"}, {"c.mkv", "MJPG"}, {"d.mov", "H264"}, {"e.mpg", "XVID"}, {"f.avi", "H264"}};
-    for (const auto &c : cases) {
-        const QString result = dir + "/" + c.file;
-        ASSERT_EQ(runLensbake(project(dir, video, result, c.fourcc, 320, 240)), 0) << c.file;
-        EXPECT_NEAR(soundAfterPicture(result), source, 0.008) << c.file;
+    for (const auto &s : sources) {
+        const QString video = flashAndTone(dir, s.container, s.late, s.rate);
+        const double source = soundAfterPicture(video);
+        EXPECT_NEAR(source, 0, 0.002) << video.toStdString();
+        for (const auto &c : cases) {
+            const QString result = dir + "/" + c.file;
+            ASSERT_EQ(runLensbake(project(dir, video, result, c.fourcc, 320, 240)), 0) << c.file;
+            EXPECT_NEAR(soundAfterPicture(result), source, 0.005) << c.file << " from " << video.toStdString();
+            EXPECT_EQ(firstPictureFrame(result), firstPictureFrame(video)) << c.file << " from " << video.toStdString();
+        }
     }
 }
 
@@ -371,8 +398,10 @@ TEST(Lensbake, KeepsEveryTrackTheContainerHoldsAndNamesTheRest) {
         QString::fromUtf8("Не вошли в результат: субтитры 1 (subrip, eng), субтитры 2 (subrip, rus) - %1 не может их содержать.");
     const struct { const char *file, *fourcc; QStringList streams; const char *leftOutIn; } cases[] = {
         {"a.mkv", "H264", {"video,h264", "audio,ac3,eng", "audio,dts,rus", "subtitle,subrip,eng", "subtitle,subrip,rus"}, nullptr},
-        // AVI and program streams keep no languages.
-        {"b.avi", "XVID", {"video,mpeg4", "audio,ac3", "audio,mp3"}, "AVI"},
+        // AVI and program streams keep no languages. The AC3 starts 6 ms before the picture
+        // (ffmpeg moved the picture by the DTS encoder's delay): AVI, which cannot hold that,
+        // gets it encoded in step.
+        {"b.avi", "XVID", {"video,mpeg4", "audio,mp3", "audio,mp3"}, "AVI"},
         {"c.mp4", "H264", {"video,h264,und", "audio,ac3,eng", "audio,dts,rus"}, "MP4"},
         {"d.mpg", "XVID", {"video,mpeg4", "audio,ac3", "audio,dts"}, "MPG"},
     };
@@ -443,6 +472,41 @@ TEST(Lensbake, ResultsThatDoNotOpenFailAndKeepThePreviousOne) {
         EXPECT_TRUE(messages[0].startsWith(c.says)) << messages[0].toStdString();
         EXPECT_EQ(test::ReadBytes(c.result), QByteArray("previous"));
     }
+    EXPECT_EQ(QDir(dir).entryList({".*.part"}, QDir::Hidden | QDir::Files), QStringList{});
+}
+
+// An MP4 cut in half whose header still tells of all its frames: the render reads the half,
+// and that is a failure which the window and the message tell in frames, not a result.
+TEST(Lensbake, ASourceEndingBeforeItsFramesFailsAndKeepsThePreviousResult) {
+    const QString dir = test::ScratchDir("lensbake-truncated");
+    const QString whole = dir + "/whole.mp4", cut = dir + "/cut.mp4";
+    ASSERT_EQ(ffmpegFails({"-f", "lavfi", "-i", "testsrc=s=160x120:r=24:d=10", "-f", "lavfi", "-i", "sine=d=10", "-c:v",
+                           "libx264", "-preset", "veryfast", "-c:a", "aac", "-movflags", "+faststart", whole}),
+              "");
+    const QByteArray bytes = test::ReadBytes(whole);
+    test::WriteBytes(cut, bytes.left(bytes.size() / 2));
+    const QRegularExpression told(QString::fromUtf8("^Прочитано кадров: (\\d+) из 240\\b"));
+    const QString result = dir + "/r.mp4";
+    test::WriteBytes(result, "previous");
+    QStringList messages;
+    QRegularExpressionMatch match;
+    for (const int parts : {1, 2}) {
+        EXPECT_EQ(runLensbake(project(dir, cut, result, "H264", 160, 120), &messages, parts), 1) << parts;
+        ASSERT_EQ(messages.size(), 1) << parts;
+        match = told.match(messages[0]);
+        ASSERT_TRUE(match.hasMatch()) << messages[0].toStdString();
+        EXPECT_GT(match.captured(1).toInt(), 0);
+        EXPECT_LT(match.captured(1).toInt(), 240);
+        EXPECT_EQ(test::ReadBytes(result), QByteArray("previous"));
+    }
+
+    ProgressWindow window(project(dir, cut, result, "H264", 160, 120, {}, "w.lfq"));
+    window.show();
+    ASSERT_TRUE(test::WaitFor([&] { return !window.isVisible(); }, 120s));
+    EXPECT_EQ(window.Outcome().status, RenderOutcome::Status::Failed);
+    EXPECT_EQ(window.Frames->text(), QString::fromUtf8("Кадры: %1 из 240").arg(match.captured(1)));
+    EXPECT_EQ(test::TakeMessages(), QStringList{messages[0]});
+    EXPECT_EQ(test::ReadBytes(result), QByteArray("previous"));
     EXPECT_EQ(QDir(dir).entryList({".*.part"}, QDir::Hidden | QDir::Files), QStringList{});
 }
 

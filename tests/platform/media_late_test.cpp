@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/media/DirectEngine.h"
+#include "platform/leanplayer/DirectEngine.h"
 #include "platform/media/FrameExchange.h"
 #include "tests/support/test_videos.h"
 

@@ -1,4 +1,4 @@
-#include "platform/media/DirectEngine.h"
+#include "platform/leanplayer/DirectEngine.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -7,11 +7,11 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 
-#include "platform/media/FilmDecoder.h"
+#include "platform/leanplayer/FilmDecoder.h"
 #include "platform/media/FrameExchange.h"
 #include "platform/media/LibraryMessages.h"
 #include "platform/media/OneMoment.h"
-#include "platform/media/PictureScaler.h"
+#include "platform/leanplayer/PictureScaler.h"
 
 namespace media {
 namespace {
@@ -573,5 +573,7 @@ void DirectEngine::ShowNextPicture(std::unique_lock<std::mutex> &lock, bool draw
     passedOver_ = false;
     StorePosition(shown.seconds);
 }
+
+std::unique_ptr<PlaybackEngine> MakeLeanEngine(double volume) { return std::make_unique<DirectEngine>(volume); }
 
 }  // namespace media

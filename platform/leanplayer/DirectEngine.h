@@ -26,10 +26,10 @@
 #include <optional>
 #include <thread>
 
-#include "platform/media/FilmDecoder.h"
+#include "platform/leanplayer/FilmDecoder.h"
 #include "platform/media/PlaybackEngine.h"
 #include "platform/media/ShownPosition.h"
-#include "platform/media/SoundMixer.h"
+#include "platform/leanplayer/SoundMixer.h"
 
 struct AVFrame;
 
@@ -174,5 +174,8 @@ private:
     double shownSeconds_ = 0;  // film time of the picture shown
     SoundClock clock_;
 };
+
+// The lean player of a grid cell, for the graphs a preparation makes (GraphPreparation).
+std::unique_ptr<PlaybackEngine> MakeLeanEngine(double volume);
 
 }  // namespace media

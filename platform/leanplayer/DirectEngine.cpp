@@ -512,7 +512,13 @@ void DirectEngine::TakeNextPicture(std::unique_lock<std::mutex> &lock, double un
                                    std::optional<FilmDecoder::KeyFrame> skip, std::optional<double> skipAt) {
     const LONGLONG end = end_;
     lock.unlock();
-    const bool skipped = skip && film_->SkipToKeyFrame(skipAt.value_or(unseenBefore), *skip);
+    const double at = skipAt.value_or(unseenBefore);
+    bool skipped = skip && film_->SkipToKeyFrame(at, *skip);
+    // Passing over for a key frame that is not there (the film, or what is read ahead of it,
+    // ends first: a player far behind near the end), it goes as far as the key frames reach,
+    // rather than decode every picture up to there and stand ever further behind.
+    if (skip == FilmDecoder::KeyFrame::AtOrAfter && !skipped)
+        skipped = film_->SkipToKeyFrame(at, FilmDecoder::KeyFrame::AtOrBefore);
     if (skipped) {
         ++keyFrameSkips_;
         if (*skip == FilmDecoder::KeyFrame::AtOrAfter) passedOver_ = true;

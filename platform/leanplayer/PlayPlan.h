@@ -48,7 +48,8 @@ struct PlayMoment {
 struct PlayAction {
     enum Kind {
         Decode,        // the next picture (those before `unseenBefore` that nothing refers to not)
-        PassOver,      // the pictures up to the first key frame at or after `keyAt`, then Decode
+        PassOver,      // the pictures up to the first key frame at or after `keyAt` (or, where
+                       // the key frames end before it, the last one), then Decode
         GoToKeyFrame,  // back to the last key frame at or before `keyAt`, then Decode
         Draw,          // the picture decoded next is shown and drawn
         Keep,          // it is shown (the position reads it) but not drawn

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <time.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -87,6 +88,9 @@ int RunGridChild(int argc, char **argv, int n, const QString &file, double secon
     tessaly::TForm1 form;
     form.resize(qEnvironmentVariableIntValue("GRID_WIDTH") > 0 ? qEnvironmentVariableIntValue("GRID_WIDTH") : 1600,
                 qEnvironmentVariableIntValue("GRID_HEIGHT") > 0 ? qEnvironmentVariableIntValue("GRID_HEIGHT") : 1000);
+    // The whole window on the screen: a window centred at its design size and then made bigger
+    // would reach past the screen's edge, where nothing it draws is shown.
+    form.move(0, 0);
     form.show();
     QAction *sizes[] = {form.N2x21, form.N3x31, form.N4x41, form.N5x51, form.N6x61};
     sizes[n - 2]->trigger();
@@ -104,6 +108,13 @@ int RunGridChild(int argc, char **argv, int n, const QString &file, double secon
         return 1;
     }
     std::printf("ready %d %d %.3f\n", form.Panel1->width(), form.Panel1->height(), openSeconds);
+    // Where each cell's picture is on the screen, and its segment's start.
+    std::printf("cells %.6f", tessaly::DurationSec / tessaly::ITEMS);
+    for (int i = 0; i < tessaly::ITEMS; ++i) {
+        const QPoint at = form.Panel1->mapToGlobal(QPoint(tessaly::_Left[i], tessaly::_Top[i]));
+        std::printf(" %d,%d,%d,%d,%.6f", at.x(), at.y(), tessaly::_Width[i], tessaly::_Height[i], tessaly::POSITION[i]);
+    }
+    std::printf("\n");
     std::fflush(stdout);
     // The open returns with every cell built; each shows its first picture once its engine has
     // carried out what it was asked (a seek, if the cell was not opened at its place).
@@ -180,6 +191,17 @@ int RunGridChild(int argc, char **argv, int n, const QString &file, double secon
         }
     });
     sampler.start(200);
+    // The grid's clock, where its cells should be: how far the last cell's clock is into its
+    // segment, with the moment it was read (the screen's readings are set against it).
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [&] {
+        const double phase = cellClockSeconds(last) - tessaly::POSITION[last];
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        std::printf("clk %.4f %.4f\n", now.tv_sec + now.tv_nsec / 1e9, phase);
+        std::fflush(stdout);
+    });
+    clock.start(50);
     app.exec();
     const double elapsed = wall.elapsed() / 1000.0;
 

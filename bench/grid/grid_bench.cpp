@@ -220,8 +220,15 @@ void dumpScreen(const std::vector<bench::ScreenSample> &samples, const std::vect
     }
 }
 
+// A pause a user sees at once: every cell stands still within this.
+constexpr double kPauseSeen = 0.25;
+
 struct GridRun {
     Cost cost;
+    double mainWait = 0;  // seconds the main thread waited for the processor in the window
+    double blockedOpening = 0, blockedPlaying = 0;  // the longest the window kept from its events
+    double pauseShown = 0;              // seconds from the pause until the last cell stood still
+    int cellsChangingAfterPause = 0;    // cells that still changed kPauseSeen after it
     int panelWidth = 0, panelHeight = 0;
     double openSeconds = 0;
     double shownSeconds = 0;  // until every cell showed its first picture
@@ -276,28 +283,42 @@ GridRun measureGrid(int n, const QString &film, double measure, double runSecond
     bench::ScreenCells screen(rects);
     if (!screen.Start(kScreenPeriodMs)) std::fprintf(stderr, "the screen cannot be read\n");
     const double cpu0 = bench::CpuSeconds(pid), x0 = x ? bench::CpuSeconds(x) : 0;
-    const double main0 = bench::ThreadCpuSeconds(pid, pid);
+    const double main0 = bench::ThreadCpuSeconds(pid, pid), mainWait0 = bench::ThreadWaitSeconds(pid, pid);
     QElapsedTimer window;
     window.start();
     sleepSeconds(measure);
     const double cpu1 = bench::CpuSeconds(pid), x1 = x ? bench::CpuSeconds(x) : 0;
     run.cost.mainCpu = bench::ThreadCpuSeconds(pid, pid) - main0;
+    run.mainWait = bench::ThreadWaitSeconds(pid, pid) - mainWait0;
     run.cost.window = window.elapsed() / 1000.0;
-    screen.Stop();
     child.waitForReadyRead(0);
     readLineStartingWith(child, nullptr, 0, &reports);
     const double adv0 = before.advance, adv1 = reports.advance, pictures0 = before.pictures,
                  pictures1 = reports.pictures;
-    run.cost.filmPerWallSecond = bench::Slope(reports.samples);
-    run.cost.screen = bench::ComputeScreenFigures(screen.Samples(), segments,
-                                                  [&](double t) { return bench::PhaseAt(reports.clocks, t); });
-    dumpScreen(screen.Samples(), reports.clocks);
     run.cost.peakMiB = bench::PeakMemoryMiB(pid);
+    // The screen is read on until the paused cells have settled: what it showed while the grid
+    // played, and how long the cells went on changing after the pause.
+    const double pausedAt = readLineStartingWith(child, "paused", 60000, &reports).split(' ').value(1).toDouble();
+    {
+        const QStringList blocked = readLineStartingWith(child, "window", 120000).split(' ');
+        run.blockedOpening = blocked.value(1).toDouble();
+        run.blockedPlaying = blocked.value(2).toDouble();
+    }
+    run.result = readLineStartingWith(child, "result", 60000);
+    screen.Stop();
+    std::vector<bench::ScreenSample> playing, paused;
+    for (const bench::ScreenSample &sample : screen.Samples())
+        (sample.seconds < pausedAt ? playing : paused).push_back(sample);
+    run.cost.filmPerWallSecond = bench::Slope(reports.samples);
+    run.cost.screen = bench::ComputeScreenFigures(playing, segments,
+                                                  [&](double t) { return bench::PhaseAt(reports.clocks, t); });
+    if (!playing.empty()) paused.insert(paused.begin(), playing.back());
+    run.pauseShown = bench::ChangingAfter(paused, pausedAt, kPauseSeen, &run.cellsChangingAfterPause);
+    dumpScreen(screen.Samples(), reports.clocks);
     run.cost.cpu = cpu1 - cpu0;
     run.cost.xCpu = x1 - x0;
     run.cost.advanced = adv1 - adv0;
     run.cost.pictures = pictures1 - pictures0;
-    run.result = readLineStartingWith(child, "result", 60000);
     run.cost.longestStill = run.result.split(' ').value(4).toDouble();
     {
         const QStringList closed = readLineStartingWith(child, "closed", 60000).split(' ');
@@ -420,6 +441,17 @@ void printScreen(const char *who, const bench::ScreenFigures &f) {
     }
 }
 
+// The window's thread: its share of a core and its waits while the grid played, the longest it
+// was kept from its events, and how soon a pause was seen in every cell.
+void printWindow(const GridRun &run) {
+    const double w = run.cost.window > 0 ? run.cost.window : 1;
+    std::printf("       window: main thread %.0f ms CPU a second, waited %.0f ms a second for the processor; kept "
+                "from its events %.2f s at most while opening, %.2f s while playing; every cell stood still %.2f s "
+                "after the pause (%d cells changed later than %.2f s)\n",
+                1000 * run.cost.mainCpu / w, 1000 * run.mainWait / w, run.blockedOpening, run.blockedPlaying,
+                run.pauseShown, run.cellsChangingAfterPause, kPauseSeen);
+}
+
 void printPerPicture(const Cost &grid, const Cost &peers, int cells) {
     std::printf("       per picture shown: grid %.2f ms CPU (its main thread %.2f ms), mpv %.2f ms, ratio %.2f\n",
                 1000 * grid.PerPicture(), grid.pictures > 0 ? 1000 * grid.mainCpu / grid.pictures : 0,
@@ -445,6 +477,7 @@ void measureSteps(const QString &dir, const Film &film, const QStringList &wrapp
                 steps.cost.DroppedPerCellSecond(36), kFilmFps,
                 steps.cost.pictures > 0 ? 1000 * steps.cost.mainCpu / steps.cost.pictures : 0);
     printScreen("grid", steps.cost.screen);
+    printWindow(steps);
     std::fflush(stdout);
 }
 
@@ -462,6 +495,7 @@ void measureStarved(const QString &dir, const Film &film, const QStringList &wra
     std::printf("       degraded: pictures dropped per cell per second: grid %.1f (of %.0f)\n",
                 o.DroppedPerCellSecond(36), kFilmFps);
     printScreen("grid", o.screen);
+    printWindow(ours);
     measureSteps(dir, film, wrapper);
 }
 }  // namespace
@@ -538,6 +572,7 @@ int main(int argc, char **argv) {
                         qPrintable(r.value(3)));
             printPerPicture(o, peers, n * n);
             printScreen("grid", o.screen);
+            printWindow(ours);
             printScreen("mpv", peers.screen);
             std::fflush(stdout);
         }

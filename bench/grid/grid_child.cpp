@@ -22,6 +22,12 @@
 namespace bench {
 
 namespace {
+double monotonicSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
 double cellSeconds(int i) {
     LONGLONG p = 0;
     if (tessaly::g_pSeek[i]) tessaly::g_pSeek[i]->GetCurrentPosition(&p);
@@ -99,6 +105,18 @@ int RunGridChild(int argc, char **argv, int n, const QString &file, double secon
     tessaly::PlayFile = file;
     const double before = ResidentMiB(getpid());
     const double cpuBefore = CpuSeconds(getpid());
+    // How long the window's thread was kept from its events at a time: the longest gap between
+    // the beats of a timer, less the beat itself (a menu or a button waits that long).
+    constexpr double kBeat = 0.02;
+    double lastBeat = monotonicSeconds(), mostBlocked = 0;
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const double now = monotonicSeconds();
+        mostBlocked = std::max(mostBlocked, now - lastBeat - kBeat);
+        lastBeat = now;
+    });
+    beat.start(static_cast<int>(kBeat * 1000));
     QElapsedTimer opening;
     opening.start();
     form.Open2Click(nullptr);
@@ -130,6 +148,8 @@ int RunGridChild(int argc, char **argv, int n, const QString &file, double secon
     // the other work as of the open.
     std::printf("shown %.3f %.3f\n", opening.elapsed() / 1000.0, CpuSeconds(getpid()) - cpuBefore);
     std::fflush(stdout);
+    const double blockedOpening = mostBlocked;
+    mostBlocked = 0;
 
     const int last = tessaly::ITEMS - 1;
     const double segment = tessaly::DurationSec / tessaly::ITEMS;
@@ -196,15 +216,16 @@ int RunGridChild(int argc, char **argv, int n, const QString &file, double secon
     QTimer clock;
     QObject::connect(&clock, &QTimer::timeout, [&] {
         const double phase = cellClockSeconds(last) - tessaly::POSITION[last];
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        std::printf("clk %.4f %.4f\n", now.tv_sec + now.tv_nsec / 1e9, phase);
+        std::printf("clk %.4f %.4f\n", monotonicSeconds(), phase);
         std::fflush(stdout);
     });
     clock.start(50);
     app.exec();
     const double elapsed = wall.elapsed() / 1000.0;
 
+    const double blockedPlaying = mostBlocked;
+    std::printf("paused %.4f\n", monotonicSeconds());
+    std::fflush(stdout);
     form.Pause1Click(nullptr);
     // Paused, each cell shows the picture where its clock stopped, which on a starved machine
     // takes its decoder a while: the cells are read once every engine says it stands there.
@@ -218,6 +239,7 @@ int RunGridChild(int argc, char **argv, int n, const QString &file, double secon
         lo = std::min(lo, into);
         hi = std::max(hi, into);
     }
+    std::printf("window %.3f %.3f\n", blockedOpening, blockedPlaying);
     std::printf("result %.3f %d %.3f %.3f %.3f %.3f\n", advanced / std::max(elapsed, 0.001), loops, hi - lo,
                 pictures.LongestStillMs() / 1000.0, behindSamples > 0 ? behindSum / behindSamples : 0, mostBehind);
     std::fflush(stdout);

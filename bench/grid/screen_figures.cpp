@@ -6,6 +6,22 @@
 
 namespace bench {
 
+double ChangingAfter(const std::vector<ScreenSample> &samples, double from, double late, int *cellsLate) {
+    double last = from;
+    std::vector<bool> lateCell;
+    for (std::size_t k = 1; k < samples.size(); ++k) {
+        const ScreenSample &a = samples[k - 1], &b = samples[k];
+        lateCell.resize(b.frames.size(), false);
+        for (std::size_t i = 0; i < b.frames.size() && i < a.frames.size(); ++i) {
+            if (a.frames[i] < 0 || b.frames[i] < 0 || a.frames[i] == b.frames[i]) continue;
+            last = std::max(last, b.seconds);
+            if (b.seconds > from + late) lateCell[i] = true;
+        }
+    }
+    *cellsLate = static_cast<int>(std::count(lateCell.begin(), lateCell.end(), true));
+    return last - from;
+}
+
 double Slope(const std::vector<std::pair<double, double>> &points) {
     double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
     for (const auto &[x, y] : points) {
@@ -37,8 +53,10 @@ int ScreenFigures::CellsOutside() const {
 double PhaseAt(const std::vector<std::pair<double, double>> &readings, double seconds) {
     auto after = std::upper_bound(readings.begin(), readings.end(), seconds,
                                   [](double t, const std::pair<double, double> &r) { return t < r.first; });
-    if (after == readings.begin()) return readings.empty() ? 0 : readings.front().second;
+    if (after == readings.begin()) return std::nan("");
     const auto &[at, phase] = *std::prev(after);
+    // A loop made between two readings leaves the moment unknown.
+    if (after == readings.end() || after->second < phase) return std::nan("");
     return phase + (seconds - at);
 }
 
@@ -51,7 +69,7 @@ ScreenFigures ComputeScreenFigures(const std::vector<ScreenSample> &samples, con
     const double begin = samples.front().seconds, end = samples.back().seconds;
     f.window = end - begin;
     const double seg = segments.length, frame = 1.0 / segments.fps;
-    std::vector<int> shown(cells, -1), changes(cells, 0), readings(cells, 0), outside(cells, 0), loops(cells, 0);
+    std::vector<int> timedReadings(cells, 0), shown(cells, -1), changes(cells, 0), readings(cells, 0), outside(cells, 0), loops(cells, 0);
     std::vector<double> since(cells, begin), still(cells, 0), lastInto(cells, 0), behindSum(cells, 0),
         behindMost(cells, -1e9), into(cells, 0);
     std::vector<bool> seen(cells, false);
@@ -63,7 +81,9 @@ ScreenFigures ComputeScreenFigures(const std::vector<ScreenSample> &samples, con
     for (const ScreenSample &s : samples) {
         // Where the rule puts the cells: a segment on from its start, the clock is back at the
         // start, whenever the grid's poll comes to make the loop.
-        const double phase = clockPhase ? std::fmod(std::max(0.0, clockPhase(s.seconds)), seg) : 0;
+        const double read = clockPhase ? clockPhase(s.seconds) : 0;
+        const bool timed = clockPhase && !std::isnan(read);
+        const double phase = timed ? std::fmod(std::max(0.0, read), seg) : 0;
         double lo = 1e9, hi = -1e9;
         for (int i = 0; i < cells; ++i) {
             ++total;
@@ -91,7 +111,7 @@ ScreenFigures ComputeScreenFigures(const std::vector<ScreenSample> &samples, con
             seen[i] = true;
             lastInto[i] = at;
             into[i] = loops[i] * seg + at;
-            if (clockPhase) {
+            if (timed) {
                 double behind = phase - at;
                 // Inside its segment a picture may stand on either side of a loop the clock has
                 // made (or not yet made); outside it the age is what it is.
@@ -99,6 +119,7 @@ ScreenFigures ComputeScreenFigures(const std::vector<ScreenSample> &samples, con
                     if (behind > seg / 2) behind -= seg;
                     if (behind < -seg / 2) behind += seg;
                 }
+                ++timedReadings[i];
                 behindSum[i] += behind;
                 behindMost[i] = std::max(behindMost[i], behind);
                 rowSum[static_cast<std::size_t>(i / segments.columns)] += behind;
@@ -121,8 +142,8 @@ ScreenFigures ComputeScreenFigures(const std::vector<ScreenSample> &samples, con
         f.longestStill.push_back(std::max(still[i], end - since[i]));
         f.outsideShare.push_back(readings[i] > 0 ? static_cast<double>(outside[i]) / readings[i] : 0);
         if (clockPhase) {
-            f.behindMean.push_back(readings[i] > 0 ? behindSum[i] / readings[i] : 0);
-            f.behindMost.push_back(readings[i] > 0 ? behindMost[i] : 0);
+            f.behindMean.push_back(timedReadings[i] > 0 ? behindSum[i] / timedReadings[i] : 0);
+            f.behindMost.push_back(timedReadings[i] > 0 ? behindMost[i] : 0);
         }
     }
     if (clockPhase) {

@@ -38,15 +38,21 @@ struct ScreenFigures {
 };
 
 // `clockPhase` gives, for a CLOCK_MONOTONIC second, how far into its segment the grid's clock
-// is (each cell's clock is its segment's start plus that); none for players without one.
+// is (each cell's clock is its segment's start plus that; NaN where it is not known); none for
+// players without one.
 ScreenFigures ComputeScreenFigures(const std::vector<ScreenSample> &samples, const CellSegments &segments,
                                    const std::function<double(double)> &clockPhase = {});
+
+// Seconds from `from` until the last change any cell showed (0 when none changed), with the
+// number of cells that still changed `late` seconds after it.
+double ChangingAfter(const std::vector<ScreenSample> &samples, double from, double late, int *cellsLate);
 
 // The least-squares slope of y against x; -1 with fewer than two distinct x.
 double Slope(const std::vector<std::pair<double, double>> &points);
 
 // The clock's phase between readings of it ("<second> <phase>" pairs in time order): the last
-// reading before the moment, run on at real time.
+// reading before the moment, run on at real time; NaN outside the readings and where the
+// clock looped between the two around the moment.
 double PhaseAt(const std::vector<std::pair<double, double>> &readings, double seconds);
 
 }  // namespace bench

@@ -8,10 +8,10 @@ extern "C" {
 #include <cmath>
 
 #include "platform/leanplayer/FilmDecoder.h"
+#include "platform/leanplayer/PictureScaler.h"
 #include "platform/media/FrameExchange.h"
 #include "platform/media/LibraryMessages.h"
 #include "platform/media/OneMoment.h"
-#include "platform/leanplayer/PictureScaler.h"
 
 namespace media {
 namespace {

@@ -33,9 +33,9 @@
 
 #include "platform/leanplayer/FilmDecoder.h"
 #include "platform/leanplayer/PlayPlan.h"
+#include "platform/leanplayer/SoundMixer.h"
 #include "platform/media/PlaybackEngine.h"
 #include "platform/media/ShownPosition.h"
-#include "platform/leanplayer/SoundMixer.h"
 
 struct AVFrame;
 

@@ -10,6 +10,7 @@
 #include "grid/GridCells.h"
 #include "grid/Globals.h"
 #include "grid/MainWindow.h"
+#include "platform/leanplayer/DirectEngine.h"
 #include "platform/media/GraphPreparation.h"
 #include "platform/media/PlaybackHelpers.h"
 #include "platform/shell/Shell.h"
@@ -48,7 +49,7 @@ void TForm1::Open2Click(QObject *) {
     // Every cell's engine, and the one that waits for the first loop, start and load the film
     // all at once, each at the picture its cell starts with (the waiting one at the film's
     // start); the cells below are still built one after another, in their order.
-    const media::GraphPreparation prepared(PlayFile, ITEMS + 1, media::PictureUse::Small,
+    const media::GraphPreparation prepared(PlayFile, ITEMS + 1, media::MakeLeanEngine,
                                            [items = ITEMS](int engine, LONGLONG duration) {
                                                if (engine >= items) return LONGLONG{0};
                                                return MediaTime(SegmentStart(engine, WholeSeconds(duration), items));

@@ -7,7 +7,8 @@
 // is read from the pictures every cell shows (the loops gone by and how far into its segment the
 // mean cell's picture is), its real time as the slope of that against the wall clock.
 //
-//   grid [--sizes 2-6] [--measure 8]       (under xvfb-run when there is no display)
+//   grid [--sizes 2-6] [--measure 8] [--film 720p|1080p] [--parts table,steps,held,busy] [--cells]
+//                                      (under xvfb-run when there is no display)
 //
 // Then the 6 x 6 grid once more held to four cores (taskset) and once beside eight busy
 // processes: a grid that cannot decode every picture must still keep real time and step, with
@@ -76,6 +77,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTextStream>
 #include <QThread>
 #include <algorithm>
 #include <cmath>
@@ -89,6 +91,8 @@
 #include "grid_child.h"
 #include "peer_watch.h"
 #include "process_stats.h"
+#include "screen_cells.h"
+#include "screen_figures.h"
 
 namespace {
 // Long enough that a 6 x 6 segment lasts several seconds, as a film's would.
@@ -98,6 +102,11 @@ constexpr double kShortFilmSeconds = 36;
 constexpr double kWarmUpSeconds = 3;
 constexpr double kFilmFps = 25;
 constexpr int kPeerStartPatienceMs = 120000;
+// The screen is read 50 times a second: every picture of a 25-a-second film that stands its
+// time is seen at least once.
+constexpr int kScreenPeriodMs = 20;
+// Each cell's figures, not only the summary (--cells).
+bool g_everyCell = false;
 
 struct Film {
     const char *name;
@@ -128,21 +137,25 @@ struct Cost {
     // would otherwise decide it), else the film played over the window's length.
     double filmPerWallSecond = -1;
     double RealTime() const { return filmPerWallSecond >= 0 ? filmPerWallSecond : window > 0 ? advanced / window : 0; }
+    // What the screen showed in the cells over the window.
+    bench::ScreenFigures screen;
 };
 
 void sleepSeconds(double s) { QThread::msleep(static_cast<unsigned long>(s * 1000)); }
 
 QString makeFilm(const QString &dir, const Film &f, double seconds) {
-    const QString path =
-        QStringLiteral("%1/grid-%2x%3-%4k-%5s.mp4").arg(dir).arg(f.width).arg(f.height).arg(f.kbps).arg(seconds);
+    const QString path = QStringLiteral("%1/grid-%2x%3-%4k-%5s-numbered.mp4")
+                             .arg(dir).arg(f.width).arg(f.height).arg(f.kbps).arg(seconds);
     if (QFile::exists(path)) return path;
     std::printf("making %s ...\n", qPrintable(path));
     std::fflush(stdout);
     const QString part = path + ".part.mp4";
     QProcess ffmpeg;
     ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                            QStringLiteral("testsrc2=size=%1x%2:rate=%3:duration=%4,noise=alls=12:allf=t")
-                                .arg(f.width).arg(f.height).arg(kFilmFps).arg(seconds),
+                            // Each frame's number is burnt in, for reading what the screen shows.
+                            QStringLiteral("testsrc2=size=%1x%2:rate=%3:duration=%4,noise=alls=12:allf=t,%5")
+                                .arg(f.width).arg(f.height).arg(kFilmFps).arg(seconds)
+                                .arg(QString::fromStdString(bench::BarcodeFilter())),
                             "-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:duration=%1").arg(seconds),
                             // A film's usual bit rate: the noise keeps the encoder using all of it.
                             "-c:v", "libx264", "-preset", "veryfast", "-b:v", QStringLiteral("%1k").arg(f.kbps),
@@ -157,20 +170,29 @@ QString makeFilm(const QString &dir, const Film &f, double seconds) {
     return path;
 }
 
-// Reads the child's lines until one starts with the prefix; also keeps the last "adv" values.
-// `samples` gets each "adv" line's wall second and film played.
-QString readLineStartingWith(QProcess &p, const char *prefix, int timeoutMs, double *advance = nullptr,
-                             double *pictures = nullptr, std::vector<std::pair<double, double>> *samples = nullptr) {
+// What the child reported while it played: the last "adv" values, each "adv" line's wall
+// second and film played, and each "clk" line's monotonic second and clock phase.
+struct ChildReports {
+    double advance = 0, pictures = 0;
+    std::vector<std::pair<double, double>> samples, clocks;
+};
+
+// Reads the child's lines until one starts with the prefix, keeping what it reported.
+QString readLineStartingWith(QProcess &p, const char *prefix, int timeoutMs, ChildReports *reports = nullptr) {
     QElapsedTimer t;
     t.start();
     do {
         while (p.canReadLine()) {
             const QString line = QString::fromUtf8(p.readLine()).trimmed();
-            if (advance && line.startsWith(QLatin1String("adv "))) {
+            if (reports && line.startsWith(QLatin1String("adv "))) {
                 const QStringList f = line.split(' ');
-                *advance = f.value(1).toDouble();
-                if (pictures) *pictures = f.value(2).toDouble();
-                if (samples) samples->emplace_back(f.value(3).toDouble(), *advance);
+                reports->advance = f.value(1).toDouble();
+                reports->pictures = f.value(2).toDouble();
+                reports->samples.emplace_back(f.value(3).toDouble(), reports->advance);
+            }
+            if (reports && line.startsWith(QLatin1String("clk "))) {
+                const QStringList f = line.split(' ');
+                reports->clocks.emplace_back(f.value(1).toDouble(), f.value(2).toDouble());
             }
             if (prefix && line.startsWith(QLatin1String(prefix))) return line;
         }
@@ -180,22 +202,33 @@ QString readLineStartingWith(QProcess &p, const char *prefix, int timeoutMs, dou
     return {};
 }
 
-// The least-squares slope of y against x; -1 with fewer than two distinct x.
-double slope(const std::vector<std::pair<double, double>> &points) {
-    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (const auto &[x, y] : points) {
-        n += 1;
-        sx += x;
-        sy += y;
-        sxx += x * x;
-        sxy += x * y;
+// With GRID_SCREEN_DUMP set, what the screen showed ("s <second> <frame>...") and the grid's
+// clock ("c <second> <phase>") go to that file, for a closer look than the figures give.
+void dumpScreen(const std::vector<bench::ScreenSample> &samples, const std::vector<std::pair<double, double>> &clocks) {
+    const QString path = qEnvironmentVariable("GRID_SCREEN_DUMP");
+    if (path.isEmpty()) return;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) return;
+    QTextStream out(&f);
+    out.setRealNumberPrecision(4);
+    out.setRealNumberNotation(QTextStream::FixedNotation);
+    for (const auto &[t, phase] : clocks) out << "c " << t << ' ' << phase << '\n';
+    for (const bench::ScreenSample &s : samples) {
+        out << "s " << s.seconds;
+        for (int n : s.frames) out << ' ' << n;
+        out << '\n';
     }
-    const double d = n * sxx - sx * sx;
-    return n >= 2 && d > 0 ? (n * sxy - sx * sy) / d : -1;
 }
+
+// A pause a user sees at once: every cell stands still within this.
+constexpr double kPauseSeen = 0.25;
 
 struct GridRun {
     Cost cost;
+    double mainWait = 0;  // seconds the main thread waited for the processor in the window
+    double blockedOpening = 0, blockedPlaying = 0;  // the longest the window kept from its events
+    double pauseShown = 0;              // seconds from the pause until the last cell stood still
+    int cellsChangingAfterPause = 0;    // cells that still changed kPauseSeen after it
     int panelWidth = 0, panelHeight = 0;
     double openSeconds = 0;
     double shownSeconds = 0;  // until every cell showed its first picture
@@ -228,30 +261,64 @@ GridRun measureGrid(int n, const QString &film, double measure, double runSecond
     run.panelWidth = ready[1].toInt();
     run.panelHeight = ready[2].toInt();
     run.openSeconds = ready[3].toDouble();
+    std::vector<bench::ScreenRect> rects;
+    bench::CellSegments segments;
+    segments.columns = n;
+    segments.fps = kFilmFps;
+    {
+        const QStringList cells = readLineStartingWith(child, "cells", 10000).split(' ');
+        segments.length = cells.value(1).toDouble();
+        for (int i = 2; i < cells.size(); ++i) {
+            const QStringList c = cells[i].split(',');
+            rects.push_back({c.value(0).toInt(), c.value(1).toInt(), c.value(2).toInt(), c.value(3).toInt()});
+            segments.starts.push_back(c.value(4).toDouble());
+        }
+    }
     run.shownSeconds = readLineStartingWith(child, "shown", 60000).split(' ').value(1).toDouble();
     const pid_t pid = static_cast<pid_t>(child.processId()), x = bench::XServerPid();
     sleepSeconds(kWarmUpSeconds);
-    double adv0 = 0, adv1 = 0, pictures0 = 0, pictures1 = 0;
+    ChildReports before, reports;
     child.waitForReadyRead(0);
-    readLineStartingWith(child, nullptr, 0, &adv0, &pictures0);
+    readLineStartingWith(child, nullptr, 0, &before);
+    bench::ScreenCells screen(rects);
+    if (!screen.Start(kScreenPeriodMs)) std::fprintf(stderr, "the screen cannot be read\n");
     const double cpu0 = bench::CpuSeconds(pid), x0 = x ? bench::CpuSeconds(x) : 0;
-    const double main0 = bench::ThreadCpuSeconds(pid, pid);
+    const double main0 = bench::ThreadCpuSeconds(pid, pid), mainWait0 = bench::ThreadWaitSeconds(pid, pid);
     QElapsedTimer window;
     window.start();
     sleepSeconds(measure);
     const double cpu1 = bench::CpuSeconds(pid), x1 = x ? bench::CpuSeconds(x) : 0;
     run.cost.mainCpu = bench::ThreadCpuSeconds(pid, pid) - main0;
+    run.mainWait = bench::ThreadWaitSeconds(pid, pid) - mainWait0;
     run.cost.window = window.elapsed() / 1000.0;
     child.waitForReadyRead(0);
-    std::vector<std::pair<double, double>> samples;
-    readLineStartingWith(child, nullptr, 0, &adv1, &pictures1, &samples);
-    run.cost.filmPerWallSecond = slope(samples);
+    readLineStartingWith(child, nullptr, 0, &reports);
+    const double adv0 = before.advance, adv1 = reports.advance, pictures0 = before.pictures,
+                 pictures1 = reports.pictures;
     run.cost.peakMiB = bench::PeakMemoryMiB(pid);
+    // The screen is read on until the paused cells have settled: what it showed while the grid
+    // played, and how long the cells went on changing after the pause.
+    const double pausedAt = readLineStartingWith(child, "paused", 60000, &reports).split(' ').value(1).toDouble();
+    {
+        const QStringList blocked = readLineStartingWith(child, "window", 120000).split(' ');
+        run.blockedOpening = blocked.value(1).toDouble();
+        run.blockedPlaying = blocked.value(2).toDouble();
+    }
+    run.result = readLineStartingWith(child, "result", 60000);
+    screen.Stop();
+    std::vector<bench::ScreenSample> playing, paused;
+    for (const bench::ScreenSample &sample : screen.Samples())
+        (sample.seconds < pausedAt ? playing : paused).push_back(sample);
+    run.cost.filmPerWallSecond = bench::Slope(reports.samples);
+    run.cost.screen = bench::ComputeScreenFigures(playing, segments,
+                                                  [&](double t) { return bench::PhaseAt(reports.clocks, t); });
+    if (!playing.empty()) paused.insert(paused.begin(), playing.back());
+    run.pauseShown = bench::ChangingAfter(paused, pausedAt, kPauseSeen, &run.cellsChangingAfterPause);
+    dumpScreen(screen.Samples(), reports.clocks);
     run.cost.cpu = cpu1 - cpu0;
     run.cost.xCpu = x1 - x0;
     run.cost.advanced = adv1 - adv0;
     run.cost.pictures = pictures1 - pictures0;
-    run.result = readLineStartingWith(child, "result", 60000);
     run.cost.longestStill = run.result.split(' ').value(4).toDouble();
     {
         const QStringList closed = readLineStartingWith(child, "closed", 60000).split(' ');
@@ -260,6 +327,9 @@ GridRun measureGrid(int n, const QString &film, double measure, double runSecond
     child.waitForFinished(30000);
     return run;
 }
+
+// The players' windows stand this far below the screen's top, about where the grid's panel is.
+constexpr int kPeersBelow = 60;
 
 Cost measurePeers(int n, const Film &film, int panelWidth, int panelHeight, double measure) {
     Cost cost;
@@ -279,7 +349,7 @@ Cost measurePeers(int n, const Film &film, int panelWidth, int panelHeight, doub
         p->start("mpv", {"--no-config", "--really-quiet", "--ao=null", "--vo=x11", "--no-border", "--no-osc",
                          "--keep-open=yes", "--input-vo-keyboard=no",
                          QStringLiteral("--input-ipc-server=%1").arg(QString::fromStdString(sockets.back())),
-                         QStringLiteral("--geometry=%1x%2+%3+%4").arg(r.width).arg(r.height).arg(r.left).arg(r.top + 60),
+                         QStringLiteral("--geometry=%1x%2+%3+%4").arg(r.width).arg(r.height).arg(r.left).arg(r.top + kPeersBelow),
                          QStringLiteral("--start=%1").arg(start, 0, 'f', 3),
                          QStringLiteral("--ab-loop-a=%1").arg(start, 0, 'f', 3),
                          QStringLiteral("--ab-loop-b=%1").arg(start + segment, 0, 'f', 3), film.path});
@@ -301,11 +371,21 @@ Cost measurePeers(int n, const Film &film, int panelWidth, int panelHeight, doub
         return total;
     };
     watch.StartCounting();
+    std::vector<bench::ScreenRect> rects;
+    bench::CellSegments segments{{}, segment, kFilmFps, n};
+    for (int i = 0; i < items; ++i) {
+        rects.push_back({cells[i].left, cells[i].top + kPeersBelow, cells[i].width, cells[i].height});
+        segments.starts.push_back(i * segment);
+    }
+    bench::ScreenCells screen(rects);
+    if (!screen.Start(kScreenPeriodMs)) std::fprintf(stderr, "the screen cannot be read\n");
     const double cpu0 = sum(bench::CpuSeconds), x0 = x ? bench::CpuSeconds(x) : 0;
     QElapsedTimer window;
     window.start();
     watch.Pump(static_cast<int>(measure * 1000));
     const double cpu1 = sum(bench::CpuSeconds), x1 = x ? bench::CpuSeconds(x) : 0;
+    screen.Stop();
+    cost.screen = bench::ComputeScreenFigures(screen.Samples(), segments);
     cost.window = window.elapsed() / 1000.0;
     cost.peakMiB = sum(bench::PeakMemoryMiB);
     cost.cpu = cpu1 - cpu0;
@@ -327,6 +407,49 @@ QString loadAverage() {
     QFile f("/proc/loadavg");
     if (!f.open(QIODevice::ReadOnly)) return "?";
     return QString::fromLatin1(f.readAll()).section(' ', 0, 2);
+}
+
+// What the screen showed in the cells, read from the frame numbers burnt into the film.
+void printScreen(const char *who, const bench::ScreenFigures &f) {
+    if (f.cells == 0) {
+        std::printf("       screen, %s: not read\n", who);
+        return;
+    }
+    std::vector<double> fewest = f.picturesPerSecond;
+    std::printf("       screen, %s: pictures %.1f/s a cell (fewest %.1f), ", who, f.MeanPictures(),
+                *std::min_element(fewest.begin(), fewest.end()));
+    if (!f.behindMean.empty())
+        std::printf("behind the clock %.2f s on the mean (cell most %.2f), %.2f s at most, ", f.Mean(f.behindMean),
+                    f.Max(f.behindMean), f.Max(f.behindMost));
+    std::printf("outside the segment %.1f %% of readings in %d cells (oldest %.2f s before it), longest still %.2f s "
+                "(median cell %.2f), ",
+                100 * f.Mean(f.outsideShare), f.CellsOutside(), f.mostBeforeSegment, f.Max(f.longestStill),
+                f.Median(f.longestStill));
+    if (f.spreadMean >= 0) std::printf("cells apart %.2f s mean, %.2f s most, ", f.spreadMean, f.spreadMost);
+    std::printf("real time %.3f, unreadable %.1f %%\n", f.realTime, 100 * f.unreadable);
+    if (!f.rowsBehind.empty()) {
+        std::printf("       screen, %s: rows behind the clock (s):", who);
+        for (double r : f.rowsBehind) std::printf(" %.3f", r);
+        std::printf("\n");
+    }
+    if (!g_everyCell) return;
+    for (int i = 0; i < f.cells; ++i) {
+        std::printf("         cell %2d: %5.1f pictures/s, still %.2f s, outside %.1f %%", i, f.picturesPerSecond[i],
+                    f.longestStill[i], 100 * f.outsideShare[i]);
+        if (!f.behindMean.empty()) std::printf(", behind %.2f s mean, %.2f s most", f.behindMean[i], f.behindMost[i]);
+        std::printf("\n");
+    }
+}
+
+// The window's thread: its share of a core and its waits while the grid played, the longest it
+// was kept from its events, and how soon a pause was seen in every cell.
+void printWindow(const GridRun &run) {
+    const double w = run.cost.window > 0 ? run.cost.window : 1;
+    std::printf("       window: main thread %.0f ms CPU a second, waited %.0f ms a second for the processor; kept "
+                "from its events %.2f s at most while opening, %.2f s while playing; every cell stood still %.2f s "
+                "after the pause (%d cells changed later than %.2f s)\n",
+                1000 * run.cost.mainCpu / w, 1000 * run.mainWait / w, run.blockedOpening, run.blockedPlaying,
+                run.pauseShown, run.cellsChangingAfterPause, kPauseSeen);
 }
 
 void printPerPicture(const Cost &grid, const Cost &peers, int cells) {
@@ -353,6 +476,8 @@ void measureSteps(const QString &dir, const Film &film, const QStringList &wrapp
     std::printf("       degraded: pictures dropped per cell per second: grid %.1f (of %.0f); main thread %.2f ms a picture\n",
                 steps.cost.DroppedPerCellSecond(36), kFilmFps,
                 steps.cost.pictures > 0 ? 1000 * steps.cost.mainCpu / steps.cost.pictures : 0);
+    printScreen("grid", steps.cost.screen);
+    printWindow(steps);
     std::fflush(stdout);
 }
 
@@ -369,6 +494,8 @@ void measureStarved(const QString &dir, const Film &film, const QStringList &wra
                 ours.openSeconds, ours.shownSeconds);
     std::printf("       degraded: pictures dropped per cell per second: grid %.1f (of %.0f)\n",
                 o.DroppedPerCellSecond(36), kFilmFps);
+    printScreen("grid", o.screen);
+    printWindow(ours);
     measureSteps(dir, film, wrapper);
 }
 }  // namespace
@@ -401,9 +528,19 @@ int main(int argc, char **argv) {
         if (QLatin1String(argv[i]) == QLatin1String("--sizes")) std::sscanf(argv[i + 1], "%d-%d", &first, &last);
         if (QLatin1String(argv[i]) == QLatin1String("--measure")) measure = std::atof(argv[i + 1]);
     }
+    // --film 720p or 1080p plays only that film; --parts table,steps,held,busy only those runs.
+    QString onlyFilm, parts = "table,steps,held,busy";
+    for (int i = 1; i < argc; ++i) {
+        g_everyCell = g_everyCell || QLatin1String(argv[i]) == QLatin1String("--cells");
+        if (i + 1 < argc && QLatin1String(argv[i]) == QLatin1String("--film")) onlyFilm = argv[i + 1];
+        if (i + 1 < argc && QLatin1String(argv[i]) == QLatin1String("--parts")) parts = argv[i + 1];
+    }
+    const QStringList runs = parts.split(',');
     const QString dir = QCoreApplication::applicationDirPath() + "/grid-data";
     QDir().mkpath(dir);
-    Film films[] = {{"720p", 1280, 720, 4000, {}}, {"1080p", 1920, 1080, 8000, {}}};
+    std::vector<Film> films;
+    for (const Film &f : {Film{"720p", 1280, 720, 4000, {}}, Film{"1080p", 1920, 1080, 8000, {}}})
+        if (onlyFilm.isEmpty() || onlyFilm == QLatin1String(f.name)) films.push_back(f);
     for (Film &f : films) f.path = makeFilm(dir, f, kFilmSeconds);
     std::printf("\nmachine: %d cores usable of %ld, %.2f GHz, load %s\n", bench::UsableCores(),
                 sysconf(_SC_NPROCESSORS_ONLN), bench::ClockGHz(), qPrintable(loadAverage()));
@@ -418,7 +555,7 @@ int main(int argc, char **argv) {
                 "grid", "CPU", "mpv", "ratio", "CPU+X", "mpv+X", "ratio", "real", "mpv", "MiB", "mpv", "ratio", "pict",
                 "mpv", "still", "mpv", "open", "closed", "loops spread");
     for (const Film &film : films) {
-        for (int n = first; n <= last; ++n) {
+        for (int n = first; n <= last && runs.contains("table"); ++n) {
             const GridRun ours = measureGrid(n, film.path, measure);
             if (ours.panelWidth == 0) continue;
             const Cost peers = measurePeers(n, film, ours.panelWidth, ours.panelHeight, measure);
@@ -434,6 +571,9 @@ int main(int argc, char **argv) {
                         peers.longestStill, ours.openSeconds, ours.shownSeconds, qPrintable(ours.closed), qPrintable(r.value(2)),
                         qPrintable(r.value(3)));
             printPerPicture(o, peers, n * n);
+            printScreen("grid", o.screen);
+            printWindow(ours);
+            printScreen("mpv", peers.screen);
             std::fflush(stdout);
         }
     }
@@ -441,14 +581,17 @@ int main(int argc, char **argv) {
     // A 6 x 6 grid of one-second segments: real time with a loop every second, and whether the
     // cells stay in step after ten loops and more.
     if (last < 6) return 0;
-    for (const Film &film : films) measureSteps(dir, film, {});
+    if (runs.contains("steps"))
+        for (const Film &film : films) measureSteps(dir, film, {});
 
     // A grid that cannot decode every picture: held to four cores, and beside eight processes
     // that keep eight cores busy. Both must keep real time and step, with fewer pictures.
-    std::printf("\nheld to 4 cores (taskset -c 0-3):\n");
-    for (const Film &film : films) measureStarved(dir, film, {"taskset", "-c", "0-3"});
-    std::printf("\nbeside eight busy processes:\n");
-    {
+    if (runs.contains("held")) {
+        std::printf("\nheld to 4 cores (taskset -c 0-3):\n");
+        for (const Film &film : films) measureStarved(dir, film, {"taskset", "-c", "0-3"});
+    }
+    if (runs.contains("busy")) {
+        std::printf("\nbeside eight busy processes:\n");
         std::vector<std::unique_ptr<QProcess>> busy;
         for (int i = 0; i < 8; ++i) {
             busy.push_back(std::make_unique<QProcess>());

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <time.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -21,6 +22,12 @@
 namespace bench {
 
 namespace {
+double monotonicSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
 double cellSeconds(int i) {
     LONGLONG p = 0;
     if (tessaly::g_pSeek[i]) tessaly::g_pSeek[i]->GetCurrentPosition(&p);
@@ -87,6 +94,9 @@ int RunGridChild(int argc, char **argv, int n, const QString &file, double secon
     tessaly::TForm1 form;
     form.resize(qEnvironmentVariableIntValue("GRID_WIDTH") > 0 ? qEnvironmentVariableIntValue("GRID_WIDTH") : 1600,
                 qEnvironmentVariableIntValue("GRID_HEIGHT") > 0 ? qEnvironmentVariableIntValue("GRID_HEIGHT") : 1000);
+    // The whole window on the screen: a window centred at its design size and then made bigger
+    // would reach past the screen's edge, where nothing it draws is shown.
+    form.move(0, 0);
     form.show();
     QAction *sizes[] = {form.N2x21, form.N3x31, form.N4x41, form.N5x51, form.N6x61};
     sizes[n - 2]->trigger();
@@ -95,6 +105,18 @@ int RunGridChild(int argc, char **argv, int n, const QString &file, double secon
     tessaly::PlayFile = file;
     const double before = ResidentMiB(getpid());
     const double cpuBefore = CpuSeconds(getpid());
+    // How long the window's thread was kept from its events at a time: the longest gap between
+    // the beats of a timer, less the beat itself (a menu or a button waits that long).
+    constexpr double kBeat = 0.02;
+    double lastBeat = monotonicSeconds(), mostBlocked = 0;
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const double now = monotonicSeconds();
+        mostBlocked = std::max(mostBlocked, now - lastBeat - kBeat);
+        lastBeat = now;
+    });
+    beat.start(static_cast<int>(kBeat * 1000));
     QElapsedTimer opening;
     opening.start();
     form.Open2Click(nullptr);
@@ -104,6 +126,13 @@ int RunGridChild(int argc, char **argv, int n, const QString &file, double secon
         return 1;
     }
     std::printf("ready %d %d %.3f\n", form.Panel1->width(), form.Panel1->height(), openSeconds);
+    // Where each cell's picture is on the screen, and its segment's start.
+    std::printf("cells %.6f", tessaly::DurationSec / tessaly::ITEMS);
+    for (int i = 0; i < tessaly::ITEMS; ++i) {
+        const QPoint at = form.Panel1->mapToGlobal(QPoint(tessaly::_Left[i], tessaly::_Top[i]));
+        std::printf(" %d,%d,%d,%d,%.6f", at.x(), at.y(), tessaly::_Width[i], tessaly::_Height[i], tessaly::POSITION[i]);
+    }
+    std::printf("\n");
     std::fflush(stdout);
     // The open returns with every cell built; each shows its first picture once its engine has
     // carried out what it was asked (a seek, if the cell was not opened at its place).
@@ -119,6 +148,8 @@ int RunGridChild(int argc, char **argv, int n, const QString &file, double secon
     // the other work as of the open.
     std::printf("shown %.3f %.3f\n", opening.elapsed() / 1000.0, CpuSeconds(getpid()) - cpuBefore);
     std::fflush(stdout);
+    const double blockedOpening = mostBlocked;
+    mostBlocked = 0;
 
     const int last = tessaly::ITEMS - 1;
     const double segment = tessaly::DurationSec / tessaly::ITEMS;
@@ -180,9 +211,21 @@ int RunGridChild(int argc, char **argv, int n, const QString &file, double secon
         }
     });
     sampler.start(200);
+    // The grid's clock, where its cells should be: how far the last cell's clock is into its
+    // segment, with the moment it was read (the screen's readings are set against it).
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [&] {
+        const double phase = cellClockSeconds(last) - tessaly::POSITION[last];
+        std::printf("clk %.4f %.4f\n", monotonicSeconds(), phase);
+        std::fflush(stdout);
+    });
+    clock.start(50);
     app.exec();
     const double elapsed = wall.elapsed() / 1000.0;
 
+    const double blockedPlaying = mostBlocked;
+    std::printf("paused %.4f\n", monotonicSeconds());
+    std::fflush(stdout);
     form.Pause1Click(nullptr);
     // Paused, each cell shows the picture where its clock stopped, which on a starved machine
     // takes its decoder a while: the cells are read once every engine says it stands there.
@@ -196,6 +239,7 @@ int RunGridChild(int argc, char **argv, int n, const QString &file, double secon
         lo = std::min(lo, into);
         hi = std::max(hi, into);
     }
+    std::printf("window %.3f %.3f\n", blockedOpening, blockedPlaying);
     std::printf("result %.3f %d %.3f %.3f %.3f %.3f\n", advanced / std::max(elapsed, 0.001), loops, hi - lo,
                 pictures.LongestStillMs() / 1000.0, behindSamples > 0 ? behindSum / behindSamples : 0, mostBehind);
     std::fflush(stdout);

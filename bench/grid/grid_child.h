@@ -4,7 +4,12 @@
 
 namespace bench {
 
-// Opens the grid on the file, prints "ready <panel width> <panel height> <open seconds>",
+// Opens the grid on the file, prints "ready <panel width> <panel height> <open seconds>" and
+// "cells <segment seconds> <x>,<y>,<width>,<height>,<segment start>..." (each cell's picture in
+// screen coordinates), prints "clk <CLOCK_MONOTONIC second> <phase>" every 50 ms while it plays
+// (how far the last cell's clock is into its segment), "paused <CLOCK_MONOTONIC second>" as it
+// pauses, "window <seconds> <seconds>" (the longest the window's thread was kept from its
+// events while the grid opened, and while it played),
 // plays for the given seconds printing "adv <seconds> <pictures>" every 200 ms (the media
 // seconds the last cell has played so far, loops included, and the pictures every cell has
 // drawn since the warm-up), then prints "result <real-time ratio> <loops> <spread> <still>":

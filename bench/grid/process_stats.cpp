@@ -35,6 +35,14 @@ double ThreadCpuSeconds(pid_t pid, pid_t thread) {
     return statCpuSeconds("/proc/" + std::to_string(pid) + "/task/" + std::to_string(thread) + "/stat");
 }
 
+double ThreadWaitSeconds(pid_t pid, pid_t thread) {
+    // schedstat: nanoseconds run, nanoseconds waited on a run queue, time slices.
+    std::ifstream f("/proc/" + std::to_string(pid) + "/task/" + std::to_string(thread) + "/schedstat");
+    double run = 0, waited = -1;
+    if (!(f >> run >> waited)) return -1;
+    return waited / 1e9;
+}
+
 int UsableCores() {
     cpu_set_t set;
     CPU_ZERO(&set);

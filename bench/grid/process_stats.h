@@ -10,6 +10,8 @@ namespace bench {
 double CpuSeconds(pid_t pid);
 // The same for one thread of the process (the main thread's id is the process's).
 double ThreadCpuSeconds(pid_t pid, pid_t thread);
+// Seconds the thread has waited for a processor while it was ready to run; -1 when it is gone.
+double ThreadWaitSeconds(pid_t pid, pid_t thread);
 // Cores this process may run on, and the processor's clock in GHz (0 when it does not say).
 int UsableCores();
 double ClockGHz();

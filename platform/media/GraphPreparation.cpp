@@ -9,9 +9,7 @@
 #include <vector>
 
 #include "platform/files/FileNames.h"
-#include "platform/media/DirectEngine.h"
 #include "platform/media/EngineReaper.h"
-#include "platform/media/MpvEngine.h"
 #include "platform/media/VolumeFollowers.h"
 
 namespace media {
@@ -27,7 +25,7 @@ struct GraphPreparation::State {
 
 GraphPreparation::State *GraphPreparation::live_ = nullptr;
 
-GraphPreparation::GraphPreparation(const QString &file, int count, PictureUse use, OpenAt openAt)
+GraphPreparation::GraphPreparation(const QString &file, int count, EngineMaker make, OpenAt openAt)
     : state_(std::make_shared<State>()) {
     State &s = *state_;
     s.engines.resize(std::max(count, 0));
@@ -36,22 +34,18 @@ GraphPreparation::GraphPreparation(const QString &file, int count, PictureUse us
     const double volume = EngineVolumeFor(CurrentWaveVolume());
     s.loading = static_cast<int>(s.engines.size());
     if (s.loading > 0) BeginManyLoads();
-    auto prepare = [&s, path, volume, use, openAt](std::size_t i) {
+    auto prepare = [&s, path, volume, make, openAt](std::size_t i) {
         PreparedEngine prepared;
         prepared.file = path;
-        std::unique_ptr<PlaybackEngine> engine;
-        if (use == PictureUse::Small)
-            engine = std::make_unique<DirectEngine>(volume);
-        else  // many graphs at once go faster and use far less memory with one decoder thread each
-            engine = std::make_unique<MpvEngine>(1, volume, true);
-        if (engine->Ok()) {
+        std::unique_ptr<PlaybackEngine> engine = make(volume);
+        if (engine && engine->Ok()) {
             const int index = static_cast<int>(i);
             PlaybackEngine::OpenAt at = [openAt, index](LONGLONG duration) {
                 return openAt ? openAt(index, duration) : LONGLONG{0};
             };
             if (IsExistingFile(path)) prepared.loaded = engine->Load(path, kLoadTimeoutMs, std::move(at));
             prepared.engine = std::move(engine);
-        } else {
+        } else if (engine) {
             DisposeEngine(std::move(engine));
         }
         bool last = false;

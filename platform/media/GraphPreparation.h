@@ -26,8 +26,11 @@ public:
     // Where the engine for the index-th graph opens the file, from the file's duration (both
     // in 100 ns units).
     using OpenAt = std::function<LONGLONG(int index, LONGLONG duration)>;
+    // Makes one engine at the volume given (engine units); the program says which engine its
+    // graphs play on.
+    using EngineMaker = std::function<std::unique_ptr<PlaybackEngine>(double volume)>;
     // Without `openAt`, every engine opens the file at its start.
-    GraphPreparation(const QString &file, int count, PictureUse use, OpenAt openAt = {});
+    GraphPreparation(const QString &file, int count, EngineMaker make, OpenAt openAt = {});
     ~GraphPreparation();
     GraphPreparation(const GraphPreparation &) = delete;
     GraphPreparation &operator=(const GraphPreparation &) = delete;

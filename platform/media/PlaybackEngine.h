@@ -33,11 +33,6 @@ struct StreamInfo {
 // counts it from the last progress of its reading: a cell is slow, not stuck, on a busy machine.
 constexpr int kLoadTimeoutMs = 10000;
 
-// How a graph's pictures are seen. Small: one of many pictures shown at a fraction of the
-// video's size (a grid cell), where the decoder's in-loop deblocking and a many-tap scaler
-// cannot be seen at all but cost a large share of the work; a view of its own keeps Full.
-enum class PictureUse { Full, Small };
-
 class PlaybackEngine {
 public:
     // Blocks until the engine's threads are gone: not for the GUI thread (see DisposeEngine).

@@ -19,6 +19,7 @@
 #include "platform/decoding/VideoFrameDecoder.h"
 #include "platform/media/FilterGraph.h"
 #include "platform/media/FrameGrid.h"
+#include "platform/leanplayer/DirectEngine.h"
 #include "platform/media/GraphPreparation.h"
 #include "scenes/FrameReader.h"
 #include "tests/platform/media_support.h"
@@ -149,7 +150,7 @@ class ShownGraph {
 
 public:
     ShownGraph(const QString &path, bool gridCell)
-        : prepared_(gridCell ? std::make_unique<media::GraphPreparation>(path, 1, media::PictureUse::Small) : nullptr) {
+        : prepared_(gridCell ? std::make_unique<media::GraphPreparation>(path, 1, media::MakeLeanEngine) : nullptr) {
         media::PreparedEngine untaken;
         tookPrepared = gridCell && !media::GraphPreparation::TakeNext(&untaken);
         loaded = g.builder->RenderFile(path) == S_OK;

@@ -17,8 +17,8 @@ extern "C" {
 }
 
 #include "platform/decoding/VideoFrameDecoder.h"
-#include "platform/media/FilmDecoder.h"
-#include "platform/media/SoundMixer.h"
+#include "platform/leanplayer/FilmDecoder.h"
+#include "platform/leanplayer/SoundMixer.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace {

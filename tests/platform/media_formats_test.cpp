@@ -16,7 +16,7 @@ extern "C" {
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/media/DirectEngine.h"
+#include "platform/leanplayer/DirectEngine.h"
 #include "platform/media/FrameExchange.h"
 #include "tests/support/test_videos.h"
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/media/FilterGraph.h"
+#include "platform/leanplayer/DirectEngine.h"
 #include "platform/media/GraphPreparation.h"
 #include "platform/media/PlaybackHelpers.h"
 #include "tests/platform/media_support.h"
@@ -155,7 +156,7 @@ TEST(MediaFrames, GraphsPreparedAtAPositionShowItsPictureWithoutSeekingAgain) {
         // is not a frame's start, so opening there must not land on the next frame.
         const auto inside = [fps](std::int64_t frame) { return LONGLONG((double(frame) + 0.6) * kSecond / fps); };
         const std::int64_t opened = std::llround(31.3 * fps), elsewhere = std::llround(45.7 * fps);
-        const media::GraphPreparation prepared(NumberedFilm(film), 2, media::PictureUse::Small,
+        const media::GraphPreparation prepared(NumberedFilm(film), 2, media::MakeLeanEngine,
                                                [&](int, LONGLONG) { return inside(opened); });
         ShownFilm first(film);
         first.g.SeekTo(inside(opened));

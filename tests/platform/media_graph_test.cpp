@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/media/FilterGraph.h"
+#include "platform/leanplayer/DirectEngine.h"
 #include "platform/media/GraphPreparation.h"
 #include "tests/platform/media_support.h"
 
@@ -59,16 +60,17 @@ QString NtscVideo() {
 // Every case runs on both engines: the one of a picture seen on its own, and the lean one of
 // many small pictures, which the graphs made while a preparation for small pictures lives get
 // (each loads whatever file its graph renders).
-class MediaGraph : public ::testing::TestWithParam<media::PictureUse> {
+enum class Engine { Full, Lean };
+class MediaGraph : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override {
-        if (GetParam() == media::PictureUse::Small) prepared_.emplace(Mp4(), 4, media::PictureUse::Small);
+        if (GetParam() == Engine::Lean) prepared_.emplace(Mp4(), 4, media::MakeLeanEngine);
     }
     std::optional<media::GraphPreparation> prepared_;
 };
 
-INSTANTIATE_TEST_SUITE_P(Engines, MediaGraph, ::testing::Values(media::PictureUse::Full, media::PictureUse::Small),
-                         [](const auto &info) { return info.param == media::PictureUse::Small ? "Small" : "Full"; });
+INSTANTIATE_TEST_SUITE_P(Engines, MediaGraph, ::testing::Values(Engine::Full, Engine::Lean),
+                         [](const auto &info) { return info.param == Engine::Lean ? "Small" : "Full"; });
 }  // namespace
 
 TEST_P(MediaGraph, CreationNeedsCoInitializeAndAnswersForEveryInterface) {

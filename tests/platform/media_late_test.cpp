@@ -3,9 +3,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <thread>
 
-#include "platform/media/DirectEngine.h"
+#include "platform/leanplayer/DirectEngine.h"
 #include "platform/media/FrameExchange.h"
 #include "tests/support/test_videos.h"
 
@@ -13,12 +14,16 @@ using namespace std::chrono_literals;
 
 namespace {
 constexpr LONGLONG kSecond = 10'000'000;
+constexpr LONGLONG kFrame = kSecond / 25;
 
 // Holds the decoder back: every picture sent to it costs `cost` of the player's own clock,
-// however fast the machine is, so that the decoder manages half the pictures the film has.
+// however fast the machine is, so that the decoder manages half the pictures the film has; the
+// first picture sent once the clock has reached `stallAt` costs `stall` more. How long a busy
+// machine kept the player's thread waiting for a processor is read from the kernel's count for
+// that thread: the bounds allow for that, not for a player that falls behind.
 class SlowDecoder {
 public:
-    explicit SlowDecoder(LONGLONG cost) : cost_(cost) {}
+    SlowDecoder(LONGLONG cost, LONGLONG stallAt = -1, LONGLONG stall = 0) : cost_(cost), stallAt_(stallAt), stall_(stall) {}
     ~SlowDecoder() { released_ = true; }
 
     void Attach(media::DirectEngine &engine) {
@@ -30,20 +35,40 @@ public:
 
     LONGLONG MostBehind() const { return mostBehind_; }
     LONGLONG LastClock() const { return lastClock_; }
+    // Seconds the player's thread waited for a processor since its first picture.
+    double HeldSeconds() const { return (heldNs_ - heldNsAtStart_) / 1e9; }
     int Decodes() const { return decodes_; }
 
 private:
+    // The calling thread's time waiting on a run queue (the second figure of its schedstat).
+    static long long WaitedForProcessorNs() {
+        std::ifstream stats("/proc/thread-self/schedstat");
+        long long running = 0, waiting = 0;
+        stats >> running >> waiting;
+        return waiting;
+    }
+
     void Decode() {
         if (!pacing_) return;
+        if (decodes_ == 0) heldNsAtStart_ = WaitedForProcessorNs();
         const LONGLONG from = engine_->ClockPosition();
+        LONGLONG cost = cost_;
+        if (stallAt_ >= 0 && from >= stallAt_) {
+            cost += stall_;
+            stallAt_ = -1;
+        }
         // Waits on the clock, not a time: the player's own seconds pass meanwhile.
-        while (!released_ && engine_->ClockPosition() < from + cost_) std::this_thread::sleep_for(1ms);
+        while (!released_ && engine_->ClockPosition() < from + cost) std::this_thread::sleep_for(1ms);
         lastClock_ = engine_->ClockPosition();
+        heldNs_ = WaitedForProcessorNs();
         mostBehind_ = std::max<LONGLONG>(mostBehind_, lastClock_ - engine_->Position());
         ++decodes_;
     }
 
     const LONGLONG cost_;
+    std::atomic<LONGLONG> stallAt_;
+    const LONGLONG stall_;
+    std::atomic<long long> heldNs_{0}, heldNsAtStart_{0};
     media::DirectEngine *engine_ = nullptr;
     std::atomic<bool> pacing_{false}, released_{false};
     std::atomic<LONGLONG> mostBehind_{0}, lastClock_{0};
@@ -55,16 +80,19 @@ TEST(MediaLate, ASmallPictureWhoseDecoderIsHeldBackKeepsItsPlaceAndEndsOnTime) {
     // No B-frames, so that no picture can be left out without a key frame to go on from: only
     // passing over whole groups keeps such a player on its clock. Key frames every 0.24 s.
     const QString film = test::Video({.width = 160, .height = 120, .seconds = 8, .keyframeInterval = 6, .bFrames = 0});
-    constexpr LONGLONG kFrame = kSecond / 25;
     struct Case {
         double rate;
         LONGLONG end;
+        LONGLONG stallAt = -1, stall = 0;
     };
-    // At every speed the clock is the speed's: the decoder's cost is counted on that clock.
-    for (const Case c : {Case{1, 6 * kSecond}, Case{4, 6 * kSecond}, Case{0.25, 3 * kSecond}}) {
-        SCOPED_TRACE(c.rate);
+    // At every speed the clock is the speed's: the decoder's cost is counted on that clock. Held
+    // back near the film's end far past its last key frame, a player goes on to that key frame
+    // instead of decoding every picture up to there.
+    for (const Case c : {Case{1, 6 * kSecond}, Case{4, 6 * kSecond}, Case{0.25, 3 * kSecond},
+                         Case{1, 8 * kSecond, 6 * kSecond, 19 * kSecond / 10}}) {
+        SCOPED_TRACE(testing::Message() << "speed " << c.rate << (c.stall ? ", held back near the end" : ""));
         media::DirectEngine engine(0);
-        SlowDecoder slow(2 * kFrame);
+        SlowDecoder slow(2 * kFrame, c.stallAt, c.stall);
         slow.Attach(engine);
         engine.Exchange()->SetWantedSize({80, 60});  // as a cell seen on screen
         ASSERT_EQ(engine.Load(film, 10000), S_OK);
@@ -82,13 +110,16 @@ TEST(MediaLate, ASmallPictureWhoseDecoderIsHeldBackKeepsItsPlaceAndEndsOnTime) {
         // Faster than real time, a moment the busy machine holds the player's thread back
         // counts at the speed's rate on its clock: the bound is 0.6 s of wall time there
         // (decoding every picture, the player would stand 3 s behind by the end at speed 4).
-        const LONGLONG mostBehind = LONGLONG(6 * kSecond / 10 * std::max(1.0, c.rate));
+        const LONGLONG held = LONGLONG(slow.HeldSeconds() * c.rate * kSecond);
+        const LONGLONG mostBehind = LONGLONG(6 * kSecond / 10 * std::max(1.0, c.rate)) + c.stall + held;
         EXPECT_LT(slow.MostBehind(), mostBehind) << "the shown picture fell behind the clock";
-        EXPECT_LT(slow.LastClock(), c.end + kSecond / 4) << "still decoding after its segment's end";
+        EXPECT_LT(slow.LastClock(), c.end + kSecond / 4 + held) << "still decoding after its segment's end";
         EXPECT_LT(slow.Decodes(), c.end / kFrame * 3 / 4) << "decoded nearly every picture";
         EXPECT_GT(engine.KeyFrameSkips(), 0u);
-        // What it decodes it shows: it decides before decoding which pictures can be on time.
-        EXPECT_LT(10 * (slow.Decodes() - drawn), slow.Decodes()) << drawn << " of " << slow.Decodes() << " drawn";
+        // What it decodes it shows: it decides before decoding which pictures can be on time
+        // (those a hold of the machine made late may go undrawn: as many as it decodes meanwhile).
+        const int madeLate = int(held / (2 * kFrame));
+        EXPECT_LT(10 * (slow.Decodes() - drawn - madeLate), slow.Decodes()) << drawn << " of " << slow.Decodes() << " drawn";
     }
 }
 
@@ -96,7 +127,6 @@ TEST(MediaLate, ASmallPicturePausedWhileItWaitsForAKeyFrameStandsWhereItsClockSt
     // Paused the moment it has passed over pictures for a key frame, the player is seen where
     // its clock stopped, as every cell of a paused grid is, not on the picture before the gap.
     const QString film = test::Video({.width = 160, .height = 120, .seconds = 8, .keyframeInterval = 12, .bFrames = 0});
-    constexpr LONGLONG kFrame = kSecond / 25;
     media::DirectEngine engine(0);
     std::atomic<bool> held{true}, running{false};
     std::uint64_t skips = 0;
@@ -151,7 +181,7 @@ TEST(MediaLate, ASmallPicturePausedOnItsWayToItsSeekShowsThePictureOfItsStopEven
     // player leaves such pictures undecoded, but not the last one before the stop, which is the
     // one that stays. A stop a little over half a frame into each picture after the seek's.
     const QString film = test::Video({.width = 160, .height = 120, .seconds = 3});
-    constexpr LONGLONG kFrame = kSecond / 25, kSought = kSecond;  // a key frame
+    constexpr LONGLONG kSought = kSecond;  // a key frame
     media::DirectEngine engine(0);
     std::atomic<bool> armed{false};
     std::atomic<LONGLONG> stopAt{0};

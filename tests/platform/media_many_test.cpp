@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/media/FilterGraph.h"
+#include "platform/leanplayer/DirectEngine.h"
 #include "platform/media/GraphPreparation.h"
 #include "platform/media/OneMoment.h"
 #include "platform/media/PlaybackHelpers.h"
@@ -85,7 +86,7 @@ TEST(MediaMany, GraphsMadeWhileAPreparationLivesTakeItsLoadsInOrder) {
     }
     ASSERT_TRUE(FAILED(unprepared));
     {
-        const media::GraphPreparation prepared(video, 2, media::PictureUse::Small);
+        const media::GraphPreparation prepared(video, 2, media::MakeLeanEngine);
         Graph first, second, third;  // the third is made as usual
         ASSERT_EQ(first.builder->RenderFile(video), S_OK);
         EXPECT_EQ(second.builder->RenderFile(other), S_OK) << "another file than the prepared one loads as usual";
@@ -101,12 +102,12 @@ TEST(MediaMany, GraphsMadeWhileAPreparationLivesTakeItsLoadsInOrder) {
     }
     {
         // A film that cannot play fails its prepared render as it fails an ordinary one.
-        const media::GraphPreparation prepared(notAVideo, 1, media::PictureUse::Small);
+        const media::GraphPreparation prepared(notAVideo, 1, media::MakeLeanEngine);
         Graph g;
         EXPECT_EQ(g.builder->RenderFile(notAVideo), unprepared);
     }
     // Engines that no graph took go with their preparation.
-    { const media::GraphPreparation unused(video, 3, media::PictureUse::Small); }
+    { const media::GraphPreparation unused(video, 3, media::MakeLeanEngine); }
     EXPECT_EQ(media::FilterGraph::LiveCount(), 0);
 }
 
@@ -116,7 +117,7 @@ TEST(MediaMany, SmallPicturesOfAStreamWithoutAnIndexOpenAtTheirPlace) {
     const QString film = test::Video({.seconds = 10, .keyframeInterval = 100, .container = "ts"});
     for (const LONGLONG at : {LONGLONG{0}, 9 * kSecond, 9 * kSecond + kSecond / 2}) {
         SCOPED_TRACE(at);
-        const media::GraphPreparation prepared(film, 1, media::PictureUse::Small, [at](int, LONGLONG) { return at; });
+        const media::GraphPreparation prepared(film, 1, media::MakeLeanEngine, [at](int, LONGLONG) { return at; });
         Graph g;
         ASSERT_EQ(g.builder->RenderFile(film), S_OK);
         g.SeekTo(at);
@@ -131,7 +132,7 @@ TEST(MediaMany, ASmallPicturePausedBeforeItsSeekLandsStandsWhereItsFilmHadGotTo)
     // cells beside it do; paused while it still decodes its way there (from a key frame nine
     // seconds back), it stands where its film had got to by then, not at the target.
     const QString film = test::Video({.width = 1280, .height = 720, .seconds = 10, .keyframeInterval = 250});
-    const media::GraphPreparation prepared(film, 1, media::PictureUse::Small);
+    const media::GraphPreparation prepared(film, 1, media::MakeLeanEngine);
     Graph g;
     ASSERT_EQ(g.builder->RenderFile(film), S_OK);
     constexpr double kRate = 8;  // so that a few hundredths of a second show
@@ -165,7 +166,7 @@ TEST(MediaMany, SmallPicturesActedOnAtOneMomentKeepOneClockHoweverLongTheCallsTa
     // the calls reach the last cell a good while after the first. Made at one moment, they
     // stop and start every clock at that moment.
     const QString film = test::Video({.width = 160, .height = 120, .seconds = 10});
-    const media::GraphPreparation prepared(film, 2, media::PictureUse::Small);
+    const media::GraphPreparation prepared(film, 2, media::MakeLeanEngine);
     Graph a, b;
     ASSERT_EQ(a.builder->RenderFile(film), S_OK);
     ASSERT_EQ(b.builder->RenderFile(film), S_OK);

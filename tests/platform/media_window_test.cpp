@@ -10,6 +10,7 @@
 
 #include "platform/media/EngineReaper.h"
 #include "platform/media/FilterGraph.h"
+#include "platform/leanplayer/DirectEngine.h"
 #include "platform/media/GraphPreparation.h"
 #include "tests/platform/media_support.h"
 
@@ -64,14 +65,14 @@ TEST(MediaWindow, OwnerShowsThePictureAtTheRectangleGiven) {
     const QString video = test::Video({});
     // A picture of one of many (a grid cell) is scaled before the renderer: it must show the
     // same frame, also after the rectangle changed while paused and at sides of odd length.
-    for (const media::PictureUse use : {media::PictureUse::Full, media::PictureUse::Small}) {
-        SCOPED_TRACE(use == media::PictureUse::Small ? "small" : "full");
+    for (const bool small : {false, true}) {
+        SCOPED_TRACE(small ? "small" : "full");
         QWidget window;
         window.resize(500, 400);
         QWidget *owner = MakeOwner(&window, {20, 10, 400, 300});
         window.show();
         std::optional<media::GraphPreparation> prepared;
-        if (use == media::PictureUse::Small) prepared.emplace(video, 1, use);
+        if (small) prepared.emplace(video, 1, media::MakeLeanEngine);
         Graph g;
         ASSERT_EQ(g.builder->RenderFile(video), S_OK);
         ASSERT_EQ(g.window->put_Owner(owner), S_OK);
@@ -125,7 +126,7 @@ TEST(MediaWindow, ASmallPictureSoughtAFewFramesOnShowsTheFrameAsked) {
         window.resize(320, 240);
         QWidget *owner = MakeOwner(&window, {0, 0, 320, 240});
         window.show();
-        const media::GraphPreparation prepared(video, 1, media::PictureUse::Small);
+        const media::GraphPreparation prepared(video, 1, media::MakeLeanEngine);
         Graph g;
         ASSERT_EQ(g.builder->RenderFile(video), S_OK);
         ASSERT_EQ(g.window->put_Owner(owner), S_OK);
@@ -210,7 +211,7 @@ TEST(MediaWindow, TheLibrariesMessagesStayOutOfTheErrorOutput) {
     ASSERT_EQ(first->builder->RenderFile(video), S_OK);
     {
         // A picture of one of many, scaled by the cheap scaler that announces itself.
-        const media::GraphPreparation prepared(video, 1, media::PictureUse::Small);
+        const media::GraphPreparation prepared(video, 1, media::MakeLeanEngine);
         Graph second;
         ASSERT_EQ(second.builder->RenderFile(video), S_OK);
         first.reset();

@@ -13,7 +13,7 @@ extern "C" {
 #include <functional>
 #include <memory>
 
-#include "platform/media/PictureScaler.h"
+#include "platform/leanplayer/PictureScaler.h"
 
 namespace {
 struct FrameFree {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/media/SoundMixer.h"
+#include "platform/leanplayer/SoundMixer.h"
 
 namespace {
 using media::SoundClock;

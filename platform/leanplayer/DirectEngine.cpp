@@ -1,4 +1,4 @@
-#include "platform/media/DirectEngine.h"
+#include "platform/leanplayer/DirectEngine.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -7,28 +7,16 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 
-#include "platform/media/FilmDecoder.h"
+#include "platform/leanplayer/FilmDecoder.h"
+#include "platform/leanplayer/PictureScaler.h"
 #include "platform/media/FrameExchange.h"
 #include "platform/media/LibraryMessages.h"
 #include "platform/media/OneMoment.h"
-#include "platform/media/PictureScaler.h"
 
 namespace media {
 namespace {
 // Seconds of film the sound is decoded ahead of the clock: more than the sound server holds.
 constexpr double kSoundLead = 0.5;
-// Frames late that a picture may be and still be drawn.
-constexpr double kDrawnLateFrames = 2;
-// Frames late past which a player gives up on the pictures up to the next key frame: it waits
-// for that one's time instead, still, rather than show pictures ever later.
-constexpr double kGroupDroppedLateFrames = 10;
-// Frames late that a picture decoded next may be foreseen to come and still be decoded.
-constexpr double kLateFrames = 1;
-// A late player catches up by decoding on only where a picture takes less than this share of a
-// frame's time to decode.
-constexpr double kCatchUpShare = 0.8;
-// The longest a late player goes without drawing a picture.
-constexpr auto kLongestUndrawn = std::chrono::milliseconds(100);
 // How far ahead of the picture shown a seek's target may lie to be reached by decoding on.
 constexpr double kDecodeOnSeconds = 0.5;
 // How often a film with sound only moves its position on.
@@ -87,10 +75,8 @@ HRESULT DirectEngine::Load(const QString &path, int timeoutMs, OpenAt openAt) {
         clock_ = {};
     }
     next_ = {};
-    behind_ = false;
     passedOver_ = false;
-    decodeSeconds_ = 0;
-    keySeconds_ = 0;
+    plan_.Reset();
     av_frame_unref(shownPicture_);
     auto film = std::make_unique<FilmDecoder>(sound_);
     if (decodeHook_) film->SetDecodeHook(decodeHook_);
@@ -314,7 +300,7 @@ bool DirectEngine::DecodeOnTo(double target, const AVFrame *&frame, double &seco
 }
 
 double DirectEngine::ShowSought(LONGLONG frameStart) {
-    behind_ = false;
+    plan_.Restart();
     passedOver_ = false;
     const double target = UnitsToSeconds(frameStart);
     if (!info_.hasVideo) {
@@ -382,47 +368,35 @@ void DirectEngine::Play() {
             continue;
         }
         if (!clock_.running) {
-            // Paused while behind its clock: the film stands where the clock stopped, so that
-            // the players of a grid all stand at the same moment; the pictures on the way there
-            // are dropped as when playing late. A picture counts as passed once the clock is a
-            // quarter of a frame into it (time stamps are rounded; a seek's target may lie just
-            // before the next picture). The next picture waits decoded also when none is
-            // passed, so that a player run or sought a little on (the first cell of a grid at a
-            // loop) shows it at once, also when the machine is busy.
-            // The last picture before the stop is the one that stays, also where nothing refers
-            // to it: only those a whole frame or more before the stop go undecoded.
-            const double stoppedAt = clock_.baseSeconds - FrameSeconds() / 4;
-            const bool catchingUp = info_.hasVideo && !atEnd_ && shownSeconds_ + FrameSeconds() <= stoppedAt;
-            settling_ = catchingUp;
-            if (info_.hasVideo && !atEnd_ && !next_.valid) {
-                TakeNextPicture(lock, catchingUp ? stoppedAt - FrameSeconds() * 3 / 4 : -1,
-                                catchingUp ? FilmDecoder::KeyFrame::AtOrBefore : std::optional<FilmDecoder::KeyFrame>());
+            if (!info_.hasVideo) {
+                wake_.wait(lock);
                 continue;
             }
-            if (catchingUp && !next_.end && next_.seconds <= stoppedAt) {
+            const PlayAction action = plan_.Next(Moment(Clock::now()));
+            settling_ = action.onTheWay;
+            switch (action.kind) {
+            case PlayAction::Decode:
+                TakeNextPicture(lock, action.unseenBefore, {});
+                break;
+            case PlayAction::GoToKeyFrame:
+                TakeNextPicture(lock, action.unseenBefore, FilmDecoder::KeyFrame::AtOrBefore, action.keyAt);
+                break;
+            case PlayAction::Draw:
                 ShowNextPicture(lock, true);
-                continue;
-            }
-            if (catchingUp && passedOver_) {
-                // The pictures up to the stop were passed over for a key frame past it: the
-                // picture there is sought.
+                break;
+            case PlayAction::SeekToStop:
                 ShowPictureAtStop(lock);
-                continue;
-            }
-            if (info_.hasVideo && !atEnd_ && shownSeconds_ > clock_.baseSeconds + FrameSeconds() / 4) {
-                // Paused at a moment before the call reached it (every cell of a grid at one
-                // moment, the last a good while after the first on a busy machine), it drew
-                // pictures past its stop meanwhile: it goes back to the one there, so that the
-                // players paused together stand together.
-                settling_ = true;
+                break;
+            case PlayAction::ReturnToStop:
                 ShowPictureAtStop(lock);
                 // A film whose pictures do not keep to its rate may have none there: the clock
                 // then stands at the one it found.
                 if (shownSeconds_ > clock_.baseSeconds) RestartClock(shownSeconds_);
-                continue;
+                break;
+            default:
+                wake_.wait(lock);
+                break;
             }
-            settling_ = false;  // as near the stop as its pictures come
-            wake_.wait(lock);
             continue;
         }
         const auto now = Clock::now();
@@ -448,30 +422,31 @@ void DirectEngine::Play() {
             continue;
         }
         if (!next_.valid) {
-            TakePlayedPicture(lock, filmNow);
+            TakePlayedPicture(lock, now);
             continue;  // what was asked meanwhile comes first
         }
         lock.unlock();
         film_->ReadSoundUntil(filmNow + kSoundLead);
         lock.lock();
         if (seek_.active || stepsWanted_ > 0 || resized_ || !clock_.running || stopping_) continue;
-        const auto due = clock_.baseWall + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-                                               (next_.seconds - clock_.baseSeconds) / clock_.rate));
-        if (Clock::now() < due) {
-            wake_.wait_until(lock, due);
-            continue;
-        }
-        if (next_.end) {
+        const PlayAction action = plan_.Next(Moment(Clock::now()));
+        switch (action.kind) {
+        case PlayAction::Wait:
+            wake_.wait_until(lock, WallTimeOf(action.until));
+            break;
+        case PlayAction::Finish:
             atEnd_ = completion_ = true;
             next_ = {};
             RestartClock(shownSeconds_);
             changed_.notify_all();
-            continue;
+            break;
+        case PlayAction::Draw:
+        case PlayAction::Keep:
+            ShowNextPicture(lock, action.kind == PlayAction::Draw);
+            break;
+        default:
+            break;  // the decisions before a decode come only without a picture waiting
         }
-        const double late = std::chrono::duration<double>(Clock::now() - due).count() * clock_.rate;
-        behind_ = late > kDrawnLateFrames * FrameSeconds();
-        // Behind, the picture still moves on now and then rather than stand until caught up.
-        ShowNextPicture(lock, !behind_ || Clock::now() - lastDrawn_ >= kLongestUndrawn);
     }
 }
 
@@ -496,44 +471,54 @@ void DirectEngine::ShowPictureAtStop(std::unique_lock<std::mutex> &lock) {
     }
 }
 
-void DirectEngine::TakePlayedPicture(std::unique_lock<std::mutex> &lock, double filmNow) {
-    // What a picture takes to come out of the decoder, and one after a key frame skipped to, on
-    // the film's clock: wall time, waits for the processor included.
-    const double frame = FrameSeconds();
-    const double cost = decodeSeconds_ * clock_.rate;
-    const double keyCost = std::max(keySeconds_, decodeSeconds_) * clock_.rate;
-    const double late = filmNow - shownSeconds_ - frame;
-    const bool behind = behind_;
+void DirectEngine::TakePlayedPicture(std::unique_lock<std::mutex> &lock, Clock::time_point now) {
+    PlayMoment moment = Moment(now);
+    const double rate = clock_.rate;
     lock.unlock();
-    std::optional<FilmDecoder::KeyFrame> skip;
-    double skipAt = filmNow;
-    if (behind && cost < kCatchUpShare * frame && late < kGroupDroppedLateFrames * frame) {
-        // Decoding faster than the film runs, a player a little behind catches up by decoding
-        // on, from the key frame its clock has passed where there is one.
-        skip = FilmDecoder::KeyFrame::AtOrBefore;
-    } else if (const double next = film_->NextPicturesSeconds();
-               behind || (next >= 0 && next + kLateFrames * frame < filmNow + cost)) {
-        // It cannot, or the pictures next in line would all come too late: it goes on to the
-        // first key frame it can decode before that one's time, and shows nothing new until
-        // then, instead of pictures that are all late.
-        skip = FilmDecoder::KeyFrame::AtOrAfter;
-        skipAt = filmNow + keyCost;
-    } else if (const double key = film_->KeyFrameBefore(filmNow + cost + keyCost - frame / 2); key >= 0) {
-        // On time, the next key frame must be too: where the pictures before it leave too little
-        // time to decode it, they are passed over undecoded, not it and the pictures after it.
-        skip = FilmDecoder::KeyFrame::AtOrAfter;
-        skipAt = key;
-    }
+    // What the decoder's read ahead says of the pictures to come (it reads packets in, never
+    // decodes).
+    moment.nextPicturesSeconds = film_->NextPicturesSeconds();
+    moment.keyFrameBefore = film_->KeyFrameBefore(plan_.KeyFrameHorizon(moment.clock, rate, moment.frame));
+    const PlayAction action = plan_.Next(moment);
     lock.lock();
-    // The pictures nothing refers to that would come too late are not decoded.
-    TakeNextPicture(lock, filmNow + cost, skip, skipAt);
+    std::optional<FilmDecoder::KeyFrame> skip;
+    if (action.kind == PlayAction::PassOver) skip = FilmDecoder::KeyFrame::AtOrAfter;
+    if (action.kind == PlayAction::GoToKeyFrame) skip = FilmDecoder::KeyFrame::AtOrBefore;
+    TakeNextPicture(lock, action.unseenBefore, skip, action.keyAt);
+}
+
+PlayMoment DirectEngine::Moment(Clock::time_point now) const {
+    PlayMoment m;
+    m.clock = clock_.SecondsAt(now);
+    m.running = clock_.running;
+    m.rate = clock_.rate;
+    m.frame = FrameSeconds();
+    m.shown = shownSeconds_;
+    m.atEnd = atEnd_;
+    m.haveNext = next_.valid;
+    m.nextIsEnd = next_.end;
+    m.next = next_.seconds;
+    m.passedOver = passedOver_;
+    m.sinceDrawn = std::chrono::duration<double>(now - lastDrawn_).count();
+    return m;
+}
+
+DirectEngine::Clock::time_point DirectEngine::WallTimeOf(double filmSeconds) const {
+    return clock_.baseWall + std::chrono::duration_cast<Clock::duration>(
+                                 std::chrono::duration<double>((filmSeconds - clock_.baseSeconds) / clock_.rate));
 }
 
 void DirectEngine::TakeNextPicture(std::unique_lock<std::mutex> &lock, double unseenBefore,
                                    std::optional<FilmDecoder::KeyFrame> skip, std::optional<double> skipAt) {
     const LONGLONG end = end_;
     lock.unlock();
-    const bool skipped = skip && film_->SkipToKeyFrame(skipAt.value_or(unseenBefore), *skip);
+    const double at = skipAt.value_or(unseenBefore);
+    bool skipped = skip && film_->SkipToKeyFrame(at, *skip);
+    // Passing over for a key frame that is not there (the film, or what is read ahead of it,
+    // ends first: a player far behind near the end), it goes as far as the key frames reach,
+    // rather than decode every picture up to there and stand ever further behind.
+    if (skip == FilmDecoder::KeyFrame::AtOrAfter && !skipped)
+        skipped = film_->SkipToKeyFrame(at, FilmDecoder::KeyFrame::AtOrBefore);
     if (skipped) {
         ++keyFrameSkips_;
         if (*skip == FilmDecoder::KeyFrame::AtOrAfter) passedOver_ = true;
@@ -542,12 +527,7 @@ void DirectEngine::TakeNextPicture(std::unique_lock<std::mutex> &lock, double un
     const auto decoding = Clock::now();
     const bool got = film_->NextPicture(picture, unseenBefore);
     // Wall time, waits for the processor included: what decides whether the player keeps up.
-    // A key frame (with what the decoder needs after it to give it out) costs more.
-    const double took = std::chrono::duration<double>(Clock::now() - decoding).count();
-    if (skipped)
-        keySeconds_ += 0.5 * (took - keySeconds_);
-    else
-        decodeSeconds_ += 0.2 * (took - decodeSeconds_);
+    plan_.Decoded(std::chrono::duration<double>(Clock::now() - decoding).count(), skipped);
     const bool pastEnd = got && end >= 0 && picture.seconds >= UnitsToSeconds(end);
     if (got && !pastEnd)
         next_ = {true, false, picture.seconds, picture.frame};
@@ -573,5 +553,7 @@ void DirectEngine::ShowNextPicture(std::unique_lock<std::mutex> &lock, bool draw
     passedOver_ = false;
     StorePosition(shown.seconds);
 }
+
+std::unique_ptr<PlaybackEngine> MakeLeanEngine(double volume) { return std::make_unique<DirectEngine>(volume); }
 
 }  // namespace media

@@ -6,17 +6,22 @@
 // the hand-offs between several threads for every picture, a renderer that scales the whole
 // frame, and a sound stream each.
 //
-// A picture is drawn at its time by the clock, which is the wall clock at the player's speed:
-// a player that cannot decode every picture in time drops pictures, never time, and decides
-// before decoding, by what a picture and a key frame have taken to decode of late, so that it
-// spends the processor on pictures that will be shown. Pictures that nothing refers to and that
-// would come too late are not decoded; where the pictures before the next key frame leave too
-// little time to decode it, they are passed over undecoded and that key frame is shown at its
-// time. One that still comes later than two frames is drawn only every tenth of a second; a
-// player that late catches up by decoding on (from the key frame its clock has passed) where it
-// decodes faster than the film runs, and otherwise passes over everything up to the first key
-// frame it can decode in time, so that it catches up instead of falling further behind. Seeks
-// are exact.
+// A picture is drawn at its time by the clock, which is the wall clock at the player's speed; a
+// player that cannot decode every picture in time drops pictures, never time. What to do next
+// (decode, pass over, go to a key frame, draw, wait, seek to where a pause stopped) is the
+// PlayPlan's choice: the playback thread reads the facts, asks it, and carries the action out.
+// Seeks are exact.
+//
+// Locking: `mutex_` guards every field declared after it (the state the callers set and read:
+// pause, speed, end, seeks and steps asked for, the clocks, the position, the picture's time,
+// the load's facts); of the fields above it, the exchange, the sound queue and the stream's
+// facts are set by Load before the playback thread starts and only read while it runs, the
+// rest are the playback thread's own (Load sets them with the thread stopped). The
+// playback thread lets go of the lock while it decodes, scales or draws. The locks are taken in
+// this order only: the picture exchange's (which calls the engine back with it held when the
+// window's size changes), then the engine's, then the sound queue's (the clock is handed to
+// the sound with the engine's lock held); the engine never takes the exchange's lock while it
+// holds its own.
 #include <QImage>
 #include <atomic>
 #include <condition_variable>
@@ -26,10 +31,11 @@
 #include <optional>
 #include <thread>
 
-#include "platform/media/FilmDecoder.h"
+#include "platform/leanplayer/FilmDecoder.h"
+#include "platform/leanplayer/PlayPlan.h"
+#include "platform/leanplayer/SoundMixer.h"
 #include "platform/media/PlaybackEngine.h"
 #include "platform/media/ShownPosition.h"
-#include "platform/media/SoundMixer.h"
 
 struct AVFrame;
 
@@ -97,14 +103,18 @@ private:
     // only kept).
     void TakeNextPicture(std::unique_lock<std::mutex> &lock, double unseenBefore,
                          std::optional<FilmDecoder::KeyFrame> skip, std::optional<double> skipAt = {});
-    // The same while playing at `filmNow` on the clock: only what can be shown on time is
-    // decoded (see the head of this file).
-    void TakePlayedPicture(std::unique_lock<std::mutex> &lock, double filmNow);
+    // The same while playing, as the plan says at `now`: only what can be shown on time is
+    // decoded.
+    void TakePlayedPicture(std::unique_lock<std::mutex> &lock, Clock::time_point now);
     void ShowNextPicture(std::unique_lock<std::mutex> &lock, bool draw);
     // Paused: seeks the picture where the clock stopped and shows it.
     void ShowPictureAtStop(std::unique_lock<std::mutex> &lock);
 
     // With the lock held.
+    // What the plan is told at `now` (the read ahead's facts are the caller's to add).
+    PlayMoment Moment(Clock::time_point now) const;
+    // When the clock reads `filmSeconds`.
+    Clock::time_point WallTimeOf(double filmSeconds) const;
     void StorePosition(double seconds);
     // The seek's clock follows a pause or a new speed while the seek is on its way.
     void FollowWithSeekClock(Clock::time_point now);
@@ -127,14 +137,10 @@ private:
         double seconds = 0;
         const AVFrame *frame = nullptr;
     } next_;
-    bool behind_ = false;
+    PlayPlan plan_;
     // The pictures before the next one were passed over for a key frame: none of them can be
     // shown without a seek.
     bool passedOver_ = false;
-    // Seconds a picture has taken to decode of late (a running mean).
-    double decodeSeconds_ = 0;
-    // The same for a key frame skipped to.
-    double keySeconds_ = 0;
     std::chrono::steady_clock::time_point lastDrawn_{};
     std::function<void()> decodeHook_;
     std::atomic<std::uint64_t> keyFrameSkips_{0};
@@ -174,5 +180,8 @@ private:
     double shownSeconds_ = 0;  // film time of the picture shown
     SoundClock clock_;
 };
+
+// The lean player of a grid cell, for the graphs a preparation makes (GraphPreparation).
+std::unique_ptr<PlaybackEngine> MakeLeanEngine(double volume);
 
 }  // namespace media

@@ -1,4 +1,4 @@
-#include "platform/media/SoundOutput.h"
+#include "platform/leanplayer/SoundOutput.h"
 
 #include <pulse/error.h>
 #include <pulse/simple.h>

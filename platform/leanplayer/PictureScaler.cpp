@@ -1,4 +1,4 @@
-#include "platform/media/PictureScaler.h"
+#include "platform/leanplayer/PictureScaler.h"
 
 extern "C" {
 #include <libavutil/frame.h>

@@ -1,10 +1,10 @@
-#include "platform/media/SoundMixer.h"
+#include "platform/leanplayer/SoundMixer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <thread>
 
-#include "platform/media/SoundOutput.h"
+#include "platform/leanplayer/SoundOutput.h"
 
 namespace media {
 

@@ -1,4 +1,4 @@
-#include "platform/media/FilmDecoder.h"
+#include "platform/leanplayer/FilmDecoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -11,7 +11,7 @@ extern "C" {
 #include <vector>
 
 #include "platform/files/FileNames.h"
-#include "platform/media/SoundMixer.h"
+#include "platform/leanplayer/SoundMixer.h"
 
 namespace media {
 namespace {

@@ -203,13 +203,15 @@ QString readLineStartingWith(QProcess &p, const char *prefix, int timeoutMs, Chi
 }
 
 // With GRID_SCREEN_DUMP set, what the screen showed ("s <second> <frame>...") and the grid's
-// clock ("c <second> <phase>") go to that file, for a closer look than the figures give.
+// clock ("c <second> <phase>") are added to that file after a line "run", for a closer look
+// than the figures give.
 void dumpScreen(const std::vector<bench::ScreenSample> &samples, const std::vector<std::pair<double, double>> &clocks) {
     const QString path = qEnvironmentVariable("GRID_SCREEN_DUMP");
     if (path.isEmpty()) return;
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) return;
+    if (!f.open(QIODevice::Append | QIODevice::Text)) return;
     QTextStream out(&f);
+    out << "run\n";
     out.setRealNumberPrecision(4);
     out.setRealNumberNotation(QTextStream::FixedNotation);
     for (const auto &[t, phase] : clocks) out << "c " << t << ' ' << phase << '\n';

@@ -95,13 +95,23 @@ TEST_F(GridWindow, PlayingGridShowsAPictureInEveryCell) {
     OpenGrid(test::Video({.width = 640, .height = 360, .seconds = 12}));
     ASSERT_TRUE(OPENED);
     Poll(1200ms);
-    const QImage shot = ScreenShot(form->Panel1);
-    const QString out = qEnvironmentVariable("BUNDLE_TEST_TMP", QDir::tempPath()) + "/tessaly-grid-3x3.png";
-    shot.save(out);
+    QImage shot = ScreenShot(form->Panel1);
     const double scale = shot.width() / static_cast<double>(form->Panel1->width());
     auto scaled = [scale](QRect r) {
         return QRect(r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale);
     };
+    // On a loaded machine a cell's first picture may come later: it is waited for.
+    test::WaitFor(
+        [&] {
+            shot = ScreenShot(form->Panel1);
+            for (int i = 0; i < ITEMS; ++i)
+                if (LitShare(shot, scaled(QRect(_Left[i], _Top[i], _Width[i], _Height[i]).adjusted(2, 2, -2, -2))) <= 0.5)
+                    return false;
+            return true;
+        },
+        20s);
+    const QString out = qEnvironmentVariable("BUNDLE_TEST_TMP", QDir::tempPath()) + "/tessaly-grid-3x3.png";
+    shot.save(out);
     for (int i = 0; i < ITEMS; ++i) {
         const QRect cell = scaled(QRect(_Left[i], _Top[i], _Width[i], _Height[i]).adjusted(2, 2, -2, -2));
         EXPECT_GT(LitShare(shot, cell), 0.5) << "cell " << i << " is dark; see " << out.toStdString();

@@ -92,15 +92,18 @@
 //   of them (media::RepaintBatch): beside the busy processes 67 ms of CPU and 535 ms of waits a
 //   second before (load 28), 53-54 ms and 387-417 ms after (load 43). Kept from its events 0.04-0.21 s
 //   at most while playing; every cell stood still within one reading (20 ms) of the pause; the
-//   open keeps it 0.1-0.5 s at most at a time (clicks and keys wait until the graphs are built).
+//   open keeps it 0.1-0.5 s at most at a time (clicks and keys wait until the graphs are built),
+//   0.8 s for a 1080p grid beside the busy processes. At 1080p there: 42 ms of CPU and 270 ms of
+//   waits a second; 4.5 pictures a cell a second on the screen, 0.68 s behind the clock on the
+//   mean and 2.4 s at most.
 // - Rows: on the screen the rows stood 0.07-0.11 s (held to 4 cores) and 0.23-0.37 s (beside
 //   eight busy processes) behind the clock on the mean, no row group apart from the others:
 //   what sets a cell back is its own wait for a key frame (a healthy cell shows its picture
 //   0.04-0.05 s after its time, half a frame and the drawing; one waiting stands up to the
 //   films' 2 s between key frames), not the drawing.
 // - Outside the segment: on 1 s segments beside eight busy processes a quarter to a third of
-//   the readings were of the segment before the cell's own, up to 2.2 s old, in 35 of 36
-//   cells: a late playback handed on at a loop keeps showing its old picture in the next
+//   the readings (at 1080p 42 %) were of the segment before the cell's own, up to 2.2 s old, in
+//   35 of 36 cells: a late playback handed on at a loop keeps showing its old picture in the next
 //   cell until it catches up.
 #include <QCoreApplication>
 #include <QDir>

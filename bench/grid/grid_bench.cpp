@@ -72,6 +72,39 @@
 //   pictures lag its clock by up to a group of pictures and the time to decode a key frame
 //   (0.25-0.6 s on the mean, 2-3.7 s at most in the runs above). Decoding ahead into a queue of
 //   pictures while a cell waits would show more of each group, for a picture's memory each.
+//
+// What the screen shows ("screen" lines): the films carry each frame's number as a band of 16
+// black or white columns across the picture's middle; the bench reads one row of pixels across
+// every cell from the X server 50 times a second (what a recording of the screen would see, at
+// a cost the X server hardly notices) and sets each cell's number against the grid's clock
+// (the last cell's, read every 50 ms by the window and run on at real time between readings;
+// moments around a loop made between two readings are left out). The mpv players are read the
+// same way in their windows. "Real time" there is the slope of the film the pictures moved on,
+// loops counted from the pictures, against the wall clock. "window" lines: the window's thread
+// (the process's main thread) from /proc/<pid>/task/<pid>/stat and schedstat, the longest gap
+// between the beats of a 20 ms timer on it, and the last change any cell showed after the pause.
+// 6 x 6, 720p, the bench held to cores 0-3 of the 8 (2.1 GHz; the other four building and
+// testing, load 25-45), so that the 36 decoders alone keep those four cores busy:
+// - The window's thread took 54-67 ms of CPU a second, 0.07-0.15 ms a picture shown: drawing
+//   and polling are not what starves it. It waited 390-540 ms a second for the processor, with
+//   and without eight busy processes beside it, each of its wake-ups queued behind the decoders.
+//   It woke for every picture of every cell, and now wakes at most once a display frame for all
+//   of them (media::RepaintBatch): beside the busy processes 67 ms of CPU and 535 ms of waits a
+//   second before (load 28), 53-54 ms and 387-417 ms after (load 43). Kept from its events 0.04-0.21 s
+//   at most while playing; every cell stood still within one reading (20 ms) of the pause; the
+//   open keeps it 0.1-0.5 s at most at a time (clicks and keys wait until the graphs are built),
+//   0.8 s for a 1080p grid beside the busy processes. At 1080p there: 42 ms of CPU and 270 ms of
+//   waits a second; 4.5 pictures a cell a second on the screen, 0.68 s behind the clock on the
+//   mean and 2.4 s at most.
+// - Rows: on the screen the rows stood 0.07-0.11 s (held to 4 cores) and 0.23-0.37 s (beside
+//   eight busy processes) behind the clock on the mean, no row group apart from the others:
+//   what sets a cell back is its own wait for a key frame (a healthy cell shows its picture
+//   0.04-0.05 s after its time, half a frame and the drawing; one waiting stands up to the
+//   films' 2 s between key frames), not the drawing.
+// - Outside the segment: on 1 s segments beside eight busy processes a quarter to a third of
+//   the readings (at 1080p 42 %) were of the segment before the cell's own, up to 2.2 s old, in
+//   35 of 36 cells: a late playback handed on at a loop keeps showing its old picture in the next
+//   cell until it catches up.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -203,13 +236,15 @@ QString readLineStartingWith(QProcess &p, const char *prefix, int timeoutMs, Chi
 }
 
 // With GRID_SCREEN_DUMP set, what the screen showed ("s <second> <frame>...") and the grid's
-// clock ("c <second> <phase>") go to that file, for a closer look than the figures give.
+// clock ("c <second> <phase>") are added to that file after a line "run", for a closer look
+// than the figures give.
 void dumpScreen(const std::vector<bench::ScreenSample> &samples, const std::vector<std::pair<double, double>> &clocks) {
     const QString path = qEnvironmentVariable("GRID_SCREEN_DUMP");
     if (path.isEmpty()) return;
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) return;
+    if (!f.open(QIODevice::Append | QIODevice::Text)) return;
     QTextStream out(&f);
+    out << "run\n";
     out.setRealNumberPrecision(4);
     out.setRealNumberNotation(QTextStream::FixedNotation);
     for (const auto &[t, phase] : clocks) out << "c " << t << ' ' << phase << '\n';

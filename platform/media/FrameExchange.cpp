@@ -1,6 +1,7 @@
 #include "platform/media/FrameExchange.h"
 
-#include <QMetaObject>
+#include "platform/media/RepaintBatch.h"
+
 #include <QWidget>
 #include <cstdlib>
 #include <utility>
@@ -49,9 +50,9 @@ QImage FrameExchange::Publish(QImage image) {
     ++published_;
     if (target_ && !repaintPosted_) {
         repaintPosted_ = true;
-        // Queued to the window's thread; Qt drops the call if the window is deleted first.
-        QWidget *target = target_;
-        QMetaObject::invokeMethod(target, [target] { target->update(); }, Qt::QueuedConnection);
+        // With every other window's, at the display's rate; the target cannot go meanwhile
+        // (SetTarget waits for the lock).
+        RepaintBatch::Instance().Request(target_);
     }
     return image;
 }
@@ -74,6 +75,7 @@ void FrameExchange::Stop() {
 
 void FrameExchange::SetTarget(QWidget *target) {
     std::lock_guard lock(mutex_);
+    if (target_ && target_ != target) RepaintBatch::Instance().Forget(target_);
     target_ = target;
     repaintPosted_ = false;
 }

@@ -33,34 +33,25 @@ double RateOf(const Film &film) {
     return parts.value(0).toDouble() / (parts.size() > 1 ? parts[1].toDouble() : 1.0);
 }
 
-// 70 seconds whose frames show their number in binary: 16 stripes, lowest bit on the left,
-// white for a set bit. H.264 with B-frames and a keyframe every two seconds or so.
-void RunFfmpeg(const QStringList &args) {
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", QStringList{"-v", "error", "-y"} + args);
-    if (!ffmpeg.waitForFinished(300000) || ffmpeg.exitCode() != 0)
-        ADD_FAILURE() << "ffmpeg: " << ffmpeg.readAllStandardError().toStdString();
-}
-
+// 70 seconds (four where the sound outlasts the picture) whose frames show their number in
+// binary: 16 stripes, lowest bit on the left, white for a set bit. H.264 with B-frames and a
+// keyframe every two seconds or so.
 QString NumberedFilm(const Film &film) {
     static const QString dir = test::ScratchDir("numbered-films");
-    const QString stem = dir + "/" + QString::fromLatin1(film.rate).replace('/', '_');
-    const QString path = stem + (film.soundOutlastsPicture ? "_sound_past_picture." : ".") + film.container;
-    if (QFile::exists(path)) return path;
-    const QString picture =
-        QStringLiteral("color=c=black:s=%1x%2:r=%3:d=%5,format=yuv420p,"
-                       "geq=lum='if(bitand(N\\,pow(2\\,floor(X/%4)))\\,235\\,16)':cb=128:cr=128")
-            .arg(kBits * kStripe).arg(kHeight).arg(film.rate).arg(kStripe).arg(film.soundOutlastsPicture ? 4 : 70);
-    const QStringList encoding{"-c:v", "libx264", "-preset", "veryfast", "-bf", "3", "-g", "50", "-pix_fmt", "yuv420p"};
-    if (!film.soundOutlastsPicture) {
-        RunFfmpeg(QStringList{"-f", "lavfi", "-i", picture} + encoding + QStringList{path});
-        return path;
+    const QString path = dir + "/" + QString::fromLatin1(film.rate).replace('/', '_') +
+                         (film.soundOutlastsPicture ? "-4s." : ".") + film.container;
+    if (!QFile::exists(path)) {
+        const QString picture =
+            QStringLiteral("color=c=black:s=%1x%2:r=%3:d=%5,format=yuv420p,"
+                           "geq=lum='if(bitand(N\\,pow(2\\,floor(X/%4)))\\,235\\,16)':cb=128:cr=128")
+                .arg(kBits * kStripe).arg(kHeight).arg(film.rate).arg(kStripe).arg(film.soundOutlastsPicture ? 4 : 70);
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", picture, "-c:v", "libx264", "-preset",
+                                "veryfast", "-bf", "3", "-g", "50", "-pix_fmt", "yuv420p", path});
+        if (!ffmpeg.waitForFinished(300000) || ffmpeg.exitCode() != 0)
+            ADD_FAILURE() << "ffmpeg: " << ffmpeg.readAllStandardError().toStdString();
     }
-    const QString pictureOnly = path + ".picture.mp4", sound = path + ".sound.m4a";
-    RunFfmpeg(QStringList{"-f", "lavfi", "-i", picture} + encoding + QStringList{pictureOnly});
-    RunFfmpeg({"-f", "lavfi", "-i", "sine=duration=4.5", "-c:a", "aac", sound});
-    RunFfmpeg({"-itsoffset", "0.2", "-i", pictureOnly, "-i", sound, "-map", "0:v", "-map", "1:a", "-c", "copy", path});
-    return path;
+    return film.soundOutlastsPicture ? test::WithSoundPastPicture(path, film.container) : path;
 }
 
 // The graph with its picture shown at the film's own size, driven as the programs drive it.

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstring>
 
+#include <QDeadlineTimer>
+
 #include "platform/shell/Shell.h"
 #include "scenes/FrameReaderReplies.h"
 
@@ -17,6 +19,9 @@ constexpr int kBlockBytes = kReplyBlockBytes;
 constexpr std::uint8_t kDeclined = 0x15;
 // Polls for a reply between two looks whether Stillpump still serves.
 constexpr int kPollsPerCheck = 20;
+// The start-up's search for Stillpump's mutex.
+constexpr int kSearchPasses = 10;
+constexpr int kSearchPassMilliseconds = 500;
 
 HANDLE openMutex(const UnicodeString &share) { return OpenMutex(MUTEX_ALL_ACCESS, false, "STILLPUMP_" + share); }
 
@@ -50,9 +55,13 @@ void STILLPUMP::SetEXE(const UnicodeString &path) { ExePath = path; }
 
 void STILLPUMP::Run() {
     const qint64 server = StartChildProgram(ExePath, {ShareName});
-    // However long it takes to come up. One that ends first has found the name served by
-    // another, or could not serve it: the last look tells which.
-    while (!Check() && server && !ChildProgramEnded(server))
+    // Ten passes of three looks, half a second apart, bound the search: a Stillpump that runs
+    // but never serves the name leaves the client unconnected, and the program starts all the
+    // same. The looks come more often than the passes, so that a Stillpump that is up at once
+    // is found at once. One that ends first has found the name served by another, or could not
+    // serve it: the last look tells which.
+    const QDeadlineTimer search(kSearchPasses * kSearchPassMilliseconds);
+    while (!Check() && server && !ChildProgramEnded(server) && !search.hasExpired())
         Sleep(10);
     Check();
     Position = 0;

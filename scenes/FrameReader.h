@@ -9,10 +9,12 @@
 // Stillpump writes as its separator, or by the reply's end: a command is one line, so the reply
 // to "read 160" is never taken for one to "read 16".
 //
-// The waits that the GIF export depends on (Run, Open, Read, SetFramesBuf) last as long as
-// Stillpump works: a slow or loaded machine makes them longer, never a failure. They end when
-// the reply comes, when Stillpump declines the command (it failed: the result block then holds
-// the declined text behind a mark no echo starts with), or when Stillpump is gone.
+// Start-up looks for Stillpump for about five seconds; a Stillpump not up by then leaves the
+// client unconnected, and every export then fails to open its video. The waits that the GIF
+// export depends on (Open, Read, SetFramesBuf) last as long as Stillpump works: a slow or
+// loaded machine makes them longer, never a failure. They end when the reply comes, when
+// Stillpump declines the command (it failed: the result block then holds the declined text
+// behind a mark no echo starts with), or when Stillpump is gone.
 #include <cstdint>
 #include <vector>
 
@@ -46,7 +48,8 @@ public:
 
     void SetShareName(const UnicodeString &name);
     void SetEXE(const UnicodeString &path);
-    // Starts Stillpump, waits for its mutex while it runs, then opens and maps the blocks.
+    // Starts Stillpump, waits up to about five seconds for its mutex, then opens and maps the
+    // blocks.
     void Run();
     bool Check();
     bool Command(const UnicodeString &text);

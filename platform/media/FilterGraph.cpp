@@ -213,14 +213,18 @@ void FilterGraph::SeekTo(LONGLONG target) {
         engine_->Hold(shown);
         return;
     }
+    // Past the last picture (a sound that runs on after it) the engine is sent to that picture,
+    // which it shows there, rather than to a time it has no picture for.
+    const bool pastLastPicture = frames.HasFrames() && last >= 0 && frames.FrameAt(target) > last;
+    const LONGLONG pictureTarget = pastLastPicture ? frames.PositionOf(last) : target;
     // The frame after a paused picture: decoding on is far cheaper than seeking from the last
     // keyframe, which may lie hundreds of frames back.
-    const bool nextFrame = state_ != State_Running && frames.HasFrames() &&
+    const bool nextFrame = state_ != State_Running && frames.HasFrames() && !pastLastPicture &&
                            frames.FrameAt(target) == frames.FrameAt(now) + 1 && !engine_->SeekPending();
     if (nextFrame) {
         engine_->StepForward(shown);
     } else {
-        engine_->Seek(shown, frames.EngineTimeFor(target, duration));
+        engine_->Seek(shown, frames.EngineTimeFor(pictureTarget, duration));
     }
     // At the end the engine holds the last picture paused; a running graph plays on after a seek.
     if (state_ == State_Running) engine_->SetPause(false);

@@ -163,6 +163,7 @@ HRESULT MpvEngine::Load(const QString &path, int timeoutMs, OpenAt openAt) {
         firstFrameShown_ = false;
         position_.Reset();
         grid_ = {};
+        lastFrame_ = -1;
         atEnd_ = completionPending_ = false;
         stepsPending_ = 0;
         deferred_ = {};
@@ -217,10 +218,11 @@ HRESULT MpvEngine::Load(const QString &path, int timeoutMs, OpenAt openAt) {
     const double shownAt = DoubleProperty(handle_, "time-pos", -1);
     std::lock_guard lock(mutex_);
     grid_ = info_.hasVideo ? FrameGrid(info_.fps) : FrameGrid();
+    lastFrame_ = info_.frames - 1;
     // The first picture's time was taken before its frames were known: a file opened past its
     // start must read as the frame it shows, not as the one before (time stamps rounded to
     // milliseconds may lie just before the frame's start).
-    if (shownAt >= 0 && !position_.Held()) position_.Reset(grid_.PositionOfTime(shownAt));
+    if (shownAt >= 0 && !position_.Held()) position_.Reset(PositionShownAt(shownAt));
     return S_OK;
 }
 
@@ -387,9 +389,16 @@ bool MpvEngine::WaitForCompletion(int timeoutMs) {
     return std::exchange(completionPending_, false);
 }
 
-void MpvEngine::StorePosition(double seconds) {
-    position_.Report(grid_.PositionOfTime(seconds));
+LONGLONG MpvEngine::PositionShownAt(double seconds) const {
+    const LONGLONG position = grid_.PositionOfTime(seconds);
+    // Where the sound runs on past the last picture, the engine's time goes on with the sound
+    // while the picture stays.
+    if (grid_.HasFrames() && lastFrame_ >= 0 && grid_.NumberAt(position) > lastFrame_)
+        return grid_.PositionOf(lastFrame_);
+    return position;
 }
+
+void MpvEngine::StorePosition(double seconds) { position_.Report(PositionShownAt(seconds)); }
 
 void MpvEngine::EventLoop() {
     while (!stopping_) {

@@ -68,6 +68,8 @@ private:
     void HandleEvent(const mpv_event &event);
     // The file is open, its decoding not yet begun: where it starts is chosen now.
     void ChooseStart();
+    // The position of the picture shown at the engine's time (seconds), with the mutex held.
+    LONGLONG PositionShownAt(double seconds) const;
     void StorePosition(double seconds);
     void SetDouble(const char *name, double value);
     // How long before its display time a frame may go to the renderer.
@@ -97,6 +99,7 @@ private:
     std::int64_t entryId_ = -1;
     ShownPosition position_;
     FrameGrid grid_;
+    std::int64_t lastFrame_ = -1;  // of the last picture (-1: not known)
     // Seeks are numbered; positions the engine reports are taken only once the last seek sent
     // has been carried out, so a stale report never overwrites a seek's target.
     std::uint64_t seeksSent_ = 0;

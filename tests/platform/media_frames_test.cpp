@@ -22,6 +22,9 @@ constexpr int kBits = 16, kStripe = 20, kHeight = 32;
 struct Film {
     const char *rate;  // as ffmpeg takes it
     const char *container = "mp4";
+    // Four seconds of picture starting 0.2 s after a sound that runs on 0.3 s past it: the
+    // pictures are frames 5 to 104 on the film's clock.
+    bool soundOutlastsPicture = false;
 };
 // Matroska keeps its time stamps in milliseconds, off the rate's grid.
 const Film kFilms[] = {{"24000/1001"}, {"24"}, {"25"}, {"30000/1001"}, {"30"}, {"24000/1001", "mkv"}};
@@ -31,28 +34,31 @@ double RateOf(const Film &film) {
     return parts.value(0).toDouble() / (parts.size() > 1 ? parts[1].toDouble() : 1.0);
 }
 
-// 70 seconds whose frames show their number in binary: 16 stripes, lowest bit on the left,
-// white for a set bit. H.264 with B-frames and a keyframe every two seconds or so.
+// 70 seconds (four where the sound outlasts the picture) whose frames show their number in
+// binary: 16 stripes, lowest bit on the left, white for a set bit. H.264 with B-frames and a
+// keyframe every two seconds or so.
 QString NumberedFilm(const Film &film) {
     static const QString dir = test::ScratchDir("numbered-films");
-    const QString path = dir + "/" + QString::fromLatin1(film.rate).replace('/', '_') + "." + film.container;
-    if (QFile::exists(path)) return path;
-    const QString picture =
-        QStringLiteral("color=c=black:s=%1x%2:r=%3:d=70,format=yuv420p,"
-                       "geq=lum='if(bitand(N\\,pow(2\\,floor(X/%4)))\\,235\\,16)':cb=128:cr=128")
-            .arg(kBits * kStripe).arg(kHeight).arg(film.rate).arg(kStripe);
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", picture, "-c:v", "libx264", "-preset", "veryfast",
-                            "-bf", "3", "-g", "50", "-pix_fmt", "yuv420p", path});
-    if (!ffmpeg.waitForFinished(300000) || ffmpeg.exitCode() != 0)
-        ADD_FAILURE() << "ffmpeg: " << ffmpeg.readAllStandardError().toStdString();
-    return path;
+    const QString path = dir + "/" + QString::fromLatin1(film.rate).replace('/', '_') +
+                         (film.soundOutlastsPicture ? "-4s." : ".") + film.container;
+    if (!QFile::exists(path)) {
+        const QString picture =
+            QStringLiteral("color=c=black:s=%1x%2:r=%3:d=%5,format=yuv420p,"
+                           "geq=lum='if(bitand(N\\,pow(2\\,floor(X/%4)))\\,235\\,16)':cb=128:cr=128")
+                .arg(kBits * kStripe).arg(kHeight).arg(film.rate).arg(kStripe).arg(film.soundOutlastsPicture ? 4 : 70);
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", picture, "-c:v", "libx264", "-preset",
+                                "veryfast", "-bf", "3", "-g", "50", "-pix_fmt", "yuv420p", path});
+        if (!ffmpeg.waitForFinished(300000) || ffmpeg.exitCode() != 0)
+            ADD_FAILURE() << "ffmpeg: " << ffmpeg.readAllStandardError().toStdString();
+    }
+    return film.soundOutlastsPicture ? test::WithSoundPastPicture(path, film.container) : path;
 }
 
 // The graph with its picture shown at the film's own size, driven as the programs drive it.
 class ShownFilm {
 public:
-    explicit ShownFilm(const Film &film) {
+    explicit ShownFilm(const Film &film) : firstFrame_(film.soundOutlastsPicture ? 5 : 0) {
         EXPECT_EQ(g.builder->RenderFile(NumberedFilm(film)), S_OK);
         window_->resize(kBits * kStripe, kHeight);
         window_->show();
@@ -66,7 +72,8 @@ public:
 
     // The frame number as the programs read it.
     std::int64_t ReadFrame() const { return std::int64_t(g.Position() * fps / 10000000.0); }
-    // The number in the picture; -1 when a stripe is neither black nor white.
+    // The frame in the picture, from the number it shows; -1 when a stripe is neither black
+    // nor white.
     int PictureNumber() const {
         const QImage shot = window_->grab().toImage();
         int n = 0;
@@ -75,7 +82,7 @@ public:
             if (grey > 170) n |= 1 << bit;
             else if (grey > 80) return -1;
         }
-        return n;
+        return n + firstFrame_;
     }
     // Waits until the engine has carried out what it was asked and the picture shows the
     // frame that the position reads as; the number shown when it does not.
@@ -95,9 +102,47 @@ public:
     double fps = 0;
 
 private:
+    int firstFrame_;  // of the first picture
     std::unique_ptr<QWidget> window_ = std::make_unique<QWidget>();
 };
 }  // namespace
+
+// Where the sound runs on past the last picture, the end of the film still shows and reads as
+// that picture's frame, and a step back from it reaches the picture before.
+TEST(MediaFrames, TheEndOfAFilmWhoseSoundOutlastsItsPictureIsItsLastPicture) {
+    constexpr int kLastFrame = 104;
+    for (const char *container : {"mp4", "mkv"}) {
+        SCOPED_TRACE(container);
+        ShownFilm f({"25", container, true});
+        ASSERT_GT(f.g.Duration(), (kLastFrame + 1) * kSecond / 25) << "the sound runs on";
+        f.g.SeekTo(2 * kSecond);
+        ASSERT_EQ(f.SettledPicture(), 50);
+        const LONGLONG frame = media::FrameTime(f.fps);
+        struct Step {
+            const char *key;
+            LONGLONG offset;
+            int frame;  // shown and read after the step
+        };
+        for (const Step &step : {Step{"F7", 60 * kSecond, kLastFrame}, Step{"F5 at the end", frame, kLastFrame},
+                                 Step{"F6 at the end", kSecond, kLastFrame}, Step{"F4", -frame, kLastFrame - 1},
+                                 Step{"F5", frame, kLastFrame}, Step{"F4 again", -frame, kLastFrame - 1}}) {
+            SCOPED_TRACE(step.key);
+            f.SeekBy(step.offset);
+            EXPECT_EQ(f.SettledPicture(), step.frame);
+            EXPECT_EQ(f.ReadFrame(), step.frame);
+        }
+        // Played to the end of its sound.
+        f.g.SeekTo(4 * kSecond);
+        ASSERT_EQ(f.SettledPicture(), 100);
+        f.g.control->Run();
+        long code = 0;
+        std::intptr_t first = 0, second = 0;
+        EXPECT_EQ(f.g.event->GetEvent(&code, &first, &second, 20000), S_OK);
+        f.g.control->Pause();
+        EXPECT_EQ(f.SettledPicture(), kLastFrame);
+        EXPECT_EQ(f.ReadFrame(), kLastFrame);
+    }
+}
 
 TEST(MediaFrames, StepsBySecondsMinutesAndFramesAddUpOnThePictureShown) {
     for (const Film &film : kFilms) {

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QFile>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -29,6 +30,7 @@
 #include "scenes/Globals.h"
 #include "scenes/MainWindow.h"
 #include "scenes/ProgramWindows.h"
+#include "scenes/SceneDialog.h"
 #include "scenes/SceneTable.h"
 #include "tests/support/test_videos.h"
 
@@ -320,6 +322,28 @@ TEST_F(MainWindow, FrameStepsAndTheStatusTimer) {
     EXPECT_EQ(Form1->StatusBar1->PanelText(1), "Положение: 0:01:05 (65 sec)");
     EXPECT_EQ(Form1->StatusBar1->PanelText(3), "Кадр: 1 625");
     EXPECT_EQ(Form1->ProgressBar1->value(), 65);
+}
+
+// A film whose sound runs on 0.3 s past its picture (frames 5 to 104): at its end the status
+// shows the last picture's frame, "Начало" takes that picture's time, and a frame back moves.
+TEST_F(MainWindow, TheEndOfAFilmWhoseSoundOutlastsItsPictureIsItsLastPicture) {
+    const QString silent =
+        test::Video({.width = 160, .height = 120, .fps = 25, .seconds = 4, .audioCodec = "", .numbered = true});
+    for (const char *container : {"mp4", "mkv"}) {
+        SCOPED_TRACE(container);
+        openPausedAt(test::WithSoundPastPicture(silent, container), 2);
+        const auto frameAfter = [](void (TForm1::*key)(QObject *)) {
+            (Form1->*key)(nullptr);
+            EXPECT_TRUE(test::WaitUntilSteady(enginePosition));
+            Form1->Timer1Timer(nullptr);
+            return Form1->StatusBar1->PanelText(3);
+        };
+        EXPECT_EQ(frameAfter(&TForm1::BitBtn8Click), "Кадр: 104");
+        Form1->BitBtn10Click(nullptr);
+        EXPECT_EQ(Form2->Edit1->text(), "4.16");
+        Form2->hide();
+        EXPECT_EQ(frameAfter(&TForm1::BitBtn4Click), "Кадр: 103");
+    }
 }
 
 TEST_F(MainWindow, KeysReachTheirCommands) {

@@ -102,6 +102,29 @@ QString Video(const VideoSpec &s) {
     return path;
 }
 
+QString WithSoundPastPicture(const QString &silentVideo, const QString &container) {
+    const QString path = silentVideo + ".sound-past-picture." + container;
+    if (QFile::exists(path)) return path;
+    const auto run = [](const QStringList &args) {
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", QStringList{"-v", "error", "-y"} + args);
+        if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0)
+            throw std::runtime_error("ffmpeg failed: " + ffmpeg.readAllStandardError().toStdString());
+    };
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", silentVideo});
+    probe.waitForFinished(30000);
+    const double seconds = probe.readAllStandardOutput().trimmed().toDouble();
+    if (!(seconds > 0)) throw std::runtime_error("no duration for " + silentVideo.toStdString());
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QString sound = path + "." + pid + ".sound.m4a", part = path + "." + pid + ".part." + container;
+    run({"-f", "lavfi", "-i", QStringLiteral("sine=duration=%1").arg(seconds + 0.5), "-c:a", "aac", sound});
+    run({"-itsoffset", "0.2", "-i", silentVideo, "-i", sound, "-map", "0:v", "-map", "1:a", "-c", "copy", part});
+    QFile::remove(sound);
+    QFile::rename(part, path);
+    return path;
+}
+
 int FrameNumberIn(const unsigned char *bgr, int width, int height) {
     int n = 0;
     const unsigned char *row = bgr + std::size_t(height / 2) * std::size_t(width) * 3;

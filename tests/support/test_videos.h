@@ -38,6 +38,10 @@ struct VideoSpec {
 // The path of a video made by ffmpeg for the spec (made once, cached in the scratch folder).
 QString Video(const VideoSpec &spec = {});
 
+// A silent video's picture 0.2 s after a sound that runs on 0.3 s past the picture's end, in
+// the container (the streams copied; made once, cached beside the video).
+QString WithSoundPastPicture(const QString &silentVideo, const QString &container);
+
 // The number a numbered video's frame shows, read from its rows of blue, green, red bytes.
 int FrameNumberIn(const unsigned char *bgr, int width, int height);
 

@@ -86,6 +86,7 @@
 #include <vector>
 
 #include "grid/CellLayout.h"
+#include "platform/decoding/LineFit.h"
 #include "grid_child.h"
 #include "peer_watch.h"
 #include "process_stats.h"
@@ -180,19 +181,6 @@ QString readLineStartingWith(QProcess &p, const char *prefix, int timeoutMs, dou
     return {};
 }
 
-// The least-squares slope of y against x; -1 with fewer than two distinct x.
-double slope(const std::vector<std::pair<double, double>> &points) {
-    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (const auto &[x, y] : points) {
-        n += 1;
-        sx += x;
-        sy += y;
-        sxx += x * x;
-        sxy += x * y;
-    }
-    const double d = n * sxx - sx * sx;
-    return n >= 2 && d > 0 ? (n * sxy - sx * sy) / d : -1;
-}
 
 struct GridRun {
     Cost cost;
@@ -245,7 +233,7 @@ GridRun measureGrid(int n, const QString &film, double measure, double runSecond
     child.waitForReadyRead(0);
     std::vector<std::pair<double, double>> samples;
     readLineStartingWith(child, nullptr, 0, &adv1, &pictures1, &samples);
-    run.cost.filmPerWallSecond = slope(samples);
+    run.cost.filmPerWallSecond = decoding::FittedSlope(samples);
     run.cost.peakMiB = bench::PeakMemoryMiB(pid);
     run.cost.cpu = cpu1 - cpu0;
     run.cost.xCpu = x1 - x0;

@@ -33,6 +33,8 @@ bool &confirmAnswer() {
 }
 }  // namespace
 
+QString NumberingFilter() { return QStringLiteral("geq=lum='255*mod(floor(N/pow(2,floor(16*X/W))),2)':cb=128:cr=128"); }
+
 QString Video(const VideoSpec &s) {
     const QString key = QStringLiteral("%1x%2-%3fps-%4s-g%5-%6-%7-%8")
                             .arg(s.width).arg(s.height).arg(s.fps).arg(s.seconds).arg(s.keyframeInterval)
@@ -59,7 +61,7 @@ QString Video(const VideoSpec &s) {
         args << "-f" << "lavfi" << "-i" << QStringLiteral("sine=frequency=440:duration=%1").arg(dur);
     if (s.withVideo) {
         QStringList filters;
-        if (s.numbered) filters << "geq=lum='255*mod(floor(N/pow(2,floor(16*X/W))),2)':cb=128:cr=128";
+        if (s.numbered) filters << NumberingFilter();
         if (!s.pixelAspect.isEmpty()) filters << "setsar=" + s.pixelAspect;
         if (!filters.isEmpty()) args << "-vf" << filters.join(',');
         args << "-c:v" << s.videoCodec << "-g" << QString::number(s.keyframeInterval);

@@ -30,6 +30,9 @@ struct VideoSpec {
 // The path of a video made by ffmpeg for the spec (made once, cached in the scratch folder).
 QString Video(const VideoSpec &spec = {});
 
+// The ffmpeg filter that makes each frame show its own number (see VideoSpec::numbered).
+QString NumberingFilter();
+
 // The number a numbered video's frame shows, read from its rows of blue, green, red bytes.
 int FrameNumberIn(const unsigned char *bgr, int width, int height);
 

@@ -61,7 +61,9 @@ AVRational RateOfPictures(AVFormatContext *format, int stream) {
     for (int read = 0; read < kRatePackets && av_read_frame(format, packet) >= 0;) {
         if (packet->stream_index == stream) {
             ++read;
-            if (packet->pts != AV_NOPTS_VALUE) stamps.push_back(packet->pts);
+            // A container that keeps only decoding times (an AVI) gives those.
+            const std::int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            if (stamp != AV_NOPTS_VALUE) stamps.push_back(stamp);
         }
         av_packet_unref(packet);
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/decoding/FrameNumbers.h"
 #include "platform/text/FloatText.h"
 #include "toolkit/text/TextFunctions.h"
 
@@ -65,3 +66,11 @@ double DecimalSecondsValue(const UnicodeString &text) {
 
 std::int32_t TruncToInt32(double value) { return truncSaturating<std::int32_t>(value); }
 std::int64_t TruncToInt64(double value) { return truncSaturating<std::int64_t>(value); }
+
+std::int64_t FrameOfSceneSeconds(double seconds, double rate) {
+    constexpr double kHundredth = 0.01;
+    const double end = (seconds + kHundredth) * rate;
+    // Beyond what frame numbers hold (or not a number) the frame is what truncation gives.
+    if (!(rate > 0) || !(std::abs(end) < 0x1p62)) return TruncToInt64(rate * seconds);
+    return decoding::FrameOfSteppedSeconds(seconds, kHundredth, rate);
+}

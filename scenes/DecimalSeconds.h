@@ -20,3 +20,9 @@ double DecimalSecondsValue(const UnicodeString &text);
 // Truncation toward zero that saturates at the type's limits instead of overflowing.
 std::int32_t TruncToInt32(double value);
 std::int64_t TruncToInt64(double value);
+
+// The frame of a film at that rate that a scene's time names: the time keeps only the hundredths
+// of the position it was taken at, so a frame that starts within that hundredth is the one
+// (see decoding::FrameOfSteppedSeconds). Saturates as TruncToInt64; a rate that is not above
+// 0 gives trunc(rate x seconds).
+std::int64_t FrameOfSceneSeconds(double seconds, double rate);

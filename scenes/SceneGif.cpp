@@ -27,7 +27,7 @@ SceneGifResult MakeSceneGif(STILLPUMP &reader, double start, double length, cons
     // mean a trillion turns of the loop.
     if (t < 0 && reader.FrameRate > 0 && t < end) t += std::ceil(-t);
     for (; t < end; t += 1.0) {
-        const std::int64_t number = TruncToInt64(reader.FrameRate * t);
+        const std::int64_t number = FrameOfSceneSeconds(t, reader.FrameRate);
         // Past the film's last frame every later second is too; a second that no longer
         // changes t (beyond 2^53) would repeat for ever.
         if ((reader.FrameCount > 0 && number >= reader.FrameCount) || t + 1.0 == t) break;

@@ -9,7 +9,8 @@ class STILLPUMP;
 
 enum class SceneGifResult { Written, GetDataError };
 
-// The frames at trunc(rate x t) for t = start, start + 1, ... below start + length, each
+// The frames that the times t = start, start + 1, ... below start + length name (see
+// FrameOfSceneSeconds: the picture shown where "Начало" took the start), each
 // looped without end and shown for 25 hundredths. Frames outside the film (before its first
 // or past its last, as the reader counts them) are not asked for: a scene that lies wholly
 // outside the film gets a GIF without frames. GetDataError, with nothing written, when the

@@ -121,6 +121,7 @@
 #include <vector>
 
 #include "grid/CellLayout.h"
+#include "platform/decoding/LineFit.h"
 #include "grid_child.h"
 #include "peer_watch.h"
 #include "process_stats.h"
@@ -344,7 +345,7 @@ GridRun measureGrid(int n, const QString &film, double measure, double runSecond
     std::vector<bench::ScreenSample> playing, paused;
     for (const bench::ScreenSample &sample : screen.Samples())
         (sample.seconds < pausedAt ? playing : paused).push_back(sample);
-    run.cost.filmPerWallSecond = bench::Slope(reports.samples);
+    run.cost.filmPerWallSecond = decoding::FittedSlope(reports.samples);
     run.cost.screen = bench::ComputeScreenFigures(playing, segments,
                                                   [&](double t) { return bench::PhaseAt(reports.clocks, t); });
     if (!playing.empty()) paused.insert(paused.begin(), playing.back());

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numeric>
 
+#include "platform/decoding/LineFit.h"
+
 namespace bench {
 
 double ChangingAfter(const std::vector<ScreenSample> &samples, double from, double late, int *cellsLate) {
@@ -20,19 +22,6 @@ double ChangingAfter(const std::vector<ScreenSample> &samples, double from, doub
     }
     *cellsLate = static_cast<int>(std::count(lateCell.begin(), lateCell.end(), true));
     return last - from;
-}
-
-double Slope(const std::vector<std::pair<double, double>> &points) {
-    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (const auto &[x, y] : points) {
-        n += 1;
-        sx += x;
-        sy += y;
-        sxx += x * x;
-        sxy += x * y;
-    }
-    const double d = n * sxx - sx * sx;
-    return n >= 2 && d > 0 ? (n * sxy - sx * sy) / d : -1;
 }
 
 double ScreenFigures::Mean(const std::vector<double> &v) const {
@@ -153,7 +142,7 @@ ScreenFigures ComputeScreenFigures(const std::vector<ScreenSample> &samples, con
             f.spreadMost = spreadMost;
         }
     }
-    f.realTime = Slope(played);
+    f.realTime = decoding::FittedSlope(played);
     f.unreadable = total > 0 ? static_cast<double>(unreadable) / total : 0;
     return f;
 }

@@ -47,8 +47,6 @@ ScreenFigures ComputeScreenFigures(const std::vector<ScreenSample> &samples, con
 // number of cells that still changed `late` seconds after it.
 double ChangingAfter(const std::vector<ScreenSample> &samples, double from, double late, int *cellsLate);
 
-// The least-squares slope of y against x; -1 with fewer than two distinct x.
-double Slope(const std::vector<std::pair<double, double>> &points);
 
 // The clock's phase between readings of it ("<second> <phase>" pairs in time order): the last
 // reading before the moment, run on at real time; NaN outside the readings and where the

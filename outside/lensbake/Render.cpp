@@ -126,24 +126,19 @@ RenderOutcome RenderProject(const QString &projectPath, RenderProgress &progress
     // left in the folder goes first.
     RemoveLeftovers(result.absolutePath());
     std::optional<ReplacingFile> written;
-    double fps = 0;  // the source's, as the header tells it
+    double fps = 0;  // the source's
     try {
         written.emplace(result.absoluteFilePath());
     } catch (const EFCreateError &) {
         return failed(QStringLiteral("Нельзя записать результат в папку:\n%1").arg(result.absolutePath()));
     }
     try {
-        // The rate and length as the header tells them, in a few milliseconds: the parts'
-        // readers then open while the encoders do. A header that does not tell the length
-        // leaves it to a reader, which reads the first frames (one decoder thread will do).
-        VideoReader::HeaderLook look = VideoReader::LookAtHeader(settings.source);
-        if (look.frames <= 0) {
-            const VideoReader reader(settings.source, VideoReader::kFromStart, 1);
-            look.frames = reader.FrameCount();
-            look.rate = reader.Rate();
-        }
-        progress.total = look.frames;
-        fps = double(look.rate.num) / look.rate.den;
+        // The rate and frame count every reader of the film finds (the decoding service's,
+        // counted once for the parts' readers as well): a reader that decodes nothing tells
+        // them, in a few milliseconds.
+        const VideoReader look(settings.source, VideoReader::kFromStart, 1);
+        progress.total = look.FrameCount();
+        fps = look.FramesPerSecond();
         RecodeTarget target;
         target.path = written->Path();
         target.container = container;
@@ -151,7 +146,7 @@ RenderOutcome RenderProject(const QString &projectPath, RenderProgress &progress
         target.fourcc = tag(settings.fourcc.trimmed().toUpper());
         target.width = width;
         target.height = height;
-        target.rate = look.rate;
+        target.rate = look.Rate();
         int parts = PartsFor(progress.total);
         for (;;) {
             try {

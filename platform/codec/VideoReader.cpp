@@ -7,7 +7,6 @@
 
 #include "platform/codec/FfmpegHelpers.h"
 #include "platform/decoding/FrameNumbers.h"
-#include "platform/decoding/FrameRate.h"
 #include "platform/decoding/PictureDecoder.h"
 #include "platform/decoding/PixelConversion.h"
 
@@ -122,31 +121,10 @@ double VideoReader::CopyZeroSeconds() const {
 }
 
 std::int64_t VideoReader::FrameCount() const {
-    // Counted before the reader's thread uses the decoder, which the count seeks.
-    if (d->frames < 0 && !d->reader.joinable()) d->frames = d->film.DeliverableFrames();
+    // Counted before the reader's thread uses the decoder, which the count seeks; once for the
+    // film in the process, for every part's reader alike.
+    if (d->frames < 0 && !d->reader.joinable()) d->frames = d->film.SharedDeliverableFrames();
     return std::max<std::int64_t>(d->frames, 0);
-}
-
-VideoReader::HeaderLook VideoReader::LookAtHeader(const QString &sourcePath) {
-    av_log_set_level(AV_LOG_ERROR);
-    const QByteArray name = sourcePath.toUtf8();
-    AVFormatContext *in = nullptr;
-    const int r = avformat_open_input(&in, name.constData(), nullptr, nullptr);
-    if (r < 0) throw CodecError(CodecError::Kind::OpenSource, ErrorText(r));
-    const int index = av_find_best_stream(in, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    HeaderLook look;
-    if (index >= 0) {
-        const AVStream *video = in->streams[index];
-        const AVRational rate = decoding::StatedRate(video);
-        // Without a rate the header tells nothing a reader would not tell better.
-        if (rate.num > 0) {
-            look.rate = FrameRate{rate.num, rate.den};
-            if (video->nb_frames > 0) look.frames = video->nb_frames;
-            else if (in->duration > 0) look.frames = std::int64_t(in->duration * av_q2d(rate) / AV_TIME_BASE + 0.5);
-        }
-    }
-    avformat_close_input(&in);
-    return look;
 }
 
 bool VideoReader::ReadFrame(PicturePlanes &frame, double &seconds) {

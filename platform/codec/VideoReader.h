@@ -21,15 +21,6 @@ public:
     // CodecError (OpenSource).
     explicit VideoReader(const QString &sourcePath, std::int64_t first = kFromStart, int threads = 0);
 
-    // What the file's header says of its video, without reading a frame: a few milliseconds,
-    // where opening a reader reads and decodes the first frames. frames is 0 where the header
-    // does not tell the length; a reader may yet find another rate (one only the frames tell).
-    // Throws CodecError (OpenSource).
-    struct HeaderLook {
-        FrameRate rate;
-        std::int64_t frames = 0;
-    };
-    static HeaderLook LookAtHeader(const QString &sourcePath);
     ~VideoReader();
     VideoReader(const VideoReader &) = delete;
     VideoReader &operator=(const VideoReader &) = delete;
@@ -38,8 +29,9 @@ public:
     int SourceHeight() const;
     FrameRate Rate() const;
     double FramesPerSecond() const;
-    // The frames a reader can deliver (one past the frame of the source's last picture),
-    // counted on the first call before the first frame is read (0 after that).
+    // The frames a reader can deliver (one past the frame of the source's last picture), the
+    // decoding service's count of the film, which every reader of it shares; taken on the
+    // first call before the first frame is read (0 after that).
     std::int64_t FrameCount() const;
     // The number of the frame at a time on the source's clock, by the decoding service's one
     // rule (see FrameNumbers.h). The frames of a file with a steady rate are numbered 0, 1, 2 ...

@@ -24,6 +24,17 @@ inline std::int64_t FrameOfSeconds(double seconds, double rate) {
     return std::int64_t(OnFrameStart(seconds, rate) ? std::round(exact) : std::floor(exact));
 }
 
+// The frame a time cut down to whole steps names (a scene's start keeps the hundredths of the
+// position it was taken at): the one shown at the end of that step. A frame that starts within
+// the step is the one a position there stood on, for a step shorter than a frame; the time
+// itself may lie before that frame's start (at 24 a second frame 5 starts at 0.2083 s, taken
+// as "0.2"). Only the arithmetic's own rounding counts as lying on the step's end.
+inline std::int64_t FrameOfSteppedSeconds(double seconds, double step, double rate) {
+    const double end = (seconds + step) * rate;
+    const double nearest = std::round(end);
+    return std::int64_t(std::abs(end - nearest) <= 1e-9 * std::max(1.0, std::abs(end)) ? nearest - 1 : std::floor(end));
+}
+
 inline double SecondsOfFrame(std::int64_t frame, double rate) { return rate > 0 ? double(frame) / rate : 0; }
 
 }  // namespace decoding

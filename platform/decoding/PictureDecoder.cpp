@@ -76,11 +76,9 @@ bool PictureDecoder::Open(const std::string &path, Deadline deadline, DecoderOpt
     startSeconds_ = format_->start_time != AV_NOPTS_VALUE ? double(format_->start_time) / AV_TIME_BASE : 0;
     decodeOrderTimes_ = video_ && std::strcmp(format_->iformat->name, "avi") == 0;
     if (video_) {
-        rate_ = StatedRate(format_->streams[videoStream_]);
-        if (rate_.num == 0) {
-            rate_ = RateOfPictures(format_, videoStream_);
-            Rewind();
-        }
+        bool readOn = false;
+        rate_ = RateOfFilm(format_, videoStream_, readOn);
+        if (readOn) Rewind();
         if (rate_.num > 0) frameSeconds_ = 1 / av_q2d(rate_);
         // A sound that starts less than a frame before the picture is an encoder's priming
         // samples, by which some containers (Matroska) shift every stream: libmpv counts from

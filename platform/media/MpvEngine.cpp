@@ -59,12 +59,14 @@ double FirstVideoTrackRate(mpv_handle *h) {
     return 0;
 }
 
-// The engine's rate of a film, unless it is none or the container's time base (a WebM without
-// a default frame duration reads as 1000 a second): then the decoding service's, which takes
-// it from the pictures' own time stamps, as every other reader of the film does.
+// The film's rate as the decoding service finds it, the one every other reader of the film
+// numbers its frames by: the engine's own may be a mean of uneven stamps, or the container's
+// time base (a WebM without a default frame duration reads as 1000 a second). The engine's
+// serves only where the service tells none.
 double FilmRateOf(double engineRate, const QString &path) {
-    if (decoding::PlausibleRate(engineRate)) return engineRate;
-    return decoding::FilmRate(FileNameBytes(path).toStdString());
+    const double film = decoding::FilmRate(FileNameBytes(path).toStdString());
+    if (film > 0) return film;
+    return decoding::PlausibleRate(engineRate) ? engineRate : 0;
 }
 
 bool TrackSelected(mpv_handle *h, const char *name) {

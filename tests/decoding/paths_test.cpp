@@ -3,7 +3,9 @@
 // k / rate on the container's clock, on films whose every picture shows its own number: H.264
 // with B-frames at the common rates, the AVI kinds that keep only decoding order, Matroska's
 // millisecond stamps, transport streams (MPEG-2 and H.264), a WebM that states no frame
-// duration, and films whose picture starts 0.2 s after their sound. Lensbake's render keeps
+// duration, films whose picture starts 0.2 s after their sound, WebMs whose alternate reference
+// frames repeat their neighbours' stamps, and films whose stamps are jittered by whole
+// milliseconds. Every reader finds the same rate and frame count, and Lensbake's render keeps
 // each film's sound where the film has it against the picture.
 #include <QCoreApplication>
 #include <QDir>
@@ -31,6 +33,9 @@ namespace {
 constexpr int kWidth = 320, kHeight = 240;
 constexpr double kSeconds = 4;
 constexpr int kKeyframes = 50;
+// Rates a reader finds for the film: a mean of its stamps or a rate read from their packets
+// strays further than this (24.006 for 24).
+constexpr double kSameRate = 1e-4;
 
 struct Film {
     const char *name;
@@ -38,7 +43,7 @@ struct Film {
     const char *codec;
     const char *rate;
     int bFrames;
-    enum Making { Plain, NoFrameDuration, PictureDelayed, WithSound } making = Plain;
+    enum Making { Plain, NoFrameDuration, PictureDelayed, WithSound, AlternateReferences, Jittered } making = Plain;
 };
 
 const Film kFilms[] = {
@@ -54,6 +59,13 @@ const Film kFilms[] = {
     {"MP4 picture 0.2 s after sound", "mp4", "libx264", "25", 3, Film::PictureDelayed},
     {"MKV picture 0.2 s after sound", "mkv", "libx264", "25", 3, Film::PictureDelayed},
     {"H.264 MKV with AAC sound", "mkv", "libx264", "25", 3, Film::WithSound},
+    {"VP8 WebM with alternate references 24", "webm", "libvpx", "24", 0, Film::AlternateReferences},
+    {"VP8 WebM with alternate references 25", "webm", "libvpx", "25", 0, Film::AlternateReferences},
+    {"VP8 WebM with alternate references 29.97", "webm", "libvpx", "30000/1001", 0, Film::AlternateReferences},
+    {"MP4 of jittered stamps 24", "mp4", "libx264", "24", 0, Film::Jittered},
+    {"MP4 of jittered stamps 25", "mp4", "libx264", "25", 0, Film::Jittered},
+    {"MP4 of jittered stamps 29.97", "mp4", "libx264", "30000/1001", 0, Film::Jittered},
+    {"MKV of jittered stamps without frame duration 29.97", "mkv", "libx264", "30000/1001", 0, Film::Jittered},
 };
 
 double RateOf(const Film &film) {
@@ -93,17 +105,43 @@ void DropFrameDuration(const QString &path) {
     test::WriteBytes(path, bytes);
 }
 
+// A VP8 WebM in two passes, as recorders write them: each alternate reference frame, which
+// shows no picture of its own, is a packet with the stamp of the picture after it (about one
+// packet in twenty), and no frame duration is stated.
+void MakeAlternateReferences(const Film &film, const QString &path) {
+    const QString passes = path + ".passes";
+    for (const char *pass : {"1", "2"})
+        Run("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                       QStringLiteral("nullsrc=size=%1x%2:rate=%3:duration=%4").arg(kWidth).arg(kHeight).arg(film.rate).arg(kSeconds),
+                       "-vf", test::NumberingFilter(), "-c:v", "libvpx", "-b:v", "500k", "-g", QString::number(kKeyframes),
+                       "-auto-alt-ref", "1", "-lag-in-frames", "16", "-pass", pass, "-passlogfile", passes, path});
+    DropFrameDuration(path);
+}
+
+// Every picture's stamp a whole 0, 1 or 2 ms after its rounded place (the first one on it): a
+// capture's clock, in a 1 ms time base. A Matroska film states no frame duration either.
+void MakeJittered(const Film &film, const QString &numbered, const QString &path) {
+    QStringList args{"-v", "error", "-y", "-i", numbered, "-c", "copy", "-bsf:v", "setts=ts=TS+mod(N*7\\,3)"};
+    if (QString(film.container) == "mp4") args << "-video_track_timescale" << "1000";
+    Run("ffmpeg", args << path);
+    if (QString(film.container) == "mkv") DropFrameDuration(path);
+}
+
 QString Made(const Film &film) {
     static const QString dir = test::ScratchDir("decoding-paths");
     const QString path = dir + "/" + QString::fromLatin1(film.name).replace(' ', '_').replace('/', '_') + "." +
                          film.container;
     if (QFile::exists(path)) return path;
+    if (film.making == Film::AlternateReferences) {
+        MakeAlternateReferences(film, path);
+        return path;
+    }
     test::VideoSpec spec;
     spec.width = kWidth;
     spec.height = kHeight;
     spec.seconds = kSeconds;
     spec.keyframeInterval = kKeyframes;
-    spec.container = HasSound(film) ? "mp4" : film.container;
+    spec.container = HasSound(film) ? "mp4" : film.making == Film::Jittered ? "mkv" : film.container;
     spec.videoCodec = film.codec;
     spec.audioCodec = "";
     spec.numbered = true;
@@ -119,6 +157,8 @@ QString Made(const Film &film) {
                            "aevalsrc='if(gte(t,1.5),0.8*sin(2*PI*440*t),0)':s=44100:d=4.5", "-c:a", "aac", sound});
         Run("ffmpeg", {"-v", "error", "-y", "-itsoffset", film.making == Film::PictureDelayed ? "0.2" : "0", "-i",
                        numbered, "-i", sound, "-map", "0:v", "-map", "1:a", "-c", "copy", path});
+    } else if (film.making == Film::Jittered) {
+        MakeJittered(film, numbered, path);
     } else {
         QFile::copy(numbered, path);
         if (film.making == Film::NoFrameDuration) DropFrameDuration(path);
@@ -235,7 +275,7 @@ TEST_P(DecodingPaths, FrameKShowsThePictureAPlayerShowsAtKOverTheRate) {
         ShownGraph shown(path, gridCell);
         ASSERT_EQ(shown.tookPrepared, gridCell);
         ASSERT_TRUE(shown.loaded);
-        EXPECT_NEAR(shown.fps, rate, 0.01) << "the film's rate";
+        EXPECT_NEAR(shown.fps, rate, kSameRate) << "the film's rate";
         for (const int frame : frames) {
             std::int64_t reads = -1;
             EXPECT_EQ(shown.ShowFrame(frame, PictureOf(film, frame), reads), PictureOf(film, frame)) << "frame " << frame;
@@ -256,7 +296,7 @@ TEST_P(DecodingPaths, FrameKShowsThePictureAPlayerShowsAtKOverTheRate) {
         reader.Run();
         ASSERT_TRUE(reader.Open(path));
         EXPECT_EQ(reader.FrameCount, Frames(film)) << "the frames it can deliver";
-        EXPECT_NEAR(reader.FrameRate, rate, 0.01);
+        EXPECT_NEAR(reader.FrameRate, rate, kSameRate);
         reader.SetFramesBuf(1);
         reader.ResizeVideoBuf();
         for (const int frame : frames) {
@@ -274,6 +314,7 @@ TEST_P(DecodingPaths, FrameKShowsThePictureAPlayerShowsAtKOverTheRate) {
         const QString result = Rendered(path, test::ScratchDir("decoding-paths-render"));
         VideoFrameDecoder rendered;
         ASSERT_TRUE(rendered.Open(result.toStdString()));
+        EXPECT_NEAR(rendered.FrameRate(), rate, kSameRate) << "the result's rate";
         EXPECT_EQ(rendered.FrameCount(), Frames(film));
         std::vector<std::uint8_t> bgr(rendered.FrameBytes());
         for (const int frame : frames) {

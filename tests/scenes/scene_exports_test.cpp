@@ -121,20 +121,22 @@ protected:
 };
 
 TEST_F(SceneExports, EveryScenesFramesAtItsSecondsWithLoopAndDelay) {
-    SetScenes({{"1", "3"}, {"2.5", "2.5"}, {"8", "0.5"}});
+    SetScenes({{"1", "3"}, {"2.5", "2.5"}, {"8", "0.5"}, {"4.6", "2"}});
     ExportGifs();
     EXPECT_EQ(test::TakeMessages(), QStringList{"Экспорт завершён"});
     EXPECT_FALSE(Form4->isVisible());
     EXPECT_FALSE(FR->Opened);
-    EXPECT_EQ(Form4->windowTitle(), "Экспорт изображений сцен: 3 из 3");
-    EXPECT_EQ(Form4->ProgressBar1->value(), 3);
-    EXPECT_EQ(Form4->ProgressBar1->maximum(), 3);
+    EXPECT_EQ(Form4->windowTitle(), "Экспорт изображений сцен: 4 из 4");
+    EXPECT_EQ(Form4->ProgressBar1->value(), 4);
+    EXPECT_EQ(Form4->ProgressBar1->maximum(), 4);
     EXPECT_EQ(PictureFolder(video_), video_ + ".images");
 
     const struct {
         QString start, length;
-        std::vector<int> frames;  // trunc(25 x second) for the seconds start, start + 1, ...
-    } expected[] = {{"1", "3", {25, 50, 75}}, {"2.5", "2.5", {62, 87, 112}}, {"8", "0.5", {200}}};
+        std::vector<int> frames;  // the frames shown at the seconds start, start + 1, ...
+    } expected[] = {{"1", "3", {25, 50, 75}}, {"2.5", "2.5", {62, 87, 112}}, {"8", "0.5", {200}},
+                    // 4.6 x 25 is 114.99999999999999 in doubles: the picture on screen was 115
+                    {"4.6", "2", {115, 140}}};
     for (const auto &e : expected) {
         SCOPED_TRACE(e.start.toStdString());
         const QString path = Gif(e.start, e.length);
@@ -149,7 +151,7 @@ TEST_F(SceneExports, EveryScenesFramesAtItsSecondsWithLoopAndDelay) {
         EXPECT_EQ(decoded.frames[0].loopCount, 0);
         EXPECT_EQ(QFile(path).permissions() & QFileDevice::ReadOther, QFileDevice::ReadOther);
     }
-    EXPECT_EQ(QDir(PictureFolder(video_)).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    EXPECT_EQ(QDir(PictureFolder(video_)).entryList(QDir::Files | QDir::Hidden).size(), 4);
 }
 
 TEST_F(SceneExports, KeepSkipsExistingGifsOverwriteMakesThemAgain) {

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <cmath>
 
+#include "platform/media/FrameGrid.h"
 #include "platform/text/FloatText.h"
 #include "scenes/DecimalSeconds.h"
 #include "scenes/MapLink.h"
@@ -61,6 +62,29 @@ TEST(Truncation, SaturatesInsteadOfOverflowing) {
     EXPECT_EQ(TruncToInt32(1e20), INT32_MAX);
     EXPECT_EQ(TruncToInt32(-1e20), INT32_MIN);
     EXPECT_EQ(TruncToInt64(DecimalSecondsValue(QStringLiteral("1e400")) * 1e7), INT64_MAX);
+}
+
+TEST(SceneStart, NamesThePictureShownWhereNachaloTookIt) {
+    // Paused on each frame of a minute, "Начало" keeps the position's hundredths: the GIF
+    // export must ask for that frame again, also where the frame starts between two hundredths
+    // (at 24 a second frame 5 starts at 0.2083 s and is taken as "0.2") or the text reads a
+    // hair below the frame's start (25 x 10.2 is 254.99999999999997 in doubles).
+    for (const double rate : {24000.0 / 1001, 24.0, 25.0, 30000.0 / 1001, 30.0}) {
+        const media::FrameGrid grid(rate);
+        std::vector<std::int64_t> wrong;
+        for (std::int64_t frame = 0; frame / rate < 60; ++frame) {
+            const QString start = DecimalSecondsText(HundredthsOfMediaTime(grid.PositionOf(frame)));
+            if (FrameOfSceneSeconds(DecimalSecondsValue(start), rate) != frame) wrong.push_back(frame);
+        }
+        EXPECT_TRUE(wrong.empty()) << rate << " a second: " << wrong.size() << " frames, the first "
+                                   << (wrong.empty() ? -1 : wrong.front());
+    }
+    // Between frame starts a time names the frame shown there; before the film, none of it.
+    EXPECT_EQ(FrameOfSceneSeconds(10.21, 25), 255);
+    EXPECT_EQ(FrameOfSceneSeconds(10.19, 25), 254);
+    EXPECT_EQ(FrameOfSceneSeconds(0.05, 24), 1);
+    EXPECT_LT(FrameOfSceneSeconds(-0.5, 25), 0);
+    EXPECT_EQ(FrameOfSceneSeconds(1e300, 25), INT64_MAX);
 }
 
 // A type block, a repeated type, an empty line inside a block, a subtype name used under two

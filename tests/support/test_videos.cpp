@@ -41,6 +41,8 @@ QString OptionsKey(const VideoSpec &s) {
 }
 }  // namespace
 
+QString NumberingFilter() { return QStringLiteral("geq=lum='255*mod(floor(N/pow(2,floor(16*X/W))),2)':cb=128:cr=128"); }
+
 QString Video(const VideoSpec &s) {
     const QString key = QStringLiteral("%1x%2-%3fps-%4s-g%5-%6-%7-%8")
                             .arg(s.width).arg(s.height).arg(s.fps).arg(s.seconds).arg(s.keyframeInterval)
@@ -79,7 +81,7 @@ QString Video(const VideoSpec &s) {
                                           "enable='mod(floor(n/%2),2)'")
                                .arg(bit).arg(1 << bit);
         } else if (s.numbered) {
-            filters << "geq=lum='255*mod(floor(N/pow(2,floor(16*X/W))),2)':cb=128:cr=128";
+            filters << NumberingFilter();
         }
         if (!s.pixelAspect.isEmpty()) filters << "setsar=" + s.pixelAspect;
         filters << s.filters;

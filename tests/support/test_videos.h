@@ -42,6 +42,9 @@ QString Video(const VideoSpec &spec = {});
 // the container (the streams copied; made once, cached beside the video).
 QString WithSoundPastPicture(const QString &silentVideo, const QString &container);
 
+// The ffmpeg filter that makes each frame show its own number (see VideoSpec::numbered).
+QString NumberingFilter();
+
 // The number a numbered video's frame shows, read from its rows of blue, green, red bytes.
 int FrameNumberIn(const unsigned char *bgr, int width, int height);
 

@@ -68,6 +68,8 @@ HRESULT DirectEngine::Load(const QString &path, int timeoutMs, OpenAt openAt) {
         seek_ = {};
         seeksDone_ = seeksSent_;
         stepsWanted_ = 0;
+        start_ = -1;
+        blackWanted_ = false;
         position_.Reset();
         openedAt_ = -1;
         atEnd_ = completion_ = false;
@@ -169,6 +171,8 @@ void DirectEngine::Seek(LONGLONG shown, LONGLONG frameStart) {
         std::lock_guard lock(mutex_);
         const auto now = OneMoment::Now();
         seek_ = {true, frameStart, ++seeksSent_};
+        start_ = -1;  // the seek says where the playback stands
+        blackWanted_ = false;
         seekClock_ = {loaded_ && !paused_, UnitsToSeconds(shown), now, rate_};
         position_.Hold(shown);
         stepsWanted_ = 0;  // the seek's picture is the one that stays
@@ -222,6 +226,21 @@ void DirectEngine::SetVolume(double engineVolume) {
     sound_->SetGain(float(std::pow(volume / 100.0, 3)));
 }
 
+void DirectEngine::SetStart(LONGLONG start) {
+    {
+        std::lock_guard lock(mutex_);
+        start_ = start;
+        blackWanted_ = ShowsBeforeStart();
+    }
+    wake_.notify_one();
+}
+
+bool DirectEngine::ShowsBeforeStart() const {
+    // The last picture of the part before is the one an on-time playback shows as it is handed
+    // on: it gives way a frame later.
+    return info_.hasVideo && start_ >= 0 && shownSeconds_ < UnitsToSeconds(start_) - FrameSeconds() * 5 / 4;
+}
+
 void DirectEngine::SetEnd(LONGLONG end) {
     {
         std::lock_guard lock(mutex_);
@@ -270,6 +289,15 @@ void DirectEngine::DrawKept() {
     const QSize size = exchange_->WantedSize();
     if (size.isEmpty() || shownPicture_->width <= 0) return;  // nobody sees it, or none is kept
     if (scaler_->Draw(shownPicture_, size, work_)) work_ = exchange_->Publish(std::move(work_));
+}
+
+void DirectEngine::DrawBlack() {
+    const QSize size = exchange_->WantedSize();
+    if (size.isEmpty()) return;
+    if (work_.size() != size || !work_.isDetached()) work_ = PictureBuffer(size);
+    if (work_.isNull()) return;
+    work_.fill(Qt::black);
+    work_ = exchange_->Publish(std::move(work_));
 }
 
 bool DirectEngine::DecodeOnTo(double target, const AVFrame *&frame, double &seconds) {
@@ -360,10 +388,11 @@ void DirectEngine::Play() {
             --stepsBusy_;
             continue;
         }
-        if (resized_) {
-            resized_ = false;
+        if (resized_ || blackWanted_) {
+            const bool black = ShowsBeforeStart();
+            resized_ = blackWanted_ = false;
             lock.unlock();
-            DrawKept();
+            black ? DrawBlack() : DrawKept();
             lock.lock();
             continue;
         }
@@ -382,7 +411,8 @@ void DirectEngine::Play() {
                 TakeNextPicture(lock, action.unseenBefore, FilmDecoder::KeyFrame::AtOrBefore, action.keyAt);
                 break;
             case PlayAction::Draw:
-                ShowNextPicture(lock, true);
+            case PlayAction::Keep:
+                ShowNextPicture(lock, action.kind == PlayAction::Draw);
                 break;
             case PlayAction::SeekToStop:
                 ShowPictureAtStop(lock);
@@ -428,7 +458,7 @@ void DirectEngine::Play() {
         lock.unlock();
         film_->ReadSoundUntil(filmNow + kSoundLead);
         lock.lock();
-        if (seek_.active || stepsWanted_ > 0 || resized_ || !clock_.running || stopping_) continue;
+        if (seek_.active || stepsWanted_ > 0 || resized_ || blackWanted_ || !clock_.running || stopping_) continue;
         const PlayAction action = plan_.Next(Moment(Clock::now()));
         switch (action.kind) {
         case PlayAction::Wait:
@@ -500,6 +530,7 @@ PlayMoment DirectEngine::Moment(Clock::time_point now) const {
     m.next = next_.seconds;
     m.passedOver = passedOver_;
     m.sinceDrawn = std::chrono::duration<double>(now - lastDrawn_).count();
+    m.partStart = start_ >= 0 ? UnitsToSeconds(start_) : -1;
     return m;
 }
 

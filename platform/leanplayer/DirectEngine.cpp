@@ -69,7 +69,6 @@ HRESULT DirectEngine::Load(const QString &path, int timeoutMs, OpenAt openAt) {
         seeksDone_ = seeksSent_;
         stepsWanted_ = 0;
         start_ = -1;
-        blackWanted_ = false;
         position_.Reset();
         openedAt_ = -1;
         atEnd_ = completion_ = false;
@@ -172,7 +171,6 @@ void DirectEngine::Seek(LONGLONG shown, LONGLONG frameStart) {
         const auto now = OneMoment::Now();
         seek_ = {true, frameStart, ++seeksSent_};
         start_ = -1;  // the seek says where the playback stands
-        blackWanted_ = false;
         seekClock_ = {loaded_ && !paused_, UnitsToSeconds(shown), now, rate_};
         position_.Hold(shown);
         stepsWanted_ = 0;  // the seek's picture is the one that stays
@@ -227,12 +225,15 @@ void DirectEngine::SetVolume(double engineVolume) {
 }
 
 void DirectEngine::SetStart(LONGLONG start) {
+    bool black = false;
     {
         std::lock_guard lock(mutex_);
         start_ = start;
-        blackWanted_ = ShowsBeforeStart();
+        black = ShowsBeforeStart();
     }
-    wake_.notify_one();
+    // At once, from the caller: a grid moves the window to its new cell right after this, and
+    // the picture of the cell before is not to be seen there even for a moment.
+    if (black) DrawBlack();
 }
 
 bool DirectEngine::ShowsBeforeStart() const {
@@ -294,10 +295,10 @@ void DirectEngine::DrawKept() {
 void DirectEngine::DrawBlack() {
     const QSize size = exchange_->WantedSize();
     if (size.isEmpty()) return;
-    if (work_.size() != size || !work_.isDetached()) work_ = PictureBuffer(size);
-    if (work_.isNull()) return;
-    work_.fill(Qt::black);
-    work_ = exchange_->Publish(std::move(work_));
+    QImage black = PictureBuffer(size);
+    if (black.isNull()) return;
+    black.fill(Qt::black);
+    exchange_->Publish(std::move(black));
 }
 
 bool DirectEngine::DecodeOnTo(double target, const AVFrame *&frame, double &seconds) {
@@ -388,9 +389,9 @@ void DirectEngine::Play() {
             --stepsBusy_;
             continue;
         }
-        if (resized_ || blackWanted_) {
+        if (resized_) {
             const bool black = ShowsBeforeStart();
-            resized_ = blackWanted_ = false;
+            resized_ = false;
             lock.unlock();
             black ? DrawBlack() : DrawKept();
             lock.lock();
@@ -458,7 +459,7 @@ void DirectEngine::Play() {
         lock.unlock();
         film_->ReadSoundUntil(filmNow + kSoundLead);
         lock.lock();
-        if (seek_.active || stepsWanted_ > 0 || resized_ || blackWanted_ || !clock_.running || stopping_) continue;
+        if (seek_.active || stepsWanted_ > 0 || resized_ || !clock_.running || stopping_) continue;
         const PlayAction action = plan_.Next(Moment(Clock::now()));
         switch (action.kind) {
         case PlayAction::Wait:

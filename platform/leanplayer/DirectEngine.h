@@ -100,7 +100,7 @@ private:
     void Keep(const AVFrame *picture);
     // Draws the kept picture where the window sees it.
     void DrawKept();
-    // Draws black in its place: the picture kept belongs to the part before.
+    // Draws black in its place: the picture kept belongs to the part before (any thread).
     void DrawBlack();
     // With the lock held, which they let go meanwhile: the next picture decoded (or the end),
     // passing over what lies before a key frame where asked, and that picture shown (drawn or
@@ -165,8 +165,6 @@ private:
     double volume_ = 100;
     LONGLONG end_ = -1;
     LONGLONG start_ = -1;
-    // The picture on the window is from before the start: it is to be taken off.
-    bool blackWanted_ = false;
     struct {
         bool active = false;
         LONGLONG frameStart = 0;

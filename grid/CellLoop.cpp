@@ -146,6 +146,9 @@ void CellLoop::handOn() {
         ReachedEnd(event_);
         if (late < segment) break;
     }
+    // A playback handed on late still has pictures of the segment before to come, and may show
+    // one: the cell shows none of them, only its own segment's.
+    for (int i = 1; i < ITEMS; ++i) media::SetPartStart(g_pSeek[i], MediaTime(POSITION[i]));
     for (int i = 0; i < ITEMS; ++i)
         if (pVidWin[i]) pVidWin[i]->SetWindowPosition(_Left[i], _Top[i], _Width[i], _Height[i]);
     PlaceSpare();

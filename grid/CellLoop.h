@@ -8,6 +8,8 @@
 // the moment the segment ends, not on the poll that comes after it, so that the cells handed
 // on stand where their new segments start. The loop goes by the last cell's clock (the wall
 // clock at the grid's speed), not by the picture it shows, which may lag on a busy machine.
+// Each playback handed on is told where its new segment starts: one that lags still has
+// pictures of the segment before to come, and draws none of them in its new cell.
 // Without that playback (it failed to build, the film has segments shorter than a second, or
 // a grid-wide seek is still landing) every cell is sought back to its segment start, as the
 // regrouping does.

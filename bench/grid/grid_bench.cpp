@@ -103,8 +103,18 @@
 //   films' 2 s between key frames), not the drawing.
 // - Outside the segment: on 1 s segments beside eight busy processes a quarter to a third of
 //   the readings (at 1080p 42 %) were of the segment before the cell's own, up to 2.2 s old, in
-//   35 of 36 cells: a late playback handed on at a loop keeps showing its old picture in the next
-//   cell until it catches up.
+//   35 of 36 cells: a late playback handed on at a loop kept showing its old picture in the next
+//   cell until it caught up. Each playback handed on is now told where its new segment starts:
+//   it takes the old picture off (black) and draws nothing from before that start. 720p, 1 s
+//   segments, held to cores 0-3 of the 8 (2.45 GHz, load 9-13): readings of the segment before
+//   9.7 % (35 cells, up to 2.00 s old) before, 0.1 % (11 cells, one frame old: the last picture
+//   of the segment before, at the loop) after; behind the clock 0.14 s mean and 2.08 s most
+//   before, 0.05 and 0.50 after; 18.9 pictures a cell a second before, 22.2 after. Beside eight
+//   busy processes (load 20-29): 17.9 % (35 cells, up to 2.04 s) before, 1.9 % (35 cells, at
+//   most two frames old) after; behind 0.22 s mean and 2.07 s most before, 0.06 and 0.50 after;
+//   14.3 pictures a cell a second before, 17.1 after. What a late cell showed of the segment
+//   before it now shows as black, waiting for its key frame: 14.5 % of the readings there were
+//   black (0.0 % before), and one cell stood black or still for 4.65 s.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>

@@ -68,6 +68,7 @@ HRESULT DirectEngine::Load(const QString &path, int timeoutMs, OpenAt openAt) {
         seek_ = {};
         seeksDone_ = seeksSent_;
         stepsWanted_ = 0;
+        start_ = -1;
         position_.Reset();
         openedAt_ = -1;
         atEnd_ = completion_ = false;
@@ -169,6 +170,7 @@ void DirectEngine::Seek(LONGLONG shown, LONGLONG frameStart) {
         std::lock_guard lock(mutex_);
         const auto now = OneMoment::Now();
         seek_ = {true, frameStart, ++seeksSent_};
+        start_ = -1;  // the seek says where the playback stands
         seekClock_ = {loaded_ && !paused_, UnitsToSeconds(shown), now, rate_};
         position_.Hold(shown);
         stepsWanted_ = 0;  // the seek's picture is the one that stays
@@ -222,6 +224,24 @@ void DirectEngine::SetVolume(double engineVolume) {
     sound_->SetGain(float(std::pow(volume / 100.0, 3)));
 }
 
+void DirectEngine::SetStart(LONGLONG start) {
+    bool black = false;
+    {
+        std::lock_guard lock(mutex_);
+        start_ = start;
+        black = ShowsBeforeStart();
+    }
+    // At once, from the caller: a grid moves the window to its new cell right after this, and
+    // the picture of the cell before is not to be seen there even for a moment.
+    if (black) DrawBlack();
+}
+
+bool DirectEngine::ShowsBeforeStart() const {
+    // The last picture of the part before is the one an on-time playback shows as it is handed
+    // on: it gives way a frame later.
+    return info_.hasVideo && start_ >= 0 && shownSeconds_ < UnitsToSeconds(start_) - FrameSeconds() * 5 / 4;
+}
+
 void DirectEngine::SetEnd(LONGLONG end) {
     {
         std::lock_guard lock(mutex_);
@@ -270,6 +290,15 @@ void DirectEngine::DrawKept() {
     const QSize size = exchange_->WantedSize();
     if (size.isEmpty() || shownPicture_->width <= 0) return;  // nobody sees it, or none is kept
     if (scaler_->Draw(shownPicture_, size, work_)) work_ = exchange_->Publish(std::move(work_));
+}
+
+void DirectEngine::DrawBlack() {
+    const QSize size = exchange_->WantedSize();
+    if (size.isEmpty()) return;
+    QImage black = PictureBuffer(size);
+    if (black.isNull()) return;
+    black.fill(Qt::black);
+    exchange_->Publish(std::move(black));
 }
 
 bool DirectEngine::DecodeOnTo(double target, const AVFrame *&frame, double &seconds) {
@@ -361,9 +390,10 @@ void DirectEngine::Play() {
             continue;
         }
         if (resized_) {
+            const bool black = ShowsBeforeStart();
             resized_ = false;
             lock.unlock();
-            DrawKept();
+            black ? DrawBlack() : DrawKept();
             lock.lock();
             continue;
         }
@@ -382,7 +412,8 @@ void DirectEngine::Play() {
                 TakeNextPicture(lock, action.unseenBefore, FilmDecoder::KeyFrame::AtOrBefore, action.keyAt);
                 break;
             case PlayAction::Draw:
-                ShowNextPicture(lock, true);
+            case PlayAction::Keep:
+                ShowNextPicture(lock, action.kind == PlayAction::Draw);
                 break;
             case PlayAction::SeekToStop:
                 ShowPictureAtStop(lock);
@@ -500,6 +531,7 @@ PlayMoment DirectEngine::Moment(Clock::time_point now) const {
     m.next = next_.seconds;
     m.passedOver = passedOver_;
     m.sinceDrawn = std::chrono::duration<double>(now - lastDrawn_).count();
+    m.partStart = start_ >= 0 ? UnitsToSeconds(start_) : -1;
     return m;
 }
 

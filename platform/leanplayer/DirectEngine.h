@@ -67,6 +67,8 @@ public:
     void SetSpeed(double rate) override;
     void SetVolume(double engineVolume) override;
     void SetEnd(LONGLONG end) override;
+    // A picture shown from more than a frame before the start is taken off the window at once.
+    void SetStart(LONGLONG start) override;
 
     LONGLONG Position() override;
     LONGLONG ClockPosition() override;
@@ -98,6 +100,8 @@ private:
     void Keep(const AVFrame *picture);
     // Draws the kept picture where the window sees it.
     void DrawKept();
+    // Draws black in its place: the picture kept belongs to the part before (any thread).
+    void DrawBlack();
     // With the lock held, which they let go meanwhile: the next picture decoded (or the end),
     // passing over what lies before a key frame where asked, and that picture shown (drawn or
     // only kept).
@@ -121,6 +125,8 @@ private:
     // The clock reads `seconds` at `at` (now, unless said otherwise).
     void RestartClock(double seconds, std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now());
     double FrameSeconds() const;
+    // The picture shown is from more than a frame before the start.
+    bool ShowsBeforeStart() const;
 
     std::shared_ptr<FrameExchange> exchange_;
     std::shared_ptr<SoundQueue> sound_ = std::make_shared<SoundQueue>();
@@ -158,6 +164,7 @@ private:
     double rate_ = 1;
     double volume_ = 100;
     LONGLONG end_ = -1;
+    LONGLONG start_ = -1;
     struct {
         bool active = false;
         LONGLONG frameStart = 0;

@@ -39,7 +39,36 @@ double PlayPlan::KeyFrameHorizon(double clock, double rate, double frame) const 
     return clock + cost + keyCost - frame / 2;
 }
 
-PlayAction PlayPlan::Next(const PlayMoment &m) { return m.running ? Running(m) : Paused(m); }
+namespace {
+// A picture before the part's start by a quarter of a frame or more (time stamps are rounded).
+bool BeforePart(const PlayMoment &m, double seconds) { return m.partStart >= 0 && seconds < m.partStart - m.frame / 4; }
+}  // namespace
+
+PlayAction PlayPlan::Next(const PlayMoment &m) {
+    // A picture from before the part's start is dropped the moment it is decoded, undrawn,
+    // whatever its time: a late playback handed on to the next cell shows none of the cell
+    // before's pictures. Paused, it is still on its way to the stop.
+    if (m.haveNext && !m.nextIsEnd && BeforePart(m, m.next)) return {.kind = PlayAction::Keep, .onTheWay = !m.running};
+    return FromPartStart(m, m.running ? Running(m) : Paused(m));
+}
+
+PlayAction PlayPlan::FromPartStart(const PlayMoment &m, PlayAction action) {
+    if (m.partStart < 0) return action;
+    const bool decodes =
+        action.kind == PlayAction::Decode || action.kind == PlayAction::GoToKeyFrame || action.kind == PlayAction::PassOver;
+    if (!decodes) return action;
+    const double from = m.partStart - m.frame / 4;
+    action.unseenBefore = std::max(action.unseenBefore, from);
+    // The pictures up to the start are of no use but to decode those after it: from the key
+    // frame at or before the start on (where it lies ahead), not from one further back.
+    if (action.kind == PlayAction::Decode && BeforePart(m, m.shown + m.frame)) {
+        action.kind = PlayAction::GoToKeyFrame;
+        action.keyAt = m.partStart;
+    } else if (action.kind != PlayAction::Decode) {
+        action.keyAt = std::max(action.keyAt, action.kind == PlayAction::PassOver ? from : m.partStart);
+    }
+    return action;
+}
 
 PlayAction PlayPlan::ChooseDecode(const PlayMoment &m) const {
     // What a picture takes to come out of the decoder, and one after a key frame skipped to, on

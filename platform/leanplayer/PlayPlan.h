@@ -17,6 +17,12 @@
 // faster than the film runs, and otherwise passes over everything up to the first key frame it
 // can decode in time, so that it catches up instead of falling further behind.
 //
+// A player told where its part of the film starts (a grid cell's segment: its playback may come
+// to it from the cell before, late, with that segment's pictures still to come) draws nothing
+// from before that start: it drops such a picture undrawn and goes on to the key frame at or
+// before the start, leaving the pictures before it that nothing refers to undecoded, so that
+// a late cell shows fewer pictures of its own part, never older ones.
+//
 // Paused, the film stands where its clock stopped: a player behind goes on to the picture
 // there, passing over what it need not show, and one that drew past the stop goes back to it.
 namespace media {
@@ -43,6 +49,8 @@ struct PlayMoment {
     double keyFrameBefore = -1;
     // Wall seconds since a picture was last drawn.
     double sinceDrawn = 0;
+    // Where the part of the film the player shows starts (-1: no such bound).
+    double partStart = -1;
 };
 
 struct PlayAction {
@@ -85,6 +93,8 @@ private:
     PlayAction Running(const PlayMoment &m);
     PlayAction Paused(const PlayMoment &m) const;
     PlayAction ChooseDecode(const PlayMoment &m) const;
+    // The decode chosen, kept from the pictures before the part's start.
+    static PlayAction FromPartStart(const PlayMoment &m, PlayAction action);
 
     // Wall seconds a picture has taken to decode of late (a running mean), and a key frame
     // skipped to.

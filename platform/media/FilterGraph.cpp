@@ -50,6 +50,10 @@ bool FilterGraph::EngineSettled() { return !engine_->Busy(); }
 
 LONGLONG FilterGraph::ClockPosition() { return Rendered() ? Clamp(engine_->ClockPosition()) : 0; }
 
+void FilterGraph::SetPartStart(LONGLONG start) {
+    if (Rendered()) engine_->SetStart(start);
+}
+
 std::uint64_t FilterGraph::PicturesDrawn() { return engine_->Exchange()->Published(); }
 
 FilterGraph::FilterGraph(std::unique_ptr<PlaybackEngine> engine) : engine_(std::move(engine)) {

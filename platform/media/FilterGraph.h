@@ -31,6 +31,8 @@ public:
     bool EngineSettled();
     // Where the film stands by the engine's clock, between the pictures shown.
     LONGLONG ClockPosition();
+    // Where the part this graph's playback plays now starts (see PlaybackEngine::SetStart).
+    void SetPartStart(LONGLONG start);
     // Pictures the graph has drawn for its window so far (for measurements).
     std::uint64_t PicturesDrawn();
 

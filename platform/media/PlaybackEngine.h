@@ -73,6 +73,11 @@ public:
     virtual void SetVolume(double engineVolume) = 0;
     // Playback ends at this position (< 0: at the end of the file).
     virtual void SetEnd(LONGLONG end) = 0;
+    // The part played starts at this position (< 0: nowhere in particular) until the next seek
+    // or load: a playback handed on from the part before, late, draws nothing from before it.
+    // An engine that shows every picture it reaches (one film in a window of its own) needs no
+    // such bound.
+    virtual void SetStart(LONGLONG /*start*/) {}
 
     virtual LONGLONG Position() = 0;
     // Where the film stands by the engine's clock now, between the pictures it shows (the

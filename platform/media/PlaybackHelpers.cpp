@@ -50,6 +50,10 @@ LONGLONG ClockPosition(IMediaSeeking *seek) {
     return CurrentPosition(seek);
 }
 
+void SetPartStart(IMediaSeeking *seek, LONGLONG start) {
+    if (auto *graph = dynamic_cast<FilterGraph *>(seek)) graph->SetPartStart(start);
+}
+
 LONGLONG CurrentPosition(IMediaSeeking *seek) {
     LONGLONG current = 0;
     if (seek && FAILED(seek->GetCurrentPosition(&current))) current = 0;

@@ -45,6 +45,8 @@ LONGLONG CurrentPosition(IMediaSeeking *seek);
 // Where the graph's film stands by its clock now, between the pictures it shows (its current
 // position where it keeps no clock); 0 when it cannot be read.
 LONGLONG ClockPosition(IMediaSeeking *seek);
+// The playback's part of the film starts at `start` from now on (see FilterGraph::SetPartStart).
+void SetPartStart(IMediaSeeking *seek, LONGLONG start);
 // Sets the current position, leaving the stop position alone; the result is not examined.
 void SeekAbsolute(IMediaSeeking *seek, LONGLONG target);
 

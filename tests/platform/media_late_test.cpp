@@ -207,3 +207,51 @@ TEST(MediaLate, ASmallPicturePausedOnItsWayToItsSeekShowsThePictureOfItsStopEven
         EXPECT_EQ(engine.Position(), (stopped - kFrame / 4) / kFrame * kFrame) << "stopped at " << stopped;
     }
 }
+
+TEST(MediaLate, ASmallPictureHandedOnLateDrawsNothingFromBeforeItsPart) {
+    // A grid's loop hands a late cell's playback on to the next cell: its picture and the
+    // pictures it has yet to decode are of the segment before. Told where its part starts, it
+    // takes the old picture off at once and then draws only pictures of its own part. The
+    // decoder is held back to half the film's pace, as on a machine too busy to show every
+    // picture.
+    const QString film = test::Video(
+        {.width = 160, .height = 120, .seconds = 8, .keyframeInterval = 6, .numbered = true, .bFrames = 0});
+    constexpr LONGLONG kStart = 3 * kSecond, kEnd = 5 * kSecond;
+    media::DirectEngine engine(0);
+    SlowDecoder slow(2 * kFrame);
+    slow.Attach(engine);
+    engine.Exchange()->SetWantedSize({160, 120});
+    ASSERT_EQ(engine.Load(film, 10000), S_OK);
+    engine.Seek(kSecond, kSecond);
+    ASSERT_TRUE(test::WaitFor([&] { return !engine.Busy(); }, 30s));
+    engine.SetEnd(kEnd);
+    const std::uint64_t before = engine.Exchange()->Published();
+    engine.SetStart(kStart);
+    ASSERT_TRUE(test::WaitFor([&] { return engine.Exchange()->Published() > before; }, 30s)) << "the old picture stayed";
+    QImage black(160, 120, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    EXPECT_LT(test::ColourDifference(engine.Exchange()->Latest(), black), 1) << "the old picture stayed";
+    slow.Start();
+    engine.SetPause(false);
+    // Every picture drawn (read as often as the test gets to it) is of the part, or black.
+    std::uint64_t seen = engine.Exchange()->Published();
+    int pictures = 0;
+    bool ended = false;
+    while (!ended) {
+        ASSERT_TRUE(test::WaitFor(
+            [&] {
+                ended = ended || engine.TakeCompletion();
+                return ended || engine.Exchange()->Published() != seen;
+            },
+            30s))
+            << "the part never ended";
+        if (engine.Exchange()->Published() == seen) continue;
+        seen = engine.Exchange()->Published();
+        const QImage picture = engine.Exchange()->Latest();
+        if (test::ColourDifference(picture, black) < 1) continue;
+        ++pictures;
+        EXPECT_GE(test::FrameNumberIn(picture), int(kStart / kFrame)) << "a picture from before the part";
+    }
+    slow.Release();
+    EXPECT_GT(pictures, 0) << "it drew nothing of its part";
+}

@@ -153,23 +153,32 @@ struct FakeFilm {
 struct Played {
     int decoded = 0, drawn = 0, skips = 0;
     double mostBehind = 0;  // film seconds the picture on screen stood behind its clock, at most
+    double firstDrawnTime = -1;
     double lastDrawnTime = -1;  // the last picture drawn
     double finishedAt = -1;     // the clock when it finished
     bool wentBack = false;      // a picture drawn before one drawn earlier
 };
 
-// Plays the film from 0 to `end` at `rate` with the plan, each picture costing `cost(n)` wall
-// seconds to decode (n counts the decodes), the clock faked: the engine's loop in small.
-Played Play(FakeFilm film, double rate, double end, const std::function<double(int)> &cost) {
+// Where a playback stands as it starts: the picture it shows and what its clock reads (a late
+// playback handed on to the next cell of a grid), and where its part of the film starts.
+struct Handed {
+    double shown = 0, clock = 0, partStart = -1;
+};
+
+// Plays the film from where it stands (film.next is decoded next) to `end` at `rate` with the
+// plan, each picture costing `cost(n)` wall seconds to decode (n counts the decodes), the
+// clock faked: the engine's loop in small.
+Played Play(FakeFilm film, double rate, double end, const std::function<double(int)> &cost, Handed from = {}) {
     PlayPlan plan;
     Played out;
-    double wall = 0, lastDrawnWall = -1, shown = 0, onScreen = 0;
+    double wall = 0, lastDrawnWall = -1, shown = from.shown, onScreen = from.shown;
     std::optional<double> next;  // the picture decoded next
     bool nextIsEnd = false, passedOver = false;
-    auto clock = [&] { return wall * rate; };
+    auto clock = [&] { return from.clock + wall * rate; };
     auto behind = [&] { out.mostBehind = std::max(out.mostBehind, clock() - onScreen - kFrame); };
     for (int steps = 0; steps < 100000; ++steps) {
         PlayMoment m{.clock = clock(), .running = true, .rate = rate, .frame = kFrame, .shown = shown};
+        m.partStart = from.partStart;
         m.haveNext = next.has_value();
         m.nextIsEnd = nextIsEnd;
         m.next = next.value_or(0);
@@ -204,7 +213,7 @@ Played Play(FakeFilm film, double rate, double end, const std::function<double(i
         }
         case PlayAction::Wait:
             behind();
-            wall = std::max(wall, action.until / rate);
+            wall = std::max(wall, (action.until - from.clock) / rate);
             break;
         case PlayAction::Finish:
             out.finishedAt = clock();
@@ -213,6 +222,7 @@ Played Play(FakeFilm film, double rate, double end, const std::function<double(i
             behind();
             out.wentBack |= *next < out.lastDrawnTime;
             onScreen = out.lastDrawnTime = *next;
+            if (out.firstDrawnTime < 0) out.firstDrawnTime = *next;
             lastDrawnWall = wall;
             ++out.drawn;
             [[fallthrough]];
@@ -265,5 +275,41 @@ TEST(PlayPlan, ALateCellAtEverySpeedDropsPicturesNotTimeAndStaysInItsSegment) {
         // What it decodes it shows: it decides before decoding which pictures can be on time.
         EXPECT_LE(10 * (played.decoded - played.drawn), played.decoded)
             << played.drawn << " of " << played.decoded << " drawn";
+    }
+}
+
+TEST(PlayPlan, ALateCellHandedOnShowsNothingFromBeforeItsSegment) {
+    // A grid's loop hands a cell's playback on to the next cell: one that lags comes with a
+    // picture of the segment before on screen, more of them still to decode, and maybe a clock
+    // of its own that lags too. Key frames every 0.24 s, no B-frames, the segment from 4 s to
+    // 6 s; a machine that decodes a picture in a tenth of a frame, and one that manages half.
+    const FakeFilm film{.frames = 200, .keyEvery = 6};
+    const double start = 4, end = 6;
+    struct Case {
+        double rate, pictureLate, clockLate, cost;
+    };
+    std::vector<Case> cases;
+    for (double rate : {0.25, 0.5, 1.0, 2.0, 4.0})
+        for (double pictureLate : {0.5, 2.2})
+            for (double clockLate : {0.0, 0.3})
+                for (double cost : {kFrame / 10, 2 * kFrame}) cases.push_back({rate, pictureLate, clockLate, cost});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "speed " << c.rate << ", the picture " << c.pictureLate << " s and the clock "
+                                        << c.clockLate << " s behind the start, a picture in " << c.cost << " s");
+        FakeFilm handed = film;
+        const double shown = start - c.pictureLate;
+        handed.next = int(std::lround(shown / kFrame)) + 1;
+        const Played played =
+            Play(handed, c.rate, end, [&](int) { return c.cost / c.rate; },
+                 {.shown = shown, .clock = start - c.clockLate, .partStart = start});
+        ASSERT_GE(played.drawn, 1);
+        EXPECT_GE(played.firstDrawnTime, start - kFrame / 4) << "a picture of the segment before";
+        EXPECT_LT(played.lastDrawnTime, end);
+        EXPECT_FALSE(played.wentBack);
+        // It goes to its own segment's pictures at once, not after decoding those before it.
+        EXPECT_LT(played.firstDrawnTime, start + c.clockLate + 6 * kFrame + 2 * c.cost) << "late to its segment";
+        if (c.cost < kFrame / 2) {
+            EXPECT_GE(played.drawn, int((end - start) / kFrame) * 3 / 4) << "a fast machine shows its segment whole";
+        }
     }
 }

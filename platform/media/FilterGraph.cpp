@@ -137,11 +137,7 @@ HRESULT FilterGraph::GetState(long msTimeout, OAFilterState *state) {
     if (!state) return E_POINTER;
     *state = state_;
     if (!Rendered()) return S_OK;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0L, msTimeout));
-    while (engine_->Busy()) {
-        if (std::chrono::steady_clock::now() >= deadline) return VFW_S_STATE_INTERMEDIATE;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    if (!engine_->WaitUntilSettled(int(std::max(0L, msTimeout)))) return VFW_S_STATE_INTERMEDIATE;
     return S_OK;
 }
 

@@ -120,7 +120,6 @@ std::vector<std::pair<QByteArray, QByteArray>> EngineOptions(int decoderThreads,
 }
 
 MpvEngine::MpvEngine(int decoderThreads, double volume, bool startedAmongMany) {
-    ReturnFreedMemory();
     handle_ = mpv_create();
     if (!handle_) return;
     for (const auto &[name, value] : EngineOptions(decoderThreads, volume))

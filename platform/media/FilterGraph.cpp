@@ -38,8 +38,8 @@ FilterGraph *FilterGraph::Create() {
     // Among others (a grid), what the engines free goes back to the system when they close. A
     // graph on its own keeps the allocator's own limits, as the mpv player does: with fixed
     // ones every large block its loads and seeks take (packets, the demuxer's probe buffer)
-    // comes fresh from the system at a page fault per 4 KiB, a tenth of an exact seek's time
-    // and two thirds of loading a file again.
+    // comes fresh from the system at a page fault per 4 KiB: two thirds of the time it takes to
+    // load a file again, a third of opening one.
     if (!alone) ReturnFreedMemory();
     auto engine = std::make_unique<MpvEngine>(threads, EngineVolumeFor(CurrentWaveVolume()));
     if (!engine->Ok()) {

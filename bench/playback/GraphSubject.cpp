@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "bench/playback/Measure.h"
-#include "platform/media/FilterGraph.h"
 
 namespace bench {
 
@@ -68,11 +67,14 @@ double GraphSubject::Reopen(const QString &path) {
 }
 
 double GraphSubject::SeekTo(LONGLONG target) {
-    auto *graph = static_cast<media::FilterGraph *>(builder_);
+    // The same quiet moment before each command as the player gets (see PlayerSubject::Settle).
+    Idle(kSettleMs);
     QElapsedTimer t;
     t.start();
     seek_->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
-    if (!WaitUntil([graph] { return graph->EngineSettled(); }, 10000)) throw std::runtime_error("seek never ended");
+    // Blocks, as the player's side blocks on its socket: no polling beside the decoder.
+    OAFilterState state;
+    if (control_->GetState(10000, &state) != S_OK) throw std::runtime_error("seek never ended");
     return ElapsedMs(t);
 }
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "bench/playback/Measure.h"
+#include "platform/media/MpvEngine.h"
 
 namespace bench {
 
@@ -18,9 +19,13 @@ PlayerSubject::PlayerSubject() {
 
 void PlayerSubject::Start() {
     Quit();
-    // The same engine settings as the graph: no output devices, exact seeks, stays open.
-    player_.start("mpv", {"--no-config", "--no-terminal", "--idle=yes", "--pause", "--keep-open=yes", "--hr-seek=yes",
-                          "--vo=null", "--ao=null", "--input-ipc-server=" + socketPath_});
+    // The graph's own engine options (one graph: the decoder chooses its threads), but no video
+    // output, the player having none a program could draw from; no sound output on either side.
+    QStringList options;
+    for (const auto &[name, value] : media::EngineOptions(0, 100))
+        if (name != "vo") options << QStringLiteral("--%1=%2").arg(QString::fromLatin1(name), QString::fromLatin1(value));
+    options << "--vo=null" << "--ao=null" << "--input-ipc-server=" + socketPath_;
+    player_.start("mpv", options);
     if (!player_.waitForStarted(5000)) throw std::runtime_error("mpv does not start");
     QElapsedTimer t;
     t.start();
@@ -85,7 +90,7 @@ bool PlayerSubject::WaitForNewPosition(int timeoutMs) {
 
 void PlayerSubject::Settle() {
     // Reports of the previous command still on their way must not end the next one's wait.
-    WaitFor([](const QJsonObject &) { return false; }, 60);
+    WaitFor([](const QJsonObject &) { return false; }, kSettleMs);
 }
 
 double PlayerSubject::Timed(const QJsonArray &command, Done done, const char *failure) {

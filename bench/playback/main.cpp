@@ -42,38 +42,64 @@ struct Figures {
 
 using Samples = std::array<std::vector<double>, 2>;
 
-// Figures of the two subjects, sampled in turns so that the changing load of a shared machine
-// falls on both alike.
-std::array<Figures, 2> Measure(const std::array<Subject *, 2> &subjects, const QString &video) {
-    const auto turns = [&](int n, const std::function<double(Subject &, int)> &sample) {
-        Samples samples;
-        for (int i = 0; i < n; ++i)
-            for (int k = 0; k < 2; ++k) samples[k].push_back(sample(*subjects[k], i));
-        return samples;
+// Rounds of the exact seeks and back steps: single runs of them differ by a third on a shared
+// machine, more than what is measured.
+constexpr int kRounds = 3;
+
+// Medians of the ratio of each pair of samples taken one after the other: the load of the
+// moment falls on both of a pair alike.
+double PairedRatio(const Samples &s) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < s[0].size() && i < s[1].size(); ++i)
+        if (s[1][i] > 0) ratios.push_back(s[0][i] / s[1][i]);
+    return Median(ratios);
+}
+
+struct Measured {
+    std::array<Figures, 2> figures;
+    double seekRatio = 0, stepBackRatio = 0;
+};
+
+// Figures of the two subjects, sampled in turns (which one goes first alternating) so that the
+// changing load of a shared machine falls on both alike.
+Measured Measure(const std::array<Subject *, 2> &subjects, const QString &video) {
+    int turn = 0;
+    const auto turns = [&](int n, const std::function<double(Subject &, int)> &sample, Samples *into) {
+        for (int i = 0; i < n; ++i, ++turn)
+            for (int j = 0; j < 2; ++j) {
+                const int k = (turn + j) % 2;
+                (*into)[k].push_back(sample(*subjects[k], i));
+            }
     };
-    const Samples opens = turns(5, [&](Subject &s, int) { return s.Open(video); });
-    const Samples reopens = turns(5, [&](Subject &s, int) { return s.Reopen(video); });
+    Samples opens, reopens, seeks, forward, back, cpu;
+    turns(5, [&](Subject &s, int) { return s.Open(video); }, &opens);
+    turns(5, [&](Subject &s, int) { return s.Reopen(video); }, &reopens);
     // Targets inside frames, far from the keyframes at 0 s and 10 s.
     const double targets[] = {2.02, 5.5, 8.98, 12.3, 17.7, 9.5, 3.3, 15.1, 6.66, 19.0};
-    const Samples seeks = turns(10, [&](Subject &s, int i) { return s.Seek(targets[i]); });
-    for (Subject *s : subjects) s->Seek(7.0);  // frame 175 of its keyframe group
-    const Samples forward = turns(15, [](Subject &s, int) { return s.StepForward(); });
-    const Samples back = turns(8, [](Subject &s, int) { return s.StepBack(); });
-    for (Subject *s : subjects) s->Seek(1.0);
-    const Samples cpu = turns(3, [](Subject &s, int) { return s.CpuPerSecond(2.0); });
-
-    std::array<Figures, 2> f;
-    for (int k = 0; k < 2; ++k) {
-        f[k].open = Median(opens[k]);
-        f[k].reopen = Median(reopens[k]);
-        f[k].seek = Median(seeks[k]);
-        f[k].seekMax = *std::max_element(seeks[k].begin(), seeks[k].end());
-        f[k].stepForward = Median(forward[k]);
-        f[k].stepForwardMax = *std::max_element(forward[k].begin(), forward[k].end());
-        f[k].stepBack = Median(back[k]);
-        f[k].cpu = std::accumulate(cpu[k].begin(), cpu[k].end(), 0.0) / double(cpu[k].size());
+    for (int round = 0; round < kRounds; ++round) {
+        turns(10, [&](Subject &s, int i) { return s.Seek(targets[i]); }, &seeks);
+        for (Subject *s : subjects) s->Seek(7.0);  // frame 175 of its keyframe group
+        if (round == 0) turns(15, [](Subject &s, int) { return s.StepForward(); }, &forward);
+        turns(8, [](Subject &s, int) { return s.StepBack(); }, &back);
     }
-    return f;
+    for (Subject *s : subjects) s->Seek(1.0);
+    turns(3, [](Subject &s, int) { return s.CpuPerSecond(2.0); }, &cpu);
+
+    Measured m;
+    for (int k = 0; k < 2; ++k) {
+        Figures &f = m.figures[k];
+        f.open = Median(opens[k]);
+        f.reopen = Median(reopens[k]);
+        f.seek = Median(seeks[k]);
+        f.seekMax = *std::max_element(seeks[k].begin(), seeks[k].end());
+        f.stepForward = Median(forward[k]);
+        f.stepForwardMax = *std::max_element(forward[k].begin(), forward[k].end());
+        f.stepBack = Median(back[k]);
+        f.cpu = std::accumulate(cpu[k].begin(), cpu[k].end(), 0.0) / double(cpu[k].size());
+    }
+    m.seekRatio = PairedRatio(seeks);
+    m.stepBackRatio = PairedRatio(back);
+    return m;
 }
 
 void Row(const char *what, double ours, double theirs, const char *unit) {
@@ -94,7 +120,8 @@ int main(int argc, char **argv) {
     try {
         GraphSubject graph;
         PlayerSubject player;
-        const auto [ours, theirs] = Measure({&graph, &player}, video);
+        const Measured measured = Measure({&graph, &player}, video);
+        const auto &[ours, theirs] = measured.figures;
         const double create = graph.CreateMs();
         GraphSubject drawn(QSize(960, 540));
         drawn.Open(video);
@@ -110,6 +137,8 @@ int main(int argc, char **argv) {
         Row("frame step forward (slowest)", ours.stepForwardMax, theirs.stepForwardMax, "ms");
         Row("frame step back (median)", ours.stepBack, theirs.stepBack, "ms");
         Row("CPU per second of playback", ours.cpu, theirs.cpu, "s/s");
+        std::printf("median ratio of the pairs: exact seek %.2f, frame step back %.2f (%d rounds)\n",
+                    measured.seekRatio, measured.stepBackRatio, kRounds);
         std::printf("\ngraph creation before the open: %.2f ms\n", create);
         std::printf("CPU per second, graph drawn at 960x540: %.2f s/s (mpv draws nothing here)\n", drawnCpu);
         std::printf("goals: open and CPU ratio <= 1.2; frame step forward median <= 10 ms: %s\n",

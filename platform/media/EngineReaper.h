@@ -6,7 +6,8 @@
 namespace media {
 class PlaybackEngine;
 void DisposeEngine(std::unique_ptr<PlaybackEngine> engine);
-// Called before an engine is made: memory that engines free goes back to the system (see there).
+// Called before an engine among others is made: memory that engines free goes back to the
+// system (see there).
 void ReturnFreedMemory();
 // For a program that runs dozens of engines, called first thing in main (the allocator fixes its
 // arena limit once it has made a few): the threads share one allocator arena a core instead of

@@ -33,7 +33,14 @@ FilterGraph *FilterGraph::Create() {
     }
     // One graph decodes with all the threads it likes; many graphs at once (a grid of them)
     // go faster and use far less memory with one decoder thread each.
-    const int threads = g_liveGraphs.load() == 0 ? 0 : 1;
+    const bool alone = g_liveGraphs.load() == 0;
+    const int threads = alone ? 0 : 1;
+    // Among others (a grid), what the engines free goes back to the system when they close. A
+    // graph on its own keeps the allocator's own limits, as the mpv player does: with fixed
+    // ones every large block its loads and seeks take (packets, the demuxer's probe buffer)
+    // comes fresh from the system at a page fault per 4 KiB: two thirds of the time it takes to
+    // load a file again, a third of opening one.
+    if (!alone) ReturnFreedMemory();
     auto engine = std::make_unique<MpvEngine>(threads, EngineVolumeFor(CurrentWaveVolume()));
     if (!engine->Ok()) {
         DisposeEngine(std::move(engine));
@@ -141,11 +148,7 @@ HRESULT FilterGraph::GetState(long msTimeout, OAFilterState *state) {
     if (!state) return E_POINTER;
     *state = state_;
     if (!Rendered()) return S_OK;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0L, msTimeout));
-    while (engine_->Busy()) {
-        if (std::chrono::steady_clock::now() >= deadline) return VFW_S_STATE_INTERMEDIATE;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    if (!engine_->WaitUntilSettled(int(std::max(0L, msTimeout)))) return VFW_S_STATE_INTERMEDIATE;
     return S_OK;
 }
 

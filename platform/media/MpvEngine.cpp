@@ -77,13 +77,10 @@ bool TrackSelected(mpv_handle *h, const char *name) {
 }
 }  // namespace
 
-MpvEngine::MpvEngine(int decoderThreads, double volume, bool startedAmongMany) {
-    ReturnFreedMemory();
-    handle_ = mpv_create();
-    if (!handle_) return;
+std::vector<std::pair<QByteArray, QByteArray>> EngineOptions(int decoderThreads, double volume) {
     const QByteArray threads = QByteArray::number(decoderThreads);
     const QByteArray volumeText = QByteArray::number(volume, 'f', 3);
-    const std::pair<const char *, const char *> options[] = {
+    return {
         {"config", "no"},
         {"resume-playback", "no"},
         {"terminal", "no"},
@@ -117,10 +114,16 @@ MpvEngine::MpvEngine(int decoderThreads, double volume, bool startedAmongMany) {
         // instead of playing slower than real time.
         {"framedrop", "decoder+vo"},
         {"audio-fallback-to-null", "yes"},
-        {"vd-lavc-threads", threads.constData()},
-        {"volume", volumeText.constData()},
+        {"vd-lavc-threads", threads},
+        {"volume", volumeText},
     };
-    for (const auto &[name, value] : options) mpv_set_option_string(handle_, name, value);
+}
+
+MpvEngine::MpvEngine(int decoderThreads, double volume, bool startedAmongMany) {
+    handle_ = mpv_create();
+    if (!handle_) return;
+    for (const auto &[name, value] : EngineOptions(decoderThreads, volume))
+        mpv_set_option_string(handle_, name.constData(), value.constData());
     // The SDL audio output, the last one tried on a machine without a sound server, hangs when
     // several engines open it at once: engines started together try the others, else play silently.
     if (startedAmongMany) mpv_set_option_string(handle_, "ao", "pipewire,pulse,alsa,null");
@@ -358,6 +361,21 @@ bool MpvEngine::Busy() {
     return StepsActive() || seeksDone_ != seeksSent_;
 }
 
+bool MpvEngine::WaitUntilSettled(int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+    for (;;) {
+        FlushStaleSeek();
+        std::unique_lock lock(mutex_);
+        if (!StepsActive() && seeksDone_ == seeksSent_) return true;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) return false;
+        // Steps the engine never ends stop counting after their patience: look again then.
+        auto wake = deadline;
+        if (stepsPending_ > 0) wake = std::min(wake, stepSent_ + kStepPatience);
+        changed_.wait_until(lock, wake);
+    }
+}
+
 void MpvEngine::SetDouble(const char *name, double value) {
     mpv_set_property_async(handle_, 0, name, MPV_FORMAT_DOUBLE, &value);
 }
@@ -454,6 +472,7 @@ void MpvEngine::HandleEvent(const mpv_event &event) {
         seeksQueued_ = std::max(seeksQueued_, event.reply_userdata);
         // A refused seek is never carried out: its target stands as the position.
         if (event.error < 0 && event.reply_userdata == seeksSent_) seeksDone_ = seeksSent_;
+        changed_.notify_all();
         break;
     }
     case MPV_EVENT_PLAYBACK_RESTART: {
@@ -491,6 +510,7 @@ void MpvEngine::HandleEvent(const mpv_event &event) {
             if (stepsPending_ > 0) {
                 if (--stepsPending_ > 0) break;
                 SetFrameLead(0);
+                changed_.notify_all();
             }
             if (seeksDone_ == seeksSent_) StorePosition(*static_cast<double *>(property->data));
             if (deferred_.active) {

@@ -3,6 +3,7 @@
 // renderer. What the engine reports (position, duration, end of file) is kept in a cache that
 // the GUI thread reads without ever waiting for the engine; commands are sent without waiting
 // for their replies.
+#include <QByteArray>
 #include <QString>
 #include <atomic>
 #include <chrono>
@@ -12,6 +13,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/media/FrameGrid.h"
 #include "platform/media/PlaybackEngine.h"
@@ -24,6 +27,9 @@ namespace media {
 
 class FrameExchange;
 class SoftwareRenderer;
+
+// The options every engine starts with (before its audio output is chosen).
+std::vector<std::pair<QByteArray, QByteArray>> EngineOptions(int decoderThreads, double volume);
 
 class MpvEngine final : public PlaybackEngine {
 public:
@@ -51,6 +57,8 @@ public:
     void Hold(LONGLONG shown) override;
     bool SeekPending() override;
     bool Busy() override;
+    // Woken by the engine's reports instead of looking every few milliseconds.
+    bool WaitUntilSettled(int timeoutMs) override;
     void SetSpeed(double rate) override;
     void SetVolume(double engineVolume) override;
     void SetEnd(LONGLONG end) override;

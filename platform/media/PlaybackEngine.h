@@ -7,9 +7,12 @@
 // Two engines stand behind it: libmpv for a picture seen on its own, and the bundle's own
 // lean player over the FFmpeg libraries for one of many small pictures (a grid cell).
 #include <QString>
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "platform/media/DirectShow.h"
 #include "platform/media/FrameGrid.h"
@@ -68,6 +71,16 @@ public:
     virtual bool SeekPending() = 0;
     // True while a forward step or a seek has not yet been seen done by the engine.
     virtual bool Busy() = 0;
+    // Waits until the engine is no longer busy; false when the time runs out first. Engines
+    // that cannot be woken by their own reports look again every few milliseconds.
+    virtual bool WaitUntilSettled(int timeoutMs) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+        while (Busy()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
     virtual void SetSpeed(double rate) = 0;
     // 0..100, cubic: the amplitude is (volume / 100)^3.
     virtual void SetVolume(double engineVolume) = 0;

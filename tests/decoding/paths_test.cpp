@@ -19,7 +19,6 @@
 #include <memory>
 
 #include "platform/decoding/VideoFrameDecoder.h"
-#include "platform/media/FilterGraph.h"
 #include "platform/media/FrameGrid.h"
 #include "platform/leanplayer/DirectEngine.h"
 #include "platform/media/GraphPreparation.h"
@@ -207,8 +206,9 @@ public:
     // frame's number); the frame the position reads as.
     int ShowFrame(int frame, int expected, std::int64_t &positionFrame) {
         g.SeekTo(media::FrameGrid(fps).PositionOf(frame));
-        auto *graph = static_cast<media::FilterGraph *>(g.builder);
-        EXPECT_TRUE(test::WaitFor([&] { return graph->EngineSettled(); }, 10s));
+        // Waits as a program would, blocked until the engine reports the seek carried out.
+        OAFilterState state;
+        EXPECT_EQ(g.control->GetState(10000, &state), S_OK);
         test::WaitFor([&] { return NumberIn(window_.grab().toImage()) == expected; }, 5s);
         positionFrame = std::int64_t(double(g.Position()) * fps / 1e7);
         return NumberIn(window_.grab().toImage());
